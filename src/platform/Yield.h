@@ -1,0 +1,9 @@
+#pragma once
+// "Yield to pending window events": the one place the program lets queued events (datagrams, timers,
+// input) run in the middle of a handler. Tests can hook it to count yields or inject work at that point.
+#include <functional>
+
+void Yield();
+
+// Runs before the events are processed on every Yield(); an empty function removes the hook.
+void SetYieldHook(std::function<void()> hook);
