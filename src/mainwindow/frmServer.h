@@ -1,0 +1,163 @@
+#pragma once
+// The main window: user list, send / receive / log pages, the socket and the three timers. It lives in
+// the tray: closing it minimizes it and minimizing hides it; only the exit command ends the program.
+#include "mainwindow/MainLayout.h"
+#include "platform/WindowPlacement.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <array>
+#include <functional>
+
+class ImageList;
+class QAction;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QStatusBar;
+class QTextEdit;
+class QToolBar;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TabStrip;
+class Timer;
+class UdpSocket;
+
+class frmServer : public QMainWindow
+{
+    Q_OBJECT
+public:
+    static inline const QString Caption = QStringLiteral("たるべすく");
+
+    // Creates the window with its controls and runs its load steps.
+    frmServer();
+    ~frmServer() override;
+
+    // ---- Menus (the three last are popup menus, hidden in the menu bar) ----
+    QMenu* mnuFileMenu;
+    QAction *mnuFileSend, *mnuFileRecvEdit, *mnuFileAllRecv, *mnuFileCopy, *mnuFileClear, *mnuFileSep1,
+        *mnuFilePrint, *mnuFileSep2, *mnuUserAppend, *mnuUserUpdate, *mnuUserDelete, *mnuUserReflesh,
+        *mnuSep1, *mnuEnd;
+    QMenu* mnuOptionMenu;
+    QAction *mnuSound, *mnuOptionFont;
+    QMenu* mnuHelpMenu;
+    QAction *mnuHelp, *mnuVersion;
+    QMenu* mnuPopUp;
+    QAction *mnuPopUpMotoSize, *mnuPopUpSound, *mnuPopUpHelp, *mnuPopUpNoBlink, *mnuPopUpNotStay,
+        *mnuPopUpNotStaySet, *mnuPopUpEnd;
+    QMenu* mnuListPopUpMenu;
+    QAction *mnuListPopUpMyComputer, *mnuListPopUpAdd, *mnuListPopUpUpdate, *mnuListPopUpDelete;
+    QMenu* mnuPopUpTempMenu;
+    QAction *mnuPopUpTempOpen, *mnuPopUpTempDelete;
+
+    // ---- Controls (a control array element is named with its index: fraFrame0, Label21) ----
+    QToolBar* tolBar;
+    TabStrip* tabStrip;
+    std::array<QFrame*, 3> fraFrame;
+    QPushButton *cmdSend, *cmdSendClear, *cmdAddFile;
+    QCheckBox* chkDoho;
+    QWidget* picFrame;
+    QPlainTextEdit* txtSendData;
+    QTreeWidget* lvwAddFile;
+    QWidget* picLine;
+    QPushButton *cmdRecv, *cmdRecvClear;
+    QPlainTextEdit* txtOutPut;
+    QPushButton *cmdLogRead, *cmdKakoLog, *cmdLogDelete;
+    QTextEdit* rtxLog;
+    QLabel* lblLogFileName;
+    QLabel* Label3;
+    QTreeWidget* LstView;
+    std::array<QLabel*, 2> Label2;
+    QLabel *lblMyComputer, *lblMyIPAddress, *lblLocalPort;
+    QPushButton* cmdEnd;
+    QStatusBar* StatusBar1;
+    UdpSocket* tcpServer;
+    Timer *timReflesh, *timModem, *timBlink;
+    QWidget* picTray;
+    QObject* CommonDialog1;
+    ImageList *ImgList, *imgToolBar, *ImgListDummy, *ImgListLargeDummy;
+    QLabel *PicDummy, *picLargeDummy;
+
+    // ---- Fields ----
+    bool MainActivated = false;
+    WindowPlacement::State PrevWindowState = WindowPlacement::State::Normal;
+    bool AddFileRightClick = false;
+    bool AddFileBusy = false;
+
+    // ---- Events and commands ----
+    void Form_Load();
+    void Form_Activate();
+    // The layout; runs on every size or state change and when the attachment pane's width changed.
+    void Form_Resize();
+    void cmdEnd_Click();
+    void mnuEnd_Click();
+    void tabStrip_Click();
+    // Splitter drag: the buttons held and the pointer's x in twips from the splitter's left edge.
+    void picLine_MouseMove(Qt::MouseButtons buttons, double x);
+    // Tray icon mouse message (512 move, 515 left double click, 516 right button down).
+    void picTray_MouseMove(int x);
+    void timBlink_Timer();
+    void timModem_Timer();
+    void mnuPopUpMotoSize_Click();
+    void mnuPopUpSound_Click();
+    void mnuPopUpNoBlink_Click();
+    void mnuPopUpEnd_Click();
+
+    // Minimizes the window: into the tray when there is one.
+    void Minimize();
+    // Unloads the window: the shut-down runs, the window closes and the program ends.
+    void Unload();
+    // The shut-down steps; they run once, whichever way the program ends.
+    void Shutdown();
+    bool ShutdownStarted() const { return m_shutdownStarted; }
+
+    // Shows page 0..2 (the send, receive or log page) in front of the others.
+    void BringFrameToFront(int index);
+    // Adds an attachment row at the end of lvwAddFile with its icon key (small and large icon).
+    QTreeWidgetItem* AddFileRow(const QString& path, const QString& iconKey);
+    // The send text as the program keeps it (CR LF line ends), and setting it.
+    QString SendText() const;
+    void SetSendText(const QString& text);
+
+    // Points where the window reaches other modules; tests replace them to watch or steer.
+    struct Hooks {
+        std::function<void(bool)> broadcastLogin;     // default: TalveskB::BroadcastLogin
+        std::function<bool()> saveSettings;           // default: TalveskB::SaveSettings
+        std::function<bool(const QString&)> portFree; // "COMn:" can be opened; default: SerialPort
+        std::function<void()> quit;                   // default: QCoreApplication::quit
+    };
+    static Hooks& hooks();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildMenus();
+    void buildToolbar();
+    void buildControls();
+    void armModemTimer();
+    void restoreUnsentMessage();
+    void layoutOnce();
+    MainLayout::Input measure() const;
+    void applyLayout(const MainLayout::Rects& rects, int first, int last);
+    QWidget* layoutWidget(int control) const;
+    bool isTopLevelControl(int control) const;
+    int clientOffsetY() const;
+    void unloadReceivedWindows();
+    void discardQueueFolders();
+
+    bool m_inResize = false;
+    bool m_resizeAgain = false;
+    bool m_inActivate = false;
+    bool m_shown = false;
+    bool m_unloadRequested = false;
+    bool m_shutdownStarted = false;
+};

@@ -1,0 +1,147 @@
+#include "platform/WindowPlacement.h"
+
+#include "platform/Twips.h"
+
+#include <QEvent>
+#include <QPointer>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace WindowPlacement
+{
+
+namespace
+{
+
+const char* const PendingOuterSize = "talveskPendingOuterSize";
+
+// Watches a window whose frame was unknown when it was sized, and takes the frame off its size once the
+// frame is known. Removes itself after that, or when the window is sized in any other way.
+class FrameFixer : public QObject
+{
+public:
+    explicit FrameFixer(QWidget* window) : QObject(window), m_window(window)
+    {
+        window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_window) return false;
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::WindowStateChange:
+            apply();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void apply()
+    {
+        QWidget* w = m_window;
+        if (!w) return;
+        const QVariant pending = w->property(PendingOuterSize);
+        if (!pending.isValid()) {
+            deleteLater();
+            return;
+        }
+        if (!w->isVisible() ||
+            (w->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
+            return;
+        const QMargins m = FrameMargins(w);
+        if (m.isNull()) return;
+        w->setProperty(PendingOuterSize, QVariant());
+        const QSize outer = pending.toSize();
+        w->removeEventFilter(this);
+        w->resize(outer.width() - m.left() - m.right(), outer.height() - m.top() - m.bottom());
+        deleteLater();
+    }
+
+    QPointer<QWidget> m_window;
+};
+
+void setOuterSize(QWidget* window, QSize outer)
+{
+    const QMargins m = FrameMargins(window);
+    window->resize(std::max(0, outer.width() - m.left() - m.right()),
+                   std::max(0, outer.height() - m.top() - m.bottom()));
+    if (m.isNull() && !window->isVisible()) {
+        if (!window->property(PendingOuterSize).isValid()) new FrameFixer(window);
+        window->setProperty(PendingOuterSize, outer);
+    } else {
+        window->setProperty(PendingOuterSize, QVariant());
+    }
+}
+
+} // namespace
+
+State GetState(const QWidget* window)
+{
+    const Qt::WindowStates s = window->windowState();
+    if (s & Qt::WindowMinimized) return State::Minimized;
+    if (s & (Qt::WindowMaximized | Qt::WindowFullScreen)) return State::Maximized;
+    return State::Normal;
+}
+
+void SetState(QWidget* window, State state)
+{
+    Qt::WindowStates s = window->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
+    if (state == State::Minimized)
+        s |= Qt::WindowMinimized | (window->windowState() & Qt::WindowMaximized);
+    else if (state == State::Maximized)
+        s |= Qt::WindowMaximized;
+    window->setWindowState(s);
+}
+
+QMargins FrameMargins(const QWidget* window)
+{
+    const QRect outer = window->frameGeometry();
+    const QRect inner = window->geometry();
+    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                    outer.bottom() - inner.bottom());
+}
+
+QRect OuterRect(const QWidget* window)
+{
+    return window->frameGeometry();
+}
+
+QRect OuterRectTwips(const QWidget* window)
+{
+    const QRect r = OuterRect(window);
+    return QRect(Twips::fromPixelsX(r.left()), Twips::fromPixelsY(r.top()), Twips::fromPixelsX(r.width()),
+                 Twips::fromPixelsY(r.height()));
+}
+
+void SetOuterRect(QWidget* window, const QRect& outerPixels)
+{
+    // move() places the frame's corner; resize() sizes the client area.
+    window->move(outerPixels.topLeft());
+    setOuterSize(window, outerPixels.size());
+}
+
+void SetOuterRectTwips(QWidget* window, const QRect& outerTwips)
+{
+    SetOuterRect(window, Twips::toPixels(outerTwips.left(), outerTwips.top(), outerTwips.width(),
+                                         outerTwips.height()));
+}
+
+void SetOuterSizeTwips(QWidget* window, int widthTwips, int heightTwips)
+{
+    setOuterSize(window, QSize(Twips::toPixelsX(widthTwips), Twips::toPixelsY(heightTwips)));
+}
+
+void BringToFront(QWidget* window)
+{
+    window->raise();
+    window->activateWindow();
+}
+
+} // namespace WindowPlacement

@@ -1,0 +1,36 @@
+#pragma once
+// Placement of top-level windows in twips. A window's stored rectangle is its OUTER rectangle, frame and
+// title bar included; placing a window from that rectangle takes the frame off again, so a rectangle that
+// is stored and placed run after run keeps its size. Where the platform draws no frame (offscreen), outer
+// and inner rectangles are the same.
+#include <QMargins>
+#include <QRect>
+
+class QWidget;
+
+namespace WindowPlacement
+{
+
+// Window states with the numbers the program keeps in its fields.
+enum class State { Normal = 0, Minimized = 1, Maximized = 2 };
+
+State GetState(const QWidget* window);
+// Sets the state; a hidden window takes it when it is next shown.
+void SetState(QWidget* window, State state);
+
+// The frame's widths around the client rectangle (zero while the platform has not told them).
+QMargins FrameMargins(const QWidget* window);
+// Outer rectangle in pixels and in twips (left, top, width, height).
+QRect OuterRect(const QWidget* window);
+QRect OuterRectTwips(const QWidget* window);
+// Places the window so that its outer rectangle is the given one. Before the frame is known (a window
+// never shown), the size is corrected once the window is shown and its frame becomes known.
+void SetOuterRect(QWidget* window, const QRect& outerPixels);
+void SetOuterRectTwips(QWidget* window, const QRect& outerTwips);
+// Outer size only; the position stays.
+void SetOuterSizeTwips(QWidget* window, int widthTwips, int heightTwips);
+
+// Raises the window above the others and gives it the input focus.
+void BringToFront(QWidget* window);
+
+} // namespace WindowPlacement

@@ -1,0 +1,119 @@
+#include "MainWindowFixture.h"
+
+#include "platform/AnsiCodec.h"
+#include "platform/Timer.h"
+
+#include <QAction>
+
+using namespace TalveskB;
+
+namespace
+{
+// The data-arrival handler's start of the waiting state.
+void arrival(frmServer* w)
+{
+    MessageWaiting = true;
+    BlinkOn = true;
+    SetTrayIcon(w, 7, NIM_MODIFY, QStringLiteral("RecvIcon"), WaitingTrayTip);
+    w->timBlink->setInterval(CaretBlinkTime());
+    w->timBlink->setEnabled(true);
+}
+} // namespace
+
+using TrayIconTest = MainWindowTest;
+
+TEST_F(TrayIconTest, BlinkingAlternatesAndShowsABusyModemSteadily)
+{
+    frmServer* w = openPlaced();
+    arrival(w);
+    EXPECT_EQ(tray.shownKey, QStringLiteral("RecvIcon"));
+    EXPECT_TRUE(w->timBlink->isTicking());
+
+    QStringList keys;
+    for (int i = 0; i < 4; ++i) {
+        w->timBlink_Timer();
+        keys << tray.shownKey;
+        EXPECT_EQ(tray.shownTip, WaitingTrayTip);
+    }
+    EXPECT_EQ(keys, (QStringList{"NormalIcon", "RecvIcon", "NormalIcon", "RecvIcon"}));
+    EXPECT_TRUE(BlinkOn);
+
+    // A poll finds the modem busy: the blink tick shows "Tel" in both phases, the poll itself changes
+    // nothing.
+    portFree = false;
+    w->timModem_Timer();
+    EXPECT_EQ(tray.shownKey, QStringLiteral("RecvIcon")) << "while blinking the poll leaves the icon";
+    EXPECT_EQ(ports, QStringList{"COM0:"});
+    for (int i = 0; i < 2; ++i) {
+        w->timBlink_Timer();
+        EXPECT_EQ(tray.shownKey, QStringLiteral("Tel"));
+        EXPECT_EQ(tray.shownTip, ModemBusyTrayTip);
+    }
+    portFree = true;
+    w->timModem_Timer();
+    w->timBlink_Timer();
+    w->timBlink_Timer();
+    EXPECT_EQ(QSet<QString>({tray.shownKey}).size(), 1);
+    EXPECT_TRUE(tray.shownKey == QLatin1String("RecvIcon") || tray.shownKey == QLatin1String("NormalIcon"));
+
+    w->setWindowTitle(WaitingTrayTip);
+    w->mnuPopUpNoBlink->trigger();
+    EXPECT_FALSE(w->timBlink->Enabled());
+    EXPECT_EQ(w->timBlink->Interval(), 0);
+    EXPECT_EQ(tray.shownKey, QStringLiteral("NormalIcon"));
+    EXPECT_EQ(tray.shownTip, IdleTrayTip());
+    EXPECT_FALSE(BlinkOn);
+    EXPECT_FALSE(MessageWaiting);
+    EXPECT_EQ(w->windowTitle(), WaitingTrayTip) << "stop blinking leaves the caption";
+
+    arrival(w);
+    ClearArrivalNotice(true);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("たるべすく"));
+    EXPECT_FALSE(w->timBlink->Enabled());
+}
+
+TEST_F(TrayIconTest, ModemPollWhileNotBlinking)
+{
+    ComNumber = QStringLiteral(" 2 ");
+    frmServer* w = openPlaced();
+    portFree = false;
+    w->timModem_Timer();
+    EXPECT_EQ(ports, QStringList{"COM2:"});
+    EXPECT_FALSE(ModemFree);
+    EXPECT_EQ(tray.shownKey, QStringLiteral("Tel"));
+    EXPECT_EQ(tray.shownTip, ModemBusyTrayTip);
+
+    // The pointer over the icon shows the busy tip, in absence mode too, and leaves the picture.
+    w->mnuPopUpNotStay->setChecked(true);
+    tray.send(Tray::MouseMove);
+    EXPECT_EQ(tray.shownTip, ModemBusyTrayTip);
+    EXPECT_EQ(tray.shownKey, QStringLiteral("Tel"));
+
+    SetTrayIcon(w, 7, NIM_MODIFY, QStringLiteral("Fuzai"), AbsenceTrayTip);
+    portFree = true;
+    w->timModem_Timer();
+    EXPECT_TRUE(ModemFree);
+    EXPECT_EQ(tray.shownKey, QStringLiteral("NormalIcon")) << "a free poll replaces the absence icon";
+    tray.send(Tray::MouseMove);
+    EXPECT_EQ(tray.shownTip, AbsenceTrayTip) << "the tip still tells absence mode";
+    w->mnuPopUpNotStay->setChecked(false);
+    tray.send(Tray::MouseMove);
+    EXPECT_EQ(tray.shownTip, IdleTrayTip());
+}
+
+TEST_F(TrayIconTest, RecordKeepsWhatACallCannotFill)
+{
+    frmServer* w = openPlaced();
+    SetTrayIcon(w, 7, NIM_MODIFY, QStringLiteral("Tel"), QStringLiteral("a"));
+    SetTrayIcon(w, 7, NIM_MODIFY, QStringLiteral("NoSuchKey"), QStringLiteral("b"));
+    EXPECT_EQ(tray.shownKey, QStringLiteral("Tel")) << "a key without a picture keeps the icon";
+    EXPECT_EQ(tray.shownTip, QStringLiteral("b"));
+
+    const QString longTip = QString(40, QChar(0x3042)); // 80 bytes in CP932
+    SetTrayIcon(w, 4, NIM_MODIFY, QStringLiteral("0"), longTip);
+    EXPECT_EQ(tray.shownTip, QString(31, QChar(0x3042))) << "cut to the whole characters of 63 bytes";
+    EXPECT_LE(AnsiCodec::byteLength(tray.shownTip), 63);
+
+    RemoveTrayIcon();
+    EXPECT_FALSE(tray.isShown());
+}

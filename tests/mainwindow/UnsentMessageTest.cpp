@@ -1,0 +1,114 @@
+#include "MainWindowFixture.h"
+
+#include "mainwindow/UnsentMessage.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QTreeWidget>
+
+using namespace TalveskB;
+
+namespace
+{
+
+QStringList rowTexts(QTreeWidget* list)
+{
+    QStringList rows;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        rows << list->topLevelItem(i)->text(0);
+    return rows;
+}
+
+} // namespace
+
+using UnsentMessageTest = MainWindowTest;
+
+TEST_F(UnsentMessageTest, ShutDownWritesTextAndRowsAndTheNextLoadRestoresThem)
+{
+    const QString existing = folder.dataHome() + QStringLiteral("/送付.txt");
+    ASSERT_TRUE(writeFileBytes(existing, "x"));
+    const QString missing = folder.dataHome() + QStringLiteral("/gone.txt");
+
+    frmServer* w = openPlaced();
+    w->SetSendText(QStringLiteral("こんにちは\r\n~FILE:upper\r\n２行目"));
+    w->AddFileRow(existing, QStringLiteral("Leaf"));
+    w->AddFileRow(missing, QStringLiteral("Leaf"));
+    w->mnuEnd_Click();
+    flushDeletes();
+    ASSERT_TRUE(window.isNull()) << "the exit command unloads the window";
+
+    const QByteArray expected = QByteArray("\x82\xb1\x82\xf1\x82\xc9\x82\xbf\x82\xcd\r\n"
+                                           "~FILE:upper\r\n"
+                                           "\x82\x51\x8d\x73\x96\xda\r\n"
+                                           "~file:") +
+                                QFile::encodeName(folder.dataHome()) +
+                                "/\x91\x97\x95\x74.txt\r\n~file:" + QFile::encodeName(folder.dataHome()) +
+                                "/gone.txt\r\n";
+    EXPECT_EQ(readFileBytes(UnsentMessage::Path()), expected);
+
+    frmServer* again = open();
+    EXPECT_EQ(again->SendText(), QStringLiteral("こんにちは\r\n~FILE:upper\r\n２行目\r\n"))
+        << "every text line comes back followed by CR LF; other case of the marker stays text";
+    EXPECT_EQ(rowTexts(again->lvwAddFile), QStringList{existing}) << "only rows of existing files";
+    EXPECT_EQ(AddFileWidth, 1215);
+    ASSERT_EQ(again->lvwAddFile->selectedItems().size(), 1);
+    EXPECT_EQ(again->lvwAddFile->selectedItems().first()->text(0), existing);
+    EXPECT_FALSE(QFileInfo::exists(UnsentMessage::Path())) << "the load deletes the file";
+}
+
+TEST_F(UnsentMessageTest, WhatIsWritten)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        QStringList rows;
+        bool written;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"blank text with attachments", QStringLiteral("   "), {QStringLiteral("/a")}, false, {}},
+        {"empty text", QString(), {}, false, {}},
+        {"only line breaks", QStringLiteral("\r\n"), {}, true, "\r\n\r\n"},
+        {"text without rows", QStringLiteral(" a "), {}, true, " a \r\n"},
+        {"wave dash and backslash", QStringLiteral("～\\"), {}, true, "\x81\x60\\\r\n"},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(UnsentMessage::Path());
+        EXPECT_EQ(UnsentMessage::Write(c.text, c.rows), c.written) << c.name;
+        EXPECT_EQ(QFileInfo::exists(UnsentMessage::Path()), c.written) << c.name;
+        if (c.written) {
+            EXPECT_EQ(readFileBytes(UnsentMessage::Path()), c.bytes) << c.name;
+        }
+    }
+}
+
+TEST_F(UnsentMessageTest, AttachmentLinesNamingFoldersOrNothingAreDropped)
+{
+    const QString file = folder.dataHome() + QStringLiteral("/a.txt");
+    ASSERT_TRUE(writeFileBytes(file, "x"));
+    const QByteArray bytes = "line\r\n~file:" + QFile::encodeName(folder.dataHome()) +
+                             "\r\n~file:" + QFile::encodeName(file) + "\r\n~file:/no/such\r\n~file:\r\nlast";
+    ASSERT_TRUE(writeFileBytes(UnsentMessage::Path(), bytes));
+
+    frmServer* w = open();
+    EXPECT_EQ(w->SendText(), QStringLiteral("line\r\nlast\r\n"));
+    EXPECT_EQ(rowTexts(w->lvwAddFile), QStringList{file});
+}
+
+TEST_F(UnsentMessageTest, NoFileLeavesEverythingEmpty)
+{
+    frmServer* w = open();
+    EXPECT_TRUE(w->SendText().isEmpty());
+    EXPECT_EQ(w->lvwAddFile->topLevelItemCount(), 0);
+    EXPECT_EQ(AddFileWidth, 120);
+}
+
+TEST_F(UnsentMessageTest, TextOnlyFileKeepsThePaneCollapsed)
+{
+    ASSERT_TRUE(writeFileBytes(UnsentMessage::Path(), "\x82\xa0\r\n\r\n"));
+    frmServer* w = open();
+    EXPECT_EQ(w->SendText(), QStringLiteral("あ\r\n\r\n"));
+    EXPECT_EQ(AddFileWidth, 120);
+    EXPECT_FALSE(QFileInfo::exists(UnsentMessage::Path()));
+}
