@@ -43,7 +43,9 @@ QIcon DesktopIcon(const QString& path)
 
     const QMimeType mime = QMimeDatabase().mimeTypeForFile(info);
     QIcon icon = QIcon::fromTheme(mime.iconName(), QIcon::fromTheme(mime.genericIconName()));
-    if (icon.isNull()) icon = styleIcon(info.isDir() ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
+    // A theme icon in a format no image plugin reads (SVG without the plugin) draws nothing.
+    if (icon.isNull() || icon.pixmap(16, 16).isNull())
+        icon = styleIcon(info.isDir() ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
     return icon;
 }
 
