@@ -11,11 +11,9 @@
 #include <QStyle>
 #include <QTreeWidget>
 
-namespace TalveskB
-{
+namespace TalveskB {
 
-namespace
-{
+namespace {
 constexpr char SmallIconsProperty[] = "smallIcons";
 constexpr char LargeIconsProperty[] = "largeIcons";
 constexpr int FolderAttribute = 0x10;
@@ -46,7 +44,8 @@ bool hasOwnIcon(const QString& upperExtension)
 QPixmap drawIcon(const QIcon& icon, QSize size)
 {
     const QPixmap picture = icon.isNull() ? QPixmap() : icon.pixmap(size);
-    if (picture.isNull()) return {};
+    if (picture.isNull())
+        return {};
     QPixmap surface(size);
     surface.fill(Qt::transparent);
     QPainter painter(&surface);
@@ -75,7 +74,8 @@ void resetCache(ImageList* cache, QSize size, const ImageList* base)
 {
     cache->clear();
     cache->setImageSize(size);
-    if (!base) return;
+    if (!base)
+        return;
     for (const QString& key : baseKeys())
         cache->add(key, base->icon(key));
 }
@@ -88,10 +88,13 @@ ImageList* attachedList(const QWidget* list, const char* property)
 
 QIcon BasePicture(const QString& key)
 {
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return {};
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return {};
     QStyle* style = QApplication::style();
-    if (key == QLatin1String("Closed")) return style->standardIcon(QStyle::SP_DirClosedIcon);
-    if (key == QLatin1String("Leaf")) return style->standardIcon(QStyle::SP_FileIcon);
+    if (key == QLatin1String("Closed"))
+        return style->standardIcon(QStyle::SP_DirClosedIcon);
+    if (key == QLatin1String("Leaf"))
+        return style->standardIcon(QStyle::SP_FileIcon);
     if (key == QLatin1String("Archive")) {
         const QIcon document = style->standardIcon(QStyle::SP_FileIcon);
         QIcon archive;
@@ -104,7 +107,8 @@ QIcon BasePicture(const QString& key)
 
 void InitAttachList(QWidget* form)
 {
-    if (!form) return;
+    if (!form)
+        return;
     auto* list = form->findChild<QTreeWidget*>(QStringLiteral("lvwAddFile"));
     const auto* base = form->findChild<ImageList*>(QStringLiteral("ImgList"));
     auto* small = form->findChild<ImageList*>(QStringLiteral("ImgListDummy"));
@@ -114,30 +118,40 @@ void InitAttachList(QWidget* form)
         list->setProperty(SmallIconsProperty, QVariant());
         list->setProperty(LargeIconsProperty, QVariant());
     }
-    if (small) resetCache(small, SmallSize, base);
-    if (list && small) list->setProperty(SmallIconsProperty, QVariant::fromValue<QObject*>(small));
-    if (list) list->clear();
-    if (large) resetCache(large, LargeSize, base);
-    if (list && large) list->setProperty(LargeIconsProperty, QVariant::fromValue<QObject*>(large));
+    if (small)
+        resetCache(small, SmallSize, base);
+    if (list && small)
+        list->setProperty(SmallIconsProperty, QVariant::fromValue<QObject*>(small));
+    if (list)
+        list->clear();
+    if (large)
+        resetCache(large, LargeSize, base);
+    if (list && large)
+        list->setProperty(LargeIconsProperty, QVariant::fromValue<QObject*>(large));
 }
 
 QString GetIconKey(QWidget* form, int attributes, const QString& path, const QString& extension)
 {
-    if (attributes & FolderAttribute) return QStringLiteral("Closed");
+    if (attributes & FolderAttribute)
+        return QStringLiteral("Closed");
 
     const QString upper = UCase(extension);
     const QString k = QLatin1Char('k') + upper;
     auto* small = form ? form->findChild<ImageList*>(QStringLiteral("ImgListDummy")) : nullptr;
     auto* large = form ? form->findChild<ImageList*>(QStringLiteral("ImgListLargeDummy")) : nullptr;
-    if (small && small->contains(k)) return k;
+    if (small && small->contains(k))
+        return k;
 
-    if (path.isEmpty()) return isArchiveExtension(upper) ? QStringLiteral("Archive") : QStringLiteral("Leaf");
-    if (!small || !large) return QStringLiteral("Leaf");
+    if (path.isEmpty())
+        return isArchiveExtension(upper) ? QStringLiteral("Archive") : QStringLiteral("Leaf");
+    if (!small || !large)
+        return QStringLiteral("Leaf");
 
     const QIcon icon = FileIcons::IconForFile(path);
     const QPixmap smallPicture = drawIcon(icon, SmallSize);
     const QPixmap largePicture = drawIcon(icon, LargeSize);
-    if (smallPicture.isNull() || largePicture.isNull()) return QStringLiteral("Leaf");
+    if (smallPicture.isNull() || largePicture.isNull())
+        return QStringLiteral("Leaf");
 
     const int smallPosition = small->add(QString(), QIcon(smallPicture));
     const int largePosition = large->add(QString(), QIcon(largePicture));

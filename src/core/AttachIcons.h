@@ -15,8 +15,7 @@
 class ImageList;
 class QWidget;
 
-namespace TalveskB
-{
+namespace TalveskB {
 
 // The base picture of a key: "Closed" (a closed folder), "Leaf" (a plain document) or "Archive";
 // a null icon for any other key. Windows fill their ImgList with these.

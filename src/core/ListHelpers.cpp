@@ -7,11 +7,9 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-namespace TalveskB
-{
+namespace TalveskB {
 
-namespace
-{
+namespace {
 constexpr char FlatProperty[] = "flat";
 // A button's own autoRaise, kept while the toolbar is flat.
 constexpr char SavedAutoRaiseProperty[] = "autoRaiseBeforeFlat";
@@ -23,9 +21,11 @@ bool isReportView(const QTreeWidget* list)
 
 void selectRow(QWidget* window, const char* listName, int row)
 {
-    if (!window) return;
+    if (!window)
+        return;
     auto* list = window->findChild<QTreeWidget*>(QLatin1String(listName));
-    if (!list || list->topLevelItemCount() == 0) return;
+    if (!list || list->topLevelItemCount() == 0)
+        return;
     if (QTreeWidgetItem* item = row >= 1 ? list->topLevelItem(row - 1) : nullptr) {
         list->setCurrentItem(item);
         item->setSelected(true);
@@ -36,10 +36,12 @@ void selectRow(QWidget* window, const char* listName, int row)
 
 void AutoSizeColumns(QTreeWidget* list, int lastColumn)
 {
-    if (!list || list->topLevelItemCount() == 0 || !isReportView(list)) return;
+    if (!list || list->topLevelItemCount() == 0 || !isReportView(list))
+        return;
     QPointer<QTreeWidget> guard(list);
     for (int i = 0; i <= lastColumn; ++i) {
-        if (i < guard->columnCount()) guard->resizeColumnToContents(i);
+        if (i < guard->columnCount())
+            guard->resizeColumnToContents(i);
         Yield();
         if (!guard) // closed while events ran
             return;
@@ -48,7 +50,8 @@ void AutoSizeColumns(QTreeWidget* list, int lastColumn)
 
 void ToggleFlatToolbar(QToolBar* toolBar)
 {
-    if (!toolBar) return;
+    if (!toolBar)
+        return;
     const bool flat = !toolBar->property(FlatProperty).toBool();
     const auto buttons = toolBar->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly);
     for (QToolButton* button : buttons) {

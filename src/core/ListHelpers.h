@@ -5,8 +5,7 @@ class QTreeWidget;
 class QToolBar;
 class QWidget;
 
-namespace TalveskB
-{
+namespace TalveskB {
 
 // Fits columns 0..lastColumn of a report list to their contents, yielding to pending events after each
 // column. An empty list, or one in icon view, is left alone.

@@ -5,8 +5,7 @@
 
 class QWidget;
 
-namespace TalveskB
-{
+namespace TalveskB {
 
 // The path with a trailing separator: the first separator the path uses, "/" when it has none. A path
 // that already ends in "/" or "\" comes back unchanged; an empty text gives "/".

@@ -6,11 +6,9 @@
 #include <QMimeDatabase>
 #include <QStyle>
 
-namespace FileIcons
-{
+namespace FileIcons {
 
-namespace
-{
+namespace {
 Source& sourceSlot()
 {
     static Source source;
@@ -19,26 +17,30 @@ Source& sourceSlot()
 
 QIcon styleIcon(QStyle::StandardPixmap which)
 {
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return {};
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return {};
     return QApplication::style()->standardIcon(which);
 }
 } // namespace
 
 QIcon IconForFile(const QString& path)
 {
-    if (const Source& source = sourceSlot()) return source(path);
+    if (const Source& source = sourceSlot())
+        return source(path);
     return DesktopIcon(path);
 }
 
 QIcon DesktopIcon(const QString& path)
 {
     const QFileInfo info(path);
-    if (path.isEmpty() || !info.exists()) return {};
+    if (path.isEmpty() || !info.exists())
+        return {};
 
     const QString suffix = info.suffix().toUpper();
     if (info.isFile() && (suffix == QLatin1String("ICO") || suffix == QLatin1String("CUR"))) {
         QImageReader reader(path);
-        if (reader.canRead()) return QIcon(path);
+        if (reader.canRead())
+            return QIcon(path);
     }
 
     const QMimeType mime = QMimeDatabase().mimeTypeForFile(info);

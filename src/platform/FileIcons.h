@@ -5,8 +5,7 @@
 
 #include <functional>
 
-namespace FileIcons
-{
+namespace FileIcons {
 
 // The icon for the file at a host path through the current source; a null icon when there is none
 // (a file that does not exist, such as the name of an archive member).

@@ -10,11 +10,9 @@
 #include <memory>
 #include <mutex>
 
-namespace Sound
-{
+namespace Sound {
 
-namespace
-{
+namespace {
 // All sounds share one id, so a new one cancels the last.
 constexpr uint32_t SoundId = 1;
 // Bound of a synchronous play, so a stuck sound server cannot hold the program.
@@ -31,7 +29,8 @@ ca_context* context()
 {
     static ca_context* ctx = [] {
         ca_context* c = nullptr;
-        if (ca_context_create(&c) != CA_SUCCESS) return static_cast<ca_context*>(nullptr);
+        if (ca_context_create(&c) != CA_SUCCESS)
+            return static_cast<ca_context*>(nullptr);
         ca_context_change_props(c, CA_PROP_APPLICATION_NAME, "Talvesk", nullptr);
         if (ca_context_open(c) != CA_SUCCESS) {
             ca_context_destroy(c);
@@ -65,24 +64,28 @@ void syncFinished(ca_context*, uint32_t, int result, void* userdata)
 bool canberraPlay(const QString& path, bool async)
 {
     ca_context* ctx = context();
-    if (!ctx) return false;
+    if (!ctx)
+        return false;
     ca_context_cancel(ctx, SoundId);
     const QFileInfo info(path);
-    if (path.isEmpty() || !info.isFile() || !info.isReadable()) return false;
+    if (path.isEmpty() || !info.isFile() || !info.isReadable())
+        return false;
     const QByteArray file = QFile::encodeName(info.absoluteFilePath());
 
     if (async)
         return ca_context_play(ctx, SoundId, CA_PROP_MEDIA_FILENAME, file.constData(), nullptr) == CA_SUCCESS;
 
     ca_proplist* props = nullptr;
-    if (ca_proplist_create(&props) != CA_SUCCESS) return false;
+    if (ca_proplist_create(&props) != CA_SUCCESS)
+        return false;
     ca_proplist_sets(props, CA_PROP_MEDIA_FILENAME, file.constData());
     const auto wait = std::make_shared<SyncWait>();
     // Whether canberra calls back after a failed start is not promised; a handle it never returns
     // is left behind rather than risk freeing it under the callback.
     const int started = ca_context_play_full(ctx, SoundId, props, syncFinished, new SharedWait(wait));
     ca_proplist_destroy(props);
-    if (started != CA_SUCCESS) return false;
+    if (started != CA_SUCCESS)
+        return false;
     std::unique_lock lock(wait->mutex);
     if (!wait->done.wait_for(lock, MaxSyncPlay, [&wait] { return wait->finished; })) {
         lock.unlock();
@@ -94,7 +97,8 @@ bool canberraPlay(const QString& path, bool async)
 
 void realBeep()
 {
-    if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::beep();
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        QApplication::beep();
 }
 } // namespace
 
@@ -102,7 +106,8 @@ void PlayFile(const QString& path, bool async)
 {
     const Backend& backend = backendSlot();
     const bool playing = backend.play ? backend.play(path, async) : canberraPlay(path, async);
-    if (!playing) Beep();
+    if (!playing)
+        Beep();
 }
 
 void Beep()

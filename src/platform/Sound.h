@@ -5,8 +5,7 @@
 
 #include <functional>
 
-namespace Sound
-{
+namespace Sound {
 
 // Plays a sound file; asynchronous play returns at once. A sound still playing is replaced. When the
 // file cannot be found or played, the default sound is given instead.

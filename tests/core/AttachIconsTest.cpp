@@ -12,8 +12,7 @@
 
 using namespace TalveskB;
 
-namespace
-{
+namespace {
 const QStringList BaseKeys{"Closed", "Leaf", "Archive"};
 
 QStringList keys(const ImageList* list)
@@ -26,8 +25,7 @@ QStringList keys(const ImageList* list)
 
 // A form with the children the icon helpers reach by name, its attachment list reset, and the desktop
 // icon source counted.
-class AttachForm : public ::testing::Test
-{
+class AttachForm : public ::testing::Test {
 protected:
     QWidget form;
     QTreeWidget* list = new QTreeWidget(&form);
@@ -194,8 +192,7 @@ TEST_F(AttachForm, FormWithoutCachesGivesLeaf)
     EXPECT_EQ(GetIconKey(nullptr, 6, "/tmp", ".txt"), "Leaf");
 }
 
-namespace
-{
+namespace {
 // Records the sound calls for the lifetime of the object; play answers as told.
 struct SoundRecorder {
     QStringList played;

@@ -14,17 +14,16 @@
 
 using namespace TalveskB;
 
-namespace
-{
+namespace {
 // Counts yields for the lifetime of the object; an optional action runs on each.
-class YieldCounter
-{
+class YieldCounter {
 public:
     explicit YieldCounter(std::function<void()> action = {})
     {
         SetYieldHook([this, action] {
             ++count;
-            if (action) action();
+            if (action)
+                action();
         });
     }
     ~YieldCounter() { SetYieldHook({}); }
@@ -135,8 +134,7 @@ TEST(ToggleFlatToolbar, FlatensEveryButtonAndTwiceRestores)
     ToggleFlatToolbar(nullptr);
 }
 
-namespace
-{
+namespace {
 // A window with a list of the given name and rows, and a text box that holds the focus at first.
 struct ListWindow {
     QWidget window;

@@ -11,8 +11,7 @@
 
 using namespace TalveskB;
 
-namespace
-{
+namespace {
 struct PathCase {
     QString in, out;
 };

@@ -5,8 +5,7 @@
 #include <QtEndian>
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 // The real player, with the default sound counted.
 struct CountedBeep {
     int beeps = 0;
