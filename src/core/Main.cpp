@@ -2,6 +2,7 @@
 
 #include "core/NumberText.h"
 #include "core/Openning.h"
+#include "core/PathHelpers.h"
 #include "core/Settings.h"
 #include "core/TalveskB.h"
 #include "platform/ArchiverVersions.h"
@@ -17,24 +18,20 @@
 
 #include <cstdlib>
 
-namespace TalveskB
-{
+namespace TalveskB {
 
-namespace
-{
+namespace {
 bool g_waitCursor = false;
 } // namespace
 
 void MakeSendFolder()
 {
-    const QString send = ProgramFolder::path() + QStringLiteral("/Send");
-    if (!QFileInfo::exists(send)) QDir().mkdir(send);
+    const QString send = AddBackslash(ProgramFolder::path()) + QStringLiteral("Send");
+    if (!QFileInfo::exists(send))
+        QDir().mkdir(send);
 }
 
-bool SplashWanted()
-{
-    return LeadingNumber(SplashLogo) == 0;
-}
+bool SplashWanted() { return LeadingNumber(SplashLogo) == 0; }
 
 void ShowSplash()
 {
@@ -67,7 +64,8 @@ void CloseSplash()
 
 QString VersionText(int version)
 {
-    if (version == 0) return QString();
+    if (version == 0)
+        return QString();
     const int whole = std::abs(version);
     return QStringLiteral("%1%2.%3")
         .arg(version < 0 ? QStringLiteral("-") : QString())
@@ -95,13 +93,15 @@ bool StartUp(SingleInstance& instance)
 {
     // One copy per program folder; a second one ends before it touches anything. When the lock cannot
     // be taken at all, nobody can be told apart, and the program runs.
-    if (instance.acquire(ProgramFolder::path()) == SingleInstance::Result::Busy) return false;
+    if (instance.acquire(ProgramFolder::path()) == SingleInstance::Result::Busy)
+        return false;
 
     MakeSendFolder();
     ResetSharedState();
     LoadSettings();
 
-    if (SplashWanted()) ShowSplash();
+    if (SplashWanted())
+        ShowSplash();
 
     AddFileWidth = 120;
     RecvAddFileWidth = 120;
@@ -115,7 +115,8 @@ bool StartUp(SingleInstance& instance)
 
     ReadArchiverVersions();
 
-    if (SplashWanted()) CloseSplash();
+    if (SplashWanted())
+        CloseSplash();
 
     // TODO start notice: BroadcastLogin(True) unless Login is "0".
     // TODO own row marked present with UpdateUser.
@@ -133,7 +134,8 @@ int Main(int argc, char** argv)
     InstallFontSubstitutions();
 
     SingleInstance instance; // held until the process ends
-    if (!TalveskB::StartUp(instance)) return 0;
+    if (!TalveskB::StartUp(instance))
+        return 0;
 
     OnTerminationSignal([] { QCoreApplication::quit(); });
     return app.exec();

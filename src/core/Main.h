@@ -6,8 +6,7 @@ class SingleInstance;
 
 int Main(int argc, char** argv);
 
-namespace TalveskB
-{
+namespace TalveskB {
 
 // The start-up sequence. Takes the program folder's lock into `instance`; false when another copy holds
 // it, in which case nothing has been touched and the program ends.

@@ -1,7 +1,6 @@
 #include "core/NumberText.h"
 
-namespace TalveskB
-{
+namespace TalveskB {
 
 double LeadingNumber(const QString& text)
 {
@@ -10,7 +9,8 @@ double LeadingNumber(const QString& text)
     while (i < n && text[i] == QLatin1Char(' '))
         ++i;
     const qsizetype start = i;
-    if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) ++i;
+    if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
+        ++i;
     const auto isDigit = [&](qsizetype k) {
         return k < n && text[k] >= QLatin1Char('0') && text[k] <= QLatin1Char('9');
     };
@@ -26,7 +26,8 @@ double LeadingNumber(const QString& text)
             ++digits;
         }
     }
-    if (digits == 0) return 0.0;
+    if (digits == 0)
+        return 0.0;
     bool ok = false;
     const double value = text.mid(start, i - start).toDouble(&ok);
     return ok ? value : 0.0;

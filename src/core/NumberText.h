@@ -2,8 +2,7 @@
 // Numbers read from settings texts.
 #include <QString>
 
-namespace TalveskB
-{
+namespace TalveskB {
 
 // The number at the start of the text: leading blanks, an optional sign, digits and an optional
 // fraction ("2x" gives 2, " 1.5" gives 1.5); a text that does not begin with a number gives 0.

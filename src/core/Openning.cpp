@@ -9,8 +9,7 @@
 #include <QScreen>
 #include <qdrawutil.h>
 
-namespace
-{
+namespace {
 
 // Width of the dialog frame drawn around the window, in pixels.
 constexpr int BorderPixels = 3;
@@ -102,12 +101,14 @@ void Openning::Form_Load()
 
 void Openning::SetTopmost(bool on)
 {
-    if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) == on) return;
+    if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) == on)
+        return;
     const bool wasVisible = isVisible();
     const QPoint place = pos();
     setWindowFlag(Qt::WindowStaysOnTopHint, on); // hides the window
     move(place);
-    if (wasVisible) show();
+    if (wasVisible)
+        show();
 }
 
 void Openning::paintEvent(QPaintEvent* event)

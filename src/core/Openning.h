@@ -6,8 +6,7 @@
 class QFrame;
 class QLabel;
 
-class Openning : public QDialog
-{
+class Openning : public QDialog {
     Q_OBJECT
 public:
     explicit Openning(QWidget* parent = nullptr);

@@ -2,11 +2,9 @@
 
 #include <archive.h>
 
-namespace ArchiverVersions
-{
+namespace ArchiverVersions {
 
-namespace
-{
+namespace {
 
 Probe& probeSlot()
 {
@@ -32,9 +30,11 @@ int16_t libarchiveVersion()
 
 bool defaultProbe(Library library)
 {
-    if (library == Library::Unarj) return false;
+    if (library == Library::Unarj)
+        return false;
     struct archive* a = archive_read_new();
-    if (!a) return false;
+    if (!a)
+        return false;
     bool ok = false;
     switch (library) {
     case Library::Unlha:
@@ -61,34 +61,13 @@ bool defaultProbe(Library library)
     return ok;
 }
 
-void setProbe(Probe probe)
-{
-    probeSlot() = std::move(probe);
-}
+void setProbe(Probe probe) { probeSlot() = std::move(probe); }
 
-int16_t UnlhaGetVersion()
-{
-    return versionIfReadable(Library::Unlha);
-}
-int16_t UnZipGetVersion()
-{
-    return versionIfReadable(Library::UnZip);
-}
-int16_t UnarjGetVersion()
-{
-    return versionIfReadable(Library::Unarj);
-}
-int16_t CabGetVersion()
-{
-    return versionIfReadable(Library::Cab);
-}
-int16_t TarGetVersion()
-{
-    return versionIfReadable(Library::Tar);
-}
-int16_t UnrarGetVersion()
-{
-    return versionIfReadable(Library::Unrar);
-}
+int16_t UnlhaGetVersion() { return versionIfReadable(Library::Unlha); }
+int16_t UnZipGetVersion() { return versionIfReadable(Library::UnZip); }
+int16_t UnarjGetVersion() { return versionIfReadable(Library::Unarj); }
+int16_t CabGetVersion() { return versionIfReadable(Library::Cab); }
+int16_t TarGetVersion() { return versionIfReadable(Library::Tar); }
+int16_t UnrarGetVersion() { return versionIfReadable(Library::Unrar); }
 
 } // namespace ArchiverVersions

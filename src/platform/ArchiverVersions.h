@@ -5,8 +5,7 @@
 #include <cstdint>
 #include <functional>
 
-namespace ArchiverVersions
-{
+namespace ArchiverVersions {
 
 enum class Library { Unlha, UnZip, Unarj, Cab, Tar, Unrar };
 

@@ -1,10 +1,8 @@
 #include "platform/Clock.h"
 
-namespace Clock
-{
+namespace Clock {
 
-namespace
-{
+namespace {
 QDateTime& fixedSlot()
 {
     static QDateTime fixed;
@@ -18,9 +16,6 @@ QDateTime now()
     return fixed.isValid() ? fixed : QDateTime::currentDateTime();
 }
 
-void setFixed(const QDateTime& time)
-{
-    fixedSlot() = time;
-}
+void setFixed(const QDateTime& time) { fixedSlot() = time; }
 
 } // namespace Clock

@@ -2,8 +2,7 @@
 // The current local date and time. Tests can fix it.
 #include <QDateTime>
 
-namespace Clock
-{
+namespace Clock {
 
 QDateTime now();
 // From now on now() returns this time; an invalid time returns to the real clock.

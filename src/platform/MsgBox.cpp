@@ -4,11 +4,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-namespace MsgBox
-{
+namespace MsgBox {
 
-namespace
-{
+namespace {
 
 Handler& handlerSlot()
 {
@@ -44,27 +42,23 @@ int realBox(const QString& prompt, int style, const QString& title)
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(withCancel ? QMessageBox::Cancel : QMessageBox::Ok);
     box.exec();
-    if (!withCancel) return vbOK;
+    if (!withCancel)
+        return vbOK;
     return box.clickedButton() == box.button(QMessageBox::Ok) ? vbOK : vbCancel;
 }
 
 } // namespace
 
-QString programTitle()
-{
-    return QStringLiteral("たるべすく");
-}
+QString programTitle() { return QStringLiteral("たるべすく"); }
 
 int show(const QString& prompt, int style, const QString& title)
 {
     const QString shownTitle = title.isEmpty() ? programTitle() : title;
-    if (const Handler& handler = handlerSlot()) return handler(prompt, style, shownTitle);
+    if (const Handler& handler = handlerSlot())
+        return handler(prompt, style, shownTitle);
     return realBox(prompt, style, shownTitle);
 }
 
-void setHandler(Handler handler)
-{
-    handlerSlot() = std::move(handler);
-}
+void setHandler(Handler handler) { handlerSlot() = std::move(handler); }
 
 } // namespace MsgBox

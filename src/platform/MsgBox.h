@@ -6,8 +6,7 @@
 
 #include <functional>
 
-namespace MsgBox
-{
+namespace MsgBox {
 
 // Styles: one button set plus one icon, added together (vbOKCancel + vbQuestion).
 constexpr int vbOKOnly = 0;

@@ -10,35 +10,31 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
 int openExisting(const QByteArray& path)
 {
     int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC | O_NOCTTY);
     // flock() needs no write access; a lock file that lost its write bit still works.
-    if (fd < 0 && errno == EACCES) fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0 && errno == EACCES)
+        fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     return fd;
 }
 
 bool makeFolder(const QString& folder)
 {
-    if (QFileInfo(folder).isDir()) return true;
-    if (!QDir().mkpath(QFileInfo(folder).absolutePath())) return false;
+    if (QFileInfo(folder).isDir())
+        return true;
+    if (!QDir().mkpath(QFileInfo(folder).absolutePath()))
+        return false;
     return ::mkdir(QFile::encodeName(folder).constData(), 0700) == 0 || QFileInfo(folder).isDir();
 }
 
 } // namespace
 
-SingleInstance::~SingleInstance()
-{
-    release();
-}
+SingleInstance::~SingleInstance() { release(); }
 
-QString SingleInstance::lockFileName()
-{
-    return QStringLiteral("Talvesk.lock");
-}
+QString SingleInstance::lockFileName() { return QStringLiteral("Talvesk.lock"); }
 
 SingleInstance::Result SingleInstance::acquire(const QString& folder)
 {
@@ -48,10 +44,12 @@ SingleInstance::Result SingleInstance::acquire(const QString& folder)
     // The existing file first, so that a second copy creates nothing.
     int fd = openExisting(path);
     if (fd < 0 && errno == ENOENT) {
-        if (!makeFolder(folder)) return Result::Failed;
+        if (!makeFolder(folder))
+            return Result::Failed;
         fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600);
     }
-    if (fd < 0) return Result::Failed;
+    if (fd < 0)
+        return Result::Failed;
 
     int rc;
     do

@@ -7,8 +7,7 @@
 // and is only opened. Only a first copy creates the folder (mode 0700) and the lock file.
 #include <QString>
 
-class SingleInstance
-{
+class SingleInstance {
 public:
     enum class Result {
         Acquired, // this object holds the lock

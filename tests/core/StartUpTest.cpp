@@ -20,8 +20,7 @@
 
 using namespace TalveskB;
 
-namespace
-{
+namespace {
 struct ProbeGuard {
     ~ProbeGuard() { ArchiverVersions::setProbe({}); }
 };
@@ -121,8 +120,7 @@ TEST(StartUp, SplashShownWithHourglassAndClosedAgain)
     EXPECT_NE(placed, QPoint()) << "centred, not at the corner";
 }
 
-class SplashWindow : public ::testing::Test
-{
+class SplashWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {

@@ -14,17 +14,16 @@
 
 #include <sys/stat.h>
 
-namespace
-{
+namespace {
 
 // Names, sizes, modes and modification times (ns) of the folder and everything under it.
 QStringList listing(const QString& folder)
 {
     QStringList out;
     auto add = [&](const QString& path) {
-        struct stat st {
-        };
-        if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return;
+        struct stat st {};
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+            return;
         out << QStringLiteral("%1 %2 %3 %4.%5")
                    .arg(QDir(folder).relativeFilePath(path))
                    .arg(qlonglong(st.st_size))
@@ -44,14 +43,16 @@ QStringList listing(const QString& folder)
 // True when some process holds a flock() on the file (read from /proc/locks, which takes no lock).
 bool flockHeld(const QString& path)
 {
-    struct stat st {
-    };
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return false;
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
     QFile locks(QStringLiteral("/proc/locks"));
-    if (!locks.open(QIODevice::ReadOnly | QIODevice::Text)) return false;
+    if (!locks.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
     const QByteArray inode = ':' + QByteArray::number(qulonglong(st.st_ino)) + ' ';
     for (const QByteArray& line : locks.readAll().split('\n'))
-        if (line.contains(" FLOCK ") && line.contains(inode)) return true;
+        if (line.contains(" FLOCK ") && line.contains(inode))
+            return true;
     return false;
 }
 
@@ -63,8 +64,7 @@ QProcessEnvironment environmentFor(const QString& dataHome)
     return env;
 }
 
-class Stopper
-{
+class Stopper {
 public:
     explicit Stopper(QProcess& p) : m_p(p) {}
     ~Stopper()

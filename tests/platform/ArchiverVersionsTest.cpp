@@ -7,8 +7,7 @@
 
 using namespace ArchiverVersions;
 
-namespace
-{
+namespace {
 struct ProbeGuard {
     ~ProbeGuard() { setProbe({}); }
 };

@@ -39,7 +39,8 @@ TEST(FakeMsgBox, BoxesShownWhileABoxIsOpenTakeTheNextAnswers)
     fake.queue(vbOK);
     int inner = 0;
     fake.setOnShow([&](const FakeMsgBox::Box& box) {
-        if (box.text == QStringLiteral("outer")) inner = show(QStringLiteral("inner"), vbOKCancel);
+        if (box.text == QStringLiteral("outer"))
+            inner = show(QStringLiteral("inner"), vbOKCancel);
     });
     EXPECT_EQ(show(QStringLiteral("outer"), vbOKCancel), vbCancel);
     EXPECT_EQ(inner, vbOK);
@@ -47,8 +48,7 @@ TEST(FakeMsgBox, BoxesShownWhileABoxIsOpenTakeTheNextAnswers)
     EXPECT_EQ(fake.boxes()[1].text, QStringLiteral("inner"));
 }
 
-namespace
-{
+namespace {
 
 // Runs `act` on the message box once it is open in its modal loop.
 void whenBoxOpens(std::function<void(QMessageBox*)> act)

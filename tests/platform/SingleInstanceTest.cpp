@@ -15,17 +15,16 @@
 
 using Result = SingleInstance::Result;
 
-namespace
-{
+namespace {
 
 // Names, sizes, modes and modification times (ns) of everything under a folder, the folder included.
 QStringList listing(const QString& folder)
 {
     QStringList out;
     auto add = [&](const QString& path) {
-        struct stat st {
-        };
-        if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return;
+        struct stat st {};
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+            return;
         out << QStringLiteral("%1 %2 %3 %4.%5")
                    .arg(QDir(folder).relativeFilePath(path))
                    .arg(qlonglong(st.st_size))
@@ -86,8 +85,7 @@ TEST(SingleInstance, FirstCopyCreatesAPrivateFolder)
     const QString folder = dir.path() + QStringLiteral("/deeper/Talvesk");
     SingleInstance lock;
     ASSERT_EQ(lock.acquire(folder), Result::Acquired);
-    struct stat st {
-    };
+    struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     EXPECT_TRUE(QFileInfo(folder + QLatin1Char('/') + SingleInstance::lockFileName()).isFile());

@@ -9,25 +9,13 @@ FakeMsgBox::FakeMsgBox()
     });
 }
 
-FakeMsgBox::~FakeMsgBox()
-{
-    MsgBox::setHandler({});
-}
+FakeMsgBox::~FakeMsgBox() { MsgBox::setHandler({}); }
 
-void FakeMsgBox::queue(int answer)
-{
-    m_answers.append(answer);
-}
+void FakeMsgBox::queue(int answer) { m_answers.append(answer); }
 
-void FakeMsgBox::setOnShow(std::function<void(const Box&)> onShow)
-{
-    m_onShow = std::move(onShow);
-}
+void FakeMsgBox::setOnShow(std::function<void(const Box&)> onShow) { m_onShow = std::move(onShow); }
 
-QString FakeMsgBox::lastText() const
-{
-    return m_boxes.isEmpty() ? QString() : m_boxes.last().text;
-}
+QString FakeMsgBox::lastText() const { return m_boxes.isEmpty() ? QString() : m_boxes.last().text; }
 
 int FakeMsgBox::answer(const QString& prompt, int style, const QString& title)
 {
@@ -35,6 +23,7 @@ int FakeMsgBox::answer(const QString& prompt, int style, const QString& title)
     const int result = m_answers.isEmpty() ? MsgBox::vbOK : m_answers.takeFirst();
     const Box box{prompt, style, title};
     m_boxes.append(box);
-    if (m_onShow) m_onShow(box);
+    if (m_onShow)
+        m_onShow(box);
     return result;
 }

@@ -6,8 +6,7 @@
 
 #include <functional>
 
-class FakeMsgBox
-{
+class FakeMsgBox {
 public:
     struct Box {
         QString text;

@@ -2,8 +2,7 @@
 // Fixes Clock::now() for the lifetime of the object.
 #include "platform/Clock.h"
 
-class FixedClock
-{
+class FixedClock {
 public:
     explicit FixedClock(const QDateTime& time) { Clock::setFixed(time); }
     ~FixedClock() { Clock::setFixed(QDateTime()); }
