@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "messaging/UserListColumns.h"
+
 class QTreeWidget;
 class QTreeWidgetItem;
 class UdpSocket;
@@ -26,15 +28,6 @@ constexpr int MarkerLength = 10;
 // SenderComputer is padded or cut to this many characters.
 constexpr int SenderComputerLength = 15;
 
-// Columns of a user-list row (the row's text is the computer name).
-namespace LstCol {
-constexpr int ComputerName = 0;
-constexpr int UserName = 1;
-constexpr int IPAddress = 2;
-constexpr int LocalPort = 3;
-constexpr int AddFolderName = 4;
-constexpr int No = 5;
-} // namespace LstCol
 
 // The port of a station: 1000 plus the number the part after the last "." begins with (0 when it
 // begins with no digit), as decimal text; "" when that part has four or more characters.

@@ -45,14 +45,14 @@ ImageList* imagesOf(QWidget* form)
 
 void ensureColumns(QTreeWidget* list)
 {
-    if (list->columnCount() < UserListLastColumn + 1)
+    if (list->columnCount() < LstCol::Last + 1)
         InitUserListColumns(list);
 }
 
 void setRowIcon(QTreeWidgetItem* item, const ImageList* images, const QString& key)
 {
-    item->setIcon(ColComputerName, images ? images->icon(key) : QIcon());
-    item->setData(ColComputerName, IconKeyRole, key);
+    item->setIcon(LstCol::ComputerName, images ? images->icon(key) : QIcon());
+    item->setData(LstCol::ComputerName, IconKeyRole, key);
 }
 
 QTreeWidgetItem* newRow(QTreeWidget* list, const UserEntry& e, int index, const ImageList* images,
@@ -60,13 +60,13 @@ QTreeWidgetItem* newRow(QTreeWidget* list, const UserEntry& e, int index, const 
 {
     auto* item = new QTreeWidgetItem;
     item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-    item->setText(ColComputerName, e.ComputerName);
-    item->setText(ColUserName, e.UserName);
-    item->setText(ColIPAddress, e.IPAddress);
-    item->setText(ColLocalPort, e.LocalPort);
-    item->setText(ColAddFolderName, e.AddFolderName);
-    item->setText(ColNo, QString::number(index));
-    item->setCheckState(ColComputerName, Qt::Unchecked);
+    item->setText(LstCol::ComputerName, e.ComputerName);
+    item->setText(LstCol::UserName, e.UserName);
+    item->setText(LstCol::IPAddress, e.IPAddress);
+    item->setText(LstCol::LocalPort, e.LocalPort);
+    item->setText(LstCol::AddFolderName, e.AddFolderName);
+    item->setText(LstCol::No, QString::number(index));
+    item->setCheckState(LstCol::ComputerName, Qt::Unchecked);
     setRowIcon(item, images, iconKey);
     list->addTopLevelItem(item);
     return item;
@@ -75,7 +75,7 @@ QTreeWidgetItem* newRow(QTreeWidget* list, const UserEntry& e, int index, const 
 // "No" read as a number: its leading digits, 0 when there are none.
 int rowNumber(const QTreeWidgetItem* item)
 {
-    const QString no = Trim(item->text(ColNo));
+    const QString no = Trim(item->text(LstCol::No));
     int n = 0;
     for (QChar c : no) {
         if (c < QLatin1Char('0') || c > QLatin1Char('9') || n > 100000000)
@@ -132,7 +132,7 @@ void InitUserListColumns(QTreeWidget* list)
 {
     if (!list)
         return;
-    list->setColumnCount(UserListLastColumn + 1);
+    list->setColumnCount(LstCol::Last + 1);
     list->setHeaderLabels({QStringLiteral("ｺﾝﾋﾞﾟｭｰﾀ名"), QStringLiteral("ﾕｰｻﾞ名"), QStringLiteral("IPｱﾄﾞﾚｽ"),
                            QStringLiteral("ﾛｰｶﾙﾎﾟｰﾄ"), QStringLiteral("添付ﾌｧｲﾙ送信先"), QStringLiteral("No")});
     list->setRootIsDecorated(false);
@@ -140,7 +140,7 @@ void InitUserListColumns(QTreeWidget* list)
     header->setStretchLastSection(false);
     header->setSectionsMovable(false);
     const int twips[] = {1440, 1440, 1000, 500, 1440, 1};
-    for (int i = 0; i <= UserListLastColumn; ++i)
+    for (int i = 0; i <= LstCol::Last; ++i)
         header->resizeSection(i, Twips::toPixelsX(twips[i]));
 }
 
@@ -151,7 +151,7 @@ bool ComputerNameMatches(const QString& strName, const QString& strOther)
 
 QString UserRowIconKey(const QTreeWidgetItem* item)
 {
-    return item ? item->data(ColComputerName, IconKeyRole).toString() : QString();
+    return item ? item->data(LstCol::ComputerName, IconKeyRole).toString() : QString();
 }
 
 void FillUserList(QWidget* form)
@@ -177,7 +177,7 @@ void FillUserList(QWidget* form)
             return;
     }
     if (list->topLevelItemCount() > 0)
-        AutoSizeColumns(list, UserListLastColumn);
+        AutoSizeColumns(list, LstCol::Last);
 }
 
 void FillUserList() { FillUserList(MainForm()); }
@@ -201,30 +201,30 @@ void UpdateUser(QWidget* form, const QString& strComputerName, const QString& st
     for (int r = 0; r < rows; ++r) {
         QTreeWidgetItem* item = list->topLevelItem(r);
         highest = std::max(highest, rowNumber(item));
-        if (!ComputerNameMatches(item->text(ColComputerName), strComputerName))
+        if (!ComputerNameMatches(item->text(LstCol::ComputerName), strComputerName))
             continue;
         matched = true;
         setRowIcon(item, images, booPresent ? UserPresentKey : UserAbsentKey);
         if (!IsBlank(info.user))
-            item->setText(ColUserName, info.user);
-        const QString previousAddress = item->text(ColIPAddress);
+            item->setText(LstCol::UserName, info.user);
+        const QString previousAddress = item->text(LstCol::IPAddress);
         if (!IsBlank(info.address)) {
-            item->setText(ColIPAddress, info.address);
+            item->setText(LstCol::IPAddress, info.address);
             if (info.address != previousAddress) {
                 const QString port = PortFromIPAddress(info.address);
                 if (!port.isEmpty())
-                    item->setText(ColLocalPort, port);
+                    item->setText(LstCol::LocalPort, port);
             }
         }
         if (!IsBlank(info.folder))
-            item->setText(ColAddFolderName, info.folder);
+            item->setText(LstCol::AddFolderName, info.folder);
         const int index = rowNumber(item);
         if (index >= 1 && index <= UserUBound()) {
             UserEntry& e = UserEntries[index];
-            e.UserName = item->text(ColUserName);
-            e.IPAddress = item->text(ColIPAddress);
-            e.LocalPort = item->text(ColLocalPort);
-            e.AddFolderName = item->text(ColAddFolderName);
+            e.UserName = item->text(LstCol::UserName);
+            e.IPAddress = item->text(LstCol::IPAddress);
+            e.LocalPort = item->text(LstCol::LocalPort);
+            e.AddFolderName = item->text(LstCol::AddFolderName);
         }
     }
 
@@ -241,7 +241,7 @@ void UpdateUser(QWidget* form, const QString& strComputerName, const QString& st
     }
 
     if (list->topLevelItemCount() > 0)
-        AutoSizeColumns(list, UserListLastColumn);
+        AutoSizeColumns(list, LstCol::Last);
 }
 
 void UpdateUser(const QString& strComputerName, const QString& strLoginInfo, bool booPresent,

@@ -7,6 +7,8 @@
 // the overloads without a window work on MainForm().
 #include <QString>
 
+#include "messaging/UserListColumns.h"
+
 #include <functional>
 
 class QTreeWidget;
@@ -15,14 +17,6 @@ class QWidget;
 
 namespace TalveskB {
 
-// Columns of the user list, left to right.
-constexpr int ColComputerName = 0;
-constexpr int ColUserName = 1;
-constexpr int ColIPAddress = 2;
-constexpr int ColLocalPort = 3;
-constexpr int ColAddFolderName = 4;
-constexpr int ColNo = 5;
-constexpr int UserListLastColumn = ColNo;
 
 // Image keys of the presence icons.
 inline const QString UserPresentKey = QStringLiteral("User");

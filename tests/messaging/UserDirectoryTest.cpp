@@ -41,14 +41,14 @@ struct TestWindow {
     QStringList texts(int n) const
     {
         QStringList t;
-        for (int c = 0; c <= UserListLastColumn; ++c)
+        for (int c = 0; c <= LstCol::Last; ++c)
             t << row(n)->text(c);
         return t;
     }
     bool iconIs(int n, const QString& key) const
     {
         return UserRowIconKey(row(n)) == key &&
-               row(n)->icon(ColComputerName).cacheKey() == images->icon(key).cacheKey();
+               row(n)->icon(LstCol::ComputerName).cacheKey() == images->icon(key).cacheKey();
     }
 };
 
@@ -117,7 +117,7 @@ TEST_F(UserDirectoryTest, ColumnsHaveTheirHeadersAndInitialWidths)
             EXPECT_EQ(w.list->columnWidth(c), Twips::toPixelsX(twips[c])) << c;
         }
     }
-    EXPECT_EQ(w.list->columnWidth(ColNo), 0) << "the No column stays hidden until the columns are sized";
+    EXPECT_EQ(w.list->columnWidth(LstCol::No), 0) << "the No column stays hidden until the columns are sized";
     EXPECT_FALSE(w.list->rootIsDecorated());
 }
 
@@ -143,7 +143,7 @@ TEST_F(UserDirectoryTest, FillShowsEntriesOneToNInOrderUntickedAndAbsent)
         EXPECT_EQ(w.row(r)->checkState(0), Qt::Unchecked) << r;
         EXPECT_TRUE(w.row(r)->flags() & Qt::ItemIsUserCheckable) << r;
     }
-    EXPECT_GT(w.list->columnWidth(ColNo), 0) << "sizing to contents shows the No column";
+    EXPECT_GT(w.list->columnWidth(LstCol::No), 0) << "sizing to contents shows the No column";
 }
 
 TEST_F(UserDirectoryTest, UpdateListedStation)
@@ -206,9 +206,9 @@ TEST_F(UserDirectoryTest, UpdateReachesEntryByNoNotByPosition)
     fillWith(w, {entry("Pc01", "a", "", "1000", ""), entry("Pc02", "b", "", "1000", ""),
                  entry("Pc03", "c", "", "1000", "")});
     // A row whose position differs from its entry number, and one whose number names no entry.
-    w.row(1)->setText(ColNo, "3");
-    w.row(3)->setText(ColNo, "1");
-    w.row(2)->setText(ColNo, "9");
+    w.row(1)->setText(LstCol::No, "3");
+    w.row(3)->setText(LstCol::No, "1");
+    w.row(2)->setText(LstCol::No, "9");
     UpdateUser(w.form.get(), "pc01", "10.0.0.1#x", true);
     EXPECT_EQ(entryTexts(3), (QStringList{"Pc03", "x", "10.0.0.1", "1001", ""}));
     EXPECT_EQ(entryTexts(1), (QStringList{"Pc01", "a", "", "1000", ""}));
@@ -224,8 +224,8 @@ TEST_F(UserDirectoryTest, RowsDifferingInCaseAreAllUpdated)
                  entry(" TARO-PC ", "b", "10.0.0.1", "1001", "")});
     UpdateUser(w.form.get(), "Taro-Pc", "10.0.0.8#taro", true);
     for (int r : {1, 3}) {
-        EXPECT_EQ(w.row(r)->text(ColUserName), "taro") << r;
-        EXPECT_EQ(w.row(r)->text(ColLocalPort), "1008") << r;
+        EXPECT_EQ(w.row(r)->text(LstCol::UserName), "taro") << r;
+        EXPECT_EQ(w.row(r)->text(LstCol::LocalPort), "1008") << r;
         EXPECT_TRUE(w.iconIs(r, "User")) << r;
         EXPECT_EQ(UserEntries[r].IPAddress, "10.0.0.8") << r;
     }
@@ -280,7 +280,7 @@ TEST_F(UserDirectoryTest, UnlistedStationGetsNewRowAndEntry)
         for (int i = c.listed + 1; i <= c.entries; ++i)
             UserEntries << entry(QString("Hidden%1").arg(i), "h", "", "1000", "");
         if (c.renumber)
-            w.row(c.listed)->setText(ColNo, QString::number(c.renumber));
+            w.row(c.listed)->setText(LstCol::No, QString::number(c.renumber));
         const QVector<UserEntry> before = UserEntries;
 
         UpdateUser(w.form.get(), "pc-05", c.info, c.present, c.source);
@@ -323,7 +323,7 @@ TEST_F(UserDirectoryTest, EveryUpdateYieldsAfterItsChanges)
         YieldCounter yields;
         QString seenAtFirstYield;
         yields.actAt = 1;
-        yields.action = [&] { seenAtFirstYield = w.row(w.rows())->text(ColUserName); };
+        yields.action = [&] { seenAtFirstYield = w.row(w.rows())->text(LstCol::UserName); };
         UpdateUser(w.form.get(), name, "10.0.0.9#z", true);
         EXPECT_EQ(yields.count, 6) << name.toStdString();
         EXPECT_EQ(seenAtFirstYield, "z") << "the changes are made before the first yield";
@@ -352,10 +352,10 @@ TEST_F(UserDirectoryTest, UpdateDuringFillLosesNoEntry)
     ASSERT_EQ(w.rows(), 4);
     QList<int> seen;
     for (int r = 1; r <= w.rows(); ++r) {
-        const int no = w.row(r)->text(ColNo).toInt();
+        const int no = w.row(r)->text(LstCol::No).toInt();
         seen << no;
-        EXPECT_EQ(w.row(r)->text(ColComputerName), UserEntries[no].ComputerName) << r;
-        EXPECT_EQ(w.row(r)->text(ColIPAddress), UserEntries[no].IPAddress) << r;
+        EXPECT_EQ(w.row(r)->text(LstCol::ComputerName), UserEntries[no].ComputerName) << r;
+        EXPECT_EQ(w.row(r)->text(LstCol::IPAddress), UserEntries[no].IPAddress) << r;
     }
     std::sort(seen.begin(), seen.end());
     EXPECT_EQ(seen, (QList<int>{1, 2, 3, 4})) << "one row per entry";
@@ -382,8 +382,8 @@ TEST_F(UserDirectoryTest, FillDuringFillLeavesOneRowPerEntry)
         FillUserList(w.form.get());
         ASSERT_EQ(w.rows(), entriesAfter);
         for (int r = 1; r <= entriesAfter; ++r) {
-            EXPECT_EQ(w.texts(r)[ColNo], QString::number(r));
-            EXPECT_EQ(w.texts(r)[ColComputerName], QString("Pc%1").arg(r));
+            EXPECT_EQ(w.texts(r)[LstCol::No], QString::number(r));
+            EXPECT_EQ(w.texts(r)[LstCol::ComputerName], QString("Pc%1").arg(r));
         }
     }
 }
@@ -399,7 +399,7 @@ TEST_F(UserDirectoryTest, FillStopsAtEntriesThatShrankMeanwhile)
     yields.action = [] { UserEntries.resize(3); };
     FillUserList(w.form.get());
     ASSERT_EQ(w.rows(), 2);
-    EXPECT_EQ(w.texts(2)[ColNo], "2");
+    EXPECT_EQ(w.texts(2)[LstCol::No], "2");
 }
 
 TEST_F(UserDirectoryTest, WindowlessOverloadsUseTheMainForm)
@@ -429,7 +429,7 @@ TEST_F(UserDirectoryTest, ListWithoutColumnsGetsThem)
     UserEntries << entry("Pc01", "a", "10.0.0.1", "1001", "//PC01/d/");
     FillUserList(&form); // no image list either: rows without pictures
     ASSERT_EQ(list->columnCount(), 6);
-    EXPECT_EQ(list->topLevelItem(0)->text(ColNo), "1");
+    EXPECT_EQ(list->topLevelItem(0)->text(LstCol::No), "1");
     EXPECT_EQ(UserRowIconKey(list->topLevelItem(0)), "NoUser");
 }
 
