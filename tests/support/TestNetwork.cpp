@@ -42,7 +42,8 @@ TestNetwork::TestNetwork(int hosts)
         if (!run({"netns", "add", ns}))
             return;
         m_hosts << ns;
-        if (!run({"link", "add", port, "netns", m_hub, "type", "veth", "peer", "name", "eth0", "netns", ns}) ||
+        if (!run(
+                {"link", "add", port, "netns", m_hub, "type", "veth", "peer", "name", "eth0", "netns", ns}) ||
             !run({"-n", m_hub, "link", "set", port, "master", "br0", "up"}) ||
             !run({"-n", ns, "addr", "add", address(i) + "/24", "dev", "eth0"}) ||
             !run({"-n", ns, "link", "set", "eth0", "up"}) || !run({"-n", ns, "link", "set", "lo", "up"}) ||
@@ -64,7 +65,8 @@ bool TestNetwork::run(const QStringList& args)
     QProcess p;
     p.start(QStringLiteral("ip"), args);
     if (!p.waitForFinished(10000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        m_error = QStringLiteral("ip %1 failed: %2").arg(args.join(' '), QString::fromLocal8Bit(p.readAllStandardError()));
+        m_error = QStringLiteral("ip %1 failed: %2")
+                      .arg(args.join(' '), QString::fromLocal8Bit(p.readAllStandardError()));
         return false;
     }
     return true;
@@ -81,8 +83,10 @@ std::unique_ptr<QProcess> TestNetwork::start(int host, const QString& hostName, 
     p->setProcessEnvironment(env);
     p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // The host name and program travel as arguments; the shell only sets the name and execs.
-    QStringList all{"netns", "exec", nameSpace(host), "unshare", "--uts", "--", "sh", "-c",
-                    "hostname \"$0\" && exec \"$@\"", hostName, program};
+    QStringList all{"netns",   "exec",  nameSpace(host),
+                    "unshare", "--uts", "--",
+                    "sh",      "-c",    "hostname \"$0\" && exec \"$@\"",
+                    hostName,  program};
     all << args;
     p->start(QStringLiteral("ip"), all);
     p->waitForStarted(5000);
@@ -135,7 +139,8 @@ QByteArray udpReceive(int fd, int timeoutMs, QString* fromAddress)
     QByteArray buf(65536, '\0');
     sockaddr_in from{};
     socklen_t len = sizeof from;
-    const ssize_t n = ::recvfrom(fd, buf.data(), size_t(buf.size()), 0, reinterpret_cast<sockaddr*>(&from), &len);
+    const ssize_t n =
+        ::recvfrom(fd, buf.data(), size_t(buf.size()), 0, reinterpret_cast<sockaddr*>(&from), &len);
     if (n < 0)
         return {};
     buf.resize(n);
