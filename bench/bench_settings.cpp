@@ -11,8 +11,7 @@
 
 using namespace TalveskB;
 
-namespace
-{
+namespace {
 
 // Points the program folder at a fresh folder for the lifetime of the object.
 struct BenchFolder {

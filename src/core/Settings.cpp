@@ -13,11 +13,9 @@
 #include <limits>
 #include <optional>
 
-namespace TalveskB
-{
+namespace TalveskB {
 
-namespace
-{
+namespace {
 
 // How a key's text becomes its global at load.
 enum class Rule {
@@ -110,10 +108,7 @@ struct StoredHash {
 };
 
 // "000", "001", ... "999", "1000".
-QString entryKey(int i)
-{
-    return QString::number(i).rightJustified(3, u'0');
-}
+QString entryKey(int i) { return QString::number(i).rightJustified(3, u'0'); }
 
 QString readIni(const Profile& profile, const QString& section, const QString& key)
 {
@@ -145,18 +140,22 @@ double leadingNumber(const QString& s)
             ++i;
         return i - from;
     };
-    if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) ++i;
+    if (i < s.size() && (s[i] == u'+' || s[i] == u'-'))
+        ++i;
     qsizetype mantissa = digits();
     if (i < s.size() && s[i] == u'.') {
         ++i;
         mantissa += digits();
     }
-    if (mantissa == 0) return 0;
+    if (mantissa == 0)
+        return 0;
     qsizetype end = i;
     if (i < s.size() && (s[i] == u'e' || s[i] == u'E')) {
         ++i;
-        if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) ++i;
-        if (digits() > 0) end = i;
+        if (i < s.size() && (s[i] == u'+' || s[i] == u'-'))
+            ++i;
+        if (digits() > 0)
+            end = i;
     }
     return s.left(end).toDouble();
 }
@@ -168,20 +167,24 @@ void loadNumber(const QString& value, const SettingKey& k)
     if (rounded >= double(std::numeric_limits<int>::min()) &&
         rounded <= double(std::numeric_limits<int>::max()))
         *k.number = int(rounded);
-    if (*k.number == 0) *k.number = k.numberDefault;
+    if (*k.number == 0)
+        *k.number = k.numberDefault;
 }
 
 std::optional<QByteArray> fromBase64(QStringView text)
 {
-    if (text.isEmpty()) return std::nullopt;
+    if (text.isEmpty())
+        return std::nullopt;
     for (QChar c : text) {
         const bool ok = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') ||
                         c == u'+' || c == u'/';
-        if (!ok) return std::nullopt;
+        if (!ok)
+            return std::nullopt;
     }
     auto decoded = QByteArray::fromBase64Encoding(
         text.toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded) return std::nullopt;
+    if (!decoded)
+        return std::nullopt;
     return *decoded;
 }
 
@@ -192,19 +195,25 @@ QString toBase64(const QByteArray& bytes)
 
 std::optional<StoredHash> parseHash(const QString& stored)
 {
-    if (!stored.startsWith(kHashPrefix)) return std::nullopt;
+    if (!stored.startsWith(kHashPrefix))
+        return std::nullopt;
     const QStringList parts = stored.mid(kHashPrefix.size()).split(u'$');
-    if (parts.size() != 3) return std::nullopt;
+    if (parts.size() != 3)
+        return std::nullopt;
     StoredHash h;
     const QString& count = parts[0];
-    if (count.isEmpty() || count.size() > 9 || count[0] == u'0') return std::nullopt;
+    if (count.isEmpty() || count.size() > 9 || count[0] == u'0')
+        return std::nullopt;
     for (QChar c : count)
-        if (c < u'0' || c > u'9') return std::nullopt;
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
     h.iterations = count.toInt();
-    if (h.iterations > kMaxIterations) return std::nullopt;
+    if (h.iterations > kMaxIterations)
+        return std::nullopt;
     const auto salt = fromBase64(parts[1]);
     const auto digest = fromBase64(parts[2]);
-    if (!salt || !digest || digest->size() != kDigestBytes) return std::nullopt;
+    if (!salt || !digest || digest->size() != kDigestBytes)
+        return std::nullopt;
     h.salt = *salt;
     h.digest = *digest;
     return h;
@@ -218,29 +227,21 @@ QByteArray derive(const QString& password, const QByteArray& salt, int iteration
 
 bool equalInConstantTime(const QByteArray& a, const QByteArray& b)
 {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size())
+        return false;
     unsigned char diff = 0;
     for (qsizetype i = 0; i < a.size(); ++i)
         diff |= static_cast<unsigned char>(a[i] ^ b[i]);
     return diff == 0;
 }
 
-Profile loadProfile()
-{
-    return Profile::load(IniPath()).value_or(Profile());
-}
+Profile loadProfile() { return Profile::load(IniPath()).value_or(Profile()); }
 
 } // namespace
 
-QString IniPath()
-{
-    return ProgramFolder::path() + QStringLiteral("/Talvesk.INI");
-}
+QString IniPath() { return ProgramFolder::path() + QStringLiteral("/Talvesk.INI"); }
 
-QString ReadIni(const QString& section, const QString& key)
-{
-    return readIni(loadProfile(), section, key);
-}
+QString ReadIni(const QString& section, const QString& key) { return readIni(loadProfile(), section, key); }
 
 void WriteIni(const QString& section, const QString& key, const QString& value)
 {
@@ -249,7 +250,8 @@ void WriteIni(const QString& section, const QString& key, const QString& value)
     if (!profile) // never replace a file that could not be read
         return;
     if (IsBlank(value)) {
-        if (profile->remove(section, key)) profile->commit(path);
+        if (profile->remove(section, key))
+            profile->commit(path);
         return;
     }
     profile->write(section, key, value);
@@ -274,7 +276,8 @@ void LoadSettings()
             loadNumber(value, k);
             continue;
         }
-        if (k.text->isEmpty()) *k.text = defaultText(k);
+        if (k.text->isEmpty())
+            *k.text = defaultText(k);
         if (k.rule == Rule::Password && !k.text->isEmpty() && !parseHash(*k.text))
             *k.text = HashPassword(*k.text);
     }
@@ -282,12 +285,14 @@ void LoadSettings()
     for (int i = 0;; ++i) {
         const QString key = entryKey(i);
         const QString computer = readIni(profile, kComputerName, key);
-        if (computer.isEmpty() && i > 0) break;
+        if (computer.isEmpty() && i > 0)
+            break;
         UserEntries.resize(i + 1);
         UserEntry& e = UserEntries[i];
         e.ComputerName = computer;
         e.UserName = readIni(profile, kUserName, key);
-        if (IsBlank(e.UserName)) e.UserName = e.ComputerName;
+        if (IsBlank(e.UserName))
+            e.UserName = e.ComputerName;
         e.IPAddress = readIni(profile, kIPAddress, key);
         e.LocalPort = readIni(profile, kLocalPort, key);
         e.AddFolderName = readIni(profile, kAddFolderName, key);
@@ -311,7 +316,8 @@ bool SaveSettings()
 
     int n = 0;
     for (const UserEntry& e : UserEntries) {
-        if (IsBlank(e.ComputerName)) continue;
+        if (IsBlank(e.ComputerName))
+            continue;
         const QString key = entryKey(n++);
         writeIni(profile, kUserName, key, e.UserName);
         writeIni(profile, kComputerName, key, e.ComputerName);
@@ -322,7 +328,8 @@ bool SaveSettings()
 
     for (const SettingKey& k : kKeys) {
         QString value = k.number ? QString::number(*k.number) : *k.text;
-        if (k.quoted) value = u'"' + value + u'"';
+        if (k.quoted)
+            value = u'"' + value + u'"';
         writeIni(profile, k.section.toString(), k.key.toString(), value);
     }
 
@@ -332,7 +339,8 @@ bool SaveSettings()
 
 QString HashPassword(const QString& password)
 {
-    if (password.isEmpty()) return {};
+    if (password.isEmpty())
+        return {};
     quint32 words[kSaltBytes / 4];
     QRandomGenerator::system()->fillRange(words);
     const QByteArray salt(reinterpret_cast<const char*>(words), kSaltBytes);
@@ -342,9 +350,11 @@ QString HashPassword(const QString& password)
 
 bool PasswordMatches(const QString& typed)
 {
-    if (Password.isEmpty()) return typed.isEmpty();
+    if (Password.isEmpty())
+        return typed.isEmpty();
     const std::optional<StoredHash> h = parseHash(Password);
-    if (!h) return false;
+    if (!h)
+        return false;
     return equalInConstantTime(derive(typed, h->salt, h->iterations), h->digest);
 }
 

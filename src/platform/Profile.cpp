@@ -6,8 +6,7 @@
 #include <QFile>
 #include <QSaveFile>
 
-namespace
-{
+namespace {
 
 const QByteArray kCrLf = QByteArrayLiteral("\r\n");
 // A value holding a line break or NUL is stored as kMarker, Base64 of its CP932 bytes, kMarkerEnd.
@@ -17,15 +16,9 @@ const QString kMarkerEnd = QStringLiteral("?=");
 constexpr int kCompactAfter = 8;
 
 // Blanks around names and values on a line; CR counts so that a stray CR before the line end is dropped.
-bool isLineBlank(QChar c)
-{
-    return c == u' ' || c == u'\t' || c == u'\r';
-}
+bool isLineBlank(QChar c) { return c == u' ' || c == u'\t' || c == u'\r'; }
 // Blanks around a value decoded from its marker form; CR and LF there are part of the value.
-bool isValueBlank(QChar c)
-{
-    return c == u' ' || c == u'\t';
-}
+bool isValueBlank(QChar c) { return c == u' ' || c == u'\t'; }
 
 QString trimmed(const QString& s, bool (*blank)(QChar))
 {
@@ -40,14 +33,12 @@ QString trimmed(const QString& s, bool (*blank)(QChar))
 bool isBlankBytes(const QByteArray& raw)
 {
     for (char c : raw)
-        if (c != ' ' && c != '\t' && c != '\r') return false;
+        if (c != ' ' && c != '\t' && c != '\r')
+            return false;
     return true;
 }
 
-QString fold(const QString& name)
-{
-    return TalveskB::LCase(name);
-}
+QString fold(const QString& name) { return TalveskB::LCase(name); }
 
 struct ParsedLine {
     enum Kind { Other, Section, Key } kind = Other;
@@ -58,14 +49,17 @@ struct ParsedLine {
 ParsedLine parseLine(const QByteArray& raw)
 {
     const QString t = trimmed(AnsiCodec::decode(raw), isLineBlank);
-    if (t.isEmpty() || t[0] == u';') return {};
+    if (t.isEmpty() || t[0] == u';')
+        return {};
     if (t[0] == u'[') {
         const qsizetype close = t.indexOf(u']');
-        if (close < 0) return {};
+        if (close < 0)
+            return {};
         return {ParsedLine::Section, trimmed(t.mid(1, close - 1), isLineBlank), {}};
     }
     const qsizetype eq = t.indexOf(u'=');
-    if (eq < 0) return {};
+    if (eq < 0)
+        return {};
     return {ParsedLine::Key, trimmed(t.left(eq), isLineBlank), trimmed(t.mid(eq + 1), isLineBlank)};
 }
 
@@ -77,7 +71,8 @@ bool needsMarkerForm(const QString& value)
 
 QString storedForm(const QString& value)
 {
-    if (!needsMarkerForm(value)) return value;
+    if (!needsMarkerForm(value))
+        return value;
     return kMarker + QString::fromLatin1(AnsiCodec::encode(value).toBase64()) + kMarkerEnd;
 }
 
@@ -90,11 +85,13 @@ std::optional<QString> fromMarkerForm(const QString& stored)
     for (QChar c : payload) {
         const bool ok = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') ||
                         c == u'+' || c == u'/' || c == u'=';
-        if (!ok) return std::nullopt;
+        if (!ok)
+            return std::nullopt;
     }
     auto decoded = QByteArray::fromBase64Encoding(
         payload.toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded) return std::nullopt;
+    if (!decoded)
+        return std::nullopt;
     return AnsiCodec::decode(*decoded);
 }
 
@@ -129,7 +126,8 @@ Profile Profile::parse(const QByteArray& bytes)
             p.m_sections.push_back(std::move(s));
             current = p.m_sections.size() - 1;
             const QString folded = fold(parsed.name);
-            if (!p.m_sectionIndex.contains(folded)) p.m_sectionIndex.insert(folded, int(current));
+            if (!p.m_sectionIndex.contains(folded))
+                p.m_sectionIndex.insert(folded, int(current));
             continue;
         }
         if (current < 0) {
@@ -151,10 +149,13 @@ Profile Profile::parse(const QByteArray& bytes)
 std::optional<Profile> Profile::load(const QString& path)
 {
     QFile f(path);
-    if (!f.exists()) return Profile();
-    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    if (!f.exists())
+        return Profile();
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
     const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError) return std::nullopt;
+    if (f.error() != QFileDevice::NoError)
+        return std::nullopt;
     return parse(bytes);
 }
 
@@ -162,7 +163,8 @@ QByteArray Profile::toBytes() const
 {
     QVector<const Line*> out;
     auto add = [&out](const Line& l) {
-        if (!l.removed) out.push_back(&l);
+        if (!l.removed)
+            out.push_back(&l);
     };
     for (const Line& l : m_preamble)
         add(l);
@@ -183,7 +185,8 @@ QByteArray Profile::toBytes() const
 bool Profile::commit(const QString& path) const
 {
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
     const QByteArray bytes = toBytes();
     // flush() reports a short write (full disk); commit() alone may miss it and rename a cut file.
     if (f.write(bytes) != bytes.size() || !f.flush()) {
@@ -196,27 +199,29 @@ bool Profile::commit(const QString& path) const
 const Profile::Line* Profile::find(const QString& section, const QString& key) const
 {
     const auto si = m_sectionIndex.constFind(fold(section));
-    if (si == m_sectionIndex.cend()) return nullptr;
+    if (si == m_sectionIndex.cend())
+        return nullptr;
     const Section& s = m_sections[*si];
     const auto ki = s.keys.constFind(fold(key));
-    if (ki == s.keys.cend()) return nullptr;
+    if (ki == s.keys.cend())
+        return nullptr;
     return &s.lines[ki->first()];
 }
 
 QString Profile::read(const QString& section, const QString& key) const
 {
     const Line* line = find(section, key);
-    if (!line) return {};
+    if (!line)
+        return {};
     QString v = line->value;
-    if (auto decoded = fromMarkerForm(v)) v = trimmed(*decoded, isValueBlank);
-    if (v.size() >= 2 && v.front() == u'"' && v.back() == u'"') v = v.mid(1, v.size() - 2);
+    if (auto decoded = fromMarkerForm(v))
+        v = trimmed(*decoded, isValueBlank);
+    if (v.size() >= 2 && v.front() == u'"' && v.back() == u'"')
+        v = v.mid(1, v.size() - 2);
     return AnsiCodec::cutText(v, MaxValueBytes);
 }
 
-bool Profile::contains(const QString& section, const QString& key) const
-{
-    return find(section, key);
-}
+bool Profile::contains(const QString& section, const QString& key) const { return find(section, key); }
 
 Profile::Section& Profile::addSection(const QString& name)
 {
@@ -238,7 +243,8 @@ void Profile::write(const QString& section, const QString& key, const QString& v
         Line& l = s.lines[ki->first()];
         l.value = trimmed(stored, isLineBlank); // as a parse of the written line gives it
         l.raw = AnsiCodec::encode(l.key + u'=' + stored);
-        if (l.eol.isEmpty()) l.eol = kCrLf;
+        if (l.eol.isEmpty())
+            l.eol = kCrLf;
         return;
     }
 
@@ -253,11 +259,13 @@ void Profile::write(const QString& section, const QString& key, const QString& v
             removedSkipped += s.lines[pos - 1].removed ? 1 : 0;
             --pos;
         }
-        if (compacted || removedSkipped <= kCompactAfter) break;
+        if (compacted || removedSkipped <= kCompactAfter)
+            break;
         s.lines.removeIf([](const Line& l) { return l.removed; });
         s.keys.clear();
         for (qsizetype i = 0; i < s.lines.size(); ++i)
-            if (s.lines[i].isKey) s.keys[fold(s.lines[i].key)].push_back(int(i));
+            if (s.lines[i].isKey)
+                s.keys[fold(s.lines[i].key)].push_back(int(i));
         compacted = true;
     }
     Line l;
@@ -273,10 +281,12 @@ void Profile::write(const QString& section, const QString& key, const QString& v
 bool Profile::remove(const QString& section, const QString& key)
 {
     const auto si = m_sectionIndex.constFind(fold(section));
-    if (si == m_sectionIndex.cend()) return false;
+    if (si == m_sectionIndex.cend())
+        return false;
     Section& s = m_sections[*si];
     const auto ki = s.keys.find(fold(key));
-    if (ki == s.keys.end()) return false;
+    if (ki == s.keys.end())
+        return false;
     for (int i : *ki)
         s.lines[i].removed = true;
     s.keys.erase(ki);
@@ -292,7 +302,8 @@ QString Profile::readFile(const QString& path, const QString& section, const QSt
 bool Profile::writeFile(const QString& path, const QString& section, const QString& key, const QString& value)
 {
     std::optional<Profile> p = load(path);
-    if (!p) return false;
+    if (!p)
+        return false;
     p->write(section, key, value);
     return p->commit(path);
 }
@@ -300,7 +311,9 @@ bool Profile::writeFile(const QString& path, const QString& section, const QStri
 bool Profile::removeFile(const QString& path, const QString& section, const QString& key)
 {
     std::optional<Profile> p = load(path);
-    if (!p) return false;
-    if (!p->remove(section, key)) return true;
+    if (!p)
+        return false;
+    if (!p->remove(section, key))
+        return true;
     return p->commit(path);
 }

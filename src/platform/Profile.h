@@ -19,8 +19,7 @@
 
 #include <optional>
 
-class Profile
-{
+class Profile {
 public:
     // At most this many bytes of a value are read.
     static constexpr qsizetype MaxValueBytes = 255;

@@ -21,13 +21,9 @@ using namespace TalveskB;
 #include <ostream>
 
 // Readable failure messages for texts.
-static void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
-namespace
-{
+namespace {
 
 QByteArray fixture(const char* name)
 {
@@ -36,13 +32,9 @@ QByteArray fixture(const char* name)
     return bytes;
 }
 
-QByteArray cp932(const QString& s)
-{
-    return AnsiCodec::encode(s);
-}
+QByteArray cp932(const QString& s) { return AnsiCodec::encode(s); }
 
-class SettingsTest : public ::testing::Test
-{
+class SettingsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -402,8 +394,7 @@ TEST_F(SettingsTest, ReadIniAndWriteIniOnTheirOwn)
 
 // Makes the program folder read-only for this thread, also when the tests run as root: the file-system
 // user of the thread becomes the folder's new owner, which has no right to write it.
-class ReadOnlyFolder
-{
+class ReadOnlyFolder {
 public:
     explicit ReadOnlyFolder(const ScopedProgramFolder& folder) : m_folder(folder.programFolder())
     {
@@ -411,7 +402,8 @@ public:
             m_root = true;
             const uid_t nobody = 65534;
             for (const QString& p : {folder.dataHome(), m_folder, m_folder + "/Talvesk.INI"})
-                if (::chown(QFile::encodeName(p).constData(), nobody, nobody) != 0) return;
+                if (::chown(QFile::encodeName(p).constData(), nobody, nobody) != 0)
+                    return;
             ::chmod(QFile::encodeName(folder.dataHome()).constData(), 0700);
             ::setfsgid(nobody);
             ::setfsuid(nobody);
@@ -430,7 +422,8 @@ public:
     bool effective() const
     {
         QFile probe(m_folder + "/probe");
-        if (!probe.open(QIODevice::WriteOnly)) return true;
+        if (!probe.open(QIODevice::WriteOnly))
+            return true;
         probe.remove();
         return false;
     }
@@ -448,7 +441,8 @@ TEST_F(SettingsTest, ReadOnlyFolderLeavesTheOldFile)
     Log = "1";
     {
         ReadOnlyFolder readOnly(folder);
-        if (!readOnly.effective()) GTEST_SKIP() << "the folder could not be made read-only";
+        if (!readOnly.effective())
+            GTEST_SKIP() << "the folder could not be made read-only";
         EXPECT_FALSE(SaveSettings());
         WriteIni("Option", "Log", "1");
     }
@@ -465,8 +459,7 @@ TEST_F(SettingsTest, FullDiskLeavesTheOldFile)
     UserEntries[0].ComputerName = "PC";
     {
         // Files may grow to a few bytes only, as on a full disk.
-        struct rlimit old {
-        };
+        struct rlimit old {};
         ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
         const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
         struct rlimit small = old;

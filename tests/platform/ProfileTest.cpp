@@ -9,18 +9,11 @@
 #include <ostream>
 
 // Readable failure messages for texts.
-static void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
-namespace
-{
+namespace {
 
-QByteArray cp932(const QString& s)
-{
-    return AnsiCodec::encode(s);
-}
+QByteArray cp932(const QString& s) { return AnsiCodec::encode(s); }
 
 TEST(Profile, ReadsAsPrivateProfile)
 {
