@@ -28,8 +28,19 @@ double LeadingNumber(const QString& text)
     }
     if (digits == 0)
         return 0.0;
+    qsizetype end = i;
+    if (i < n && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'))) {
+        ++i;
+        if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
+            ++i;
+        if (isDigit(i)) {
+            while (isDigit(i))
+                ++i;
+            end = i;
+        }
+    }
     bool ok = false;
-    const double value = text.mid(start, i - start).toDouble(&ok);
+    const double value = text.mid(start, end - start).toDouble(&ok);
     return ok ? value : 0.0;
 }
 
