@@ -1,5 +1,10 @@
 #include "core/NumberText.h"
 
+#include <QByteArray>
+
+#include <charconv>
+#include <cmath>
+
 namespace TalveskB {
 
 double LeadingNumber(const QString& text)
@@ -39,9 +44,17 @@ double LeadingNumber(const QString& text)
             end = i;
         }
     }
-    bool ok = false;
-    const double value = text.mid(start, end - start).toDouble(&ok);
-    return ok ? value : 0.0;
+    // Independent of the process locale; a number beyond the range of a double gives +-infinity, so
+    // callers can tell "too large" from "no number".
+    QByteArray number = text.mid(start, end - start).toLatin1();
+    const bool negative = number.startsWith('-');
+    if (number.startsWith('+') || negative)
+        number.remove(0, 1);
+    double value = 0.0;
+    const auto [ptr, ec] = std::from_chars(number.constData(), number.constData() + number.size(), value);
+    if (ec == std::errc::result_out_of_range) // too large, or too small for a double
+        value = (number.contains("e-") || number.contains("E-")) ? 0.0 : HUGE_VAL;
+    return negative ? -value : value;
 }
 
 } // namespace TalveskB

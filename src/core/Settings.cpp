@@ -1,5 +1,7 @@
 #include "core/Settings.h"
 
+#include "core/NumberText.h"
+
 #include "core/TalveskB.h"
 #include "core/TextHelpers.h"
 #include "platform/Profile.h"
@@ -130,40 +132,10 @@ QString defaultText(const SettingKey& k)
     return k.textDefault.toString();
 }
 
-// The decimal number at the start of the text (sign, digits, fraction, exponent); 0 when there is none.
-double leadingNumber(const QString& s)
-{
-    qsizetype i = 0;
-    auto digits = [&s, &i] {
-        const qsizetype from = i;
-        while (i < s.size() && s[i] >= u'0' && s[i] <= u'9')
-            ++i;
-        return i - from;
-    };
-    if (i < s.size() && (s[i] == u'+' || s[i] == u'-'))
-        ++i;
-    qsizetype mantissa = digits();
-    if (i < s.size() && s[i] == u'.') {
-        ++i;
-        mantissa += digits();
-    }
-    if (mantissa == 0)
-        return 0;
-    qsizetype end = i;
-    if (i < s.size() && (s[i] == u'e' || s[i] == u'E')) {
-        ++i;
-        if (i < s.size() && (s[i] == u'+' || s[i] == u'-'))
-            ++i;
-        if (digits() > 0)
-            end = i;
-    }
-    return s.left(end).toDouble();
-}
-
 void loadNumber(const QString& value, const SettingKey& k)
 {
     // Nearest whole number, halves to even; a number out of range leaves the global as it was.
-    const double rounded = std::nearbyint(leadingNumber(value));
+    const double rounded = std::nearbyint(LeadingNumber(value));
     if (rounded >= double(std::numeric_limits<int>::min()) &&
         rounded <= double(std::numeric_limits<int>::max()))
         *k.number = int(rounded);
