@@ -1,6 +1,7 @@
 #include "core/ImageList.h"
 
-ImageList::ImageList(const QString& name, QObject* parent, QSize imageSize) : QObject(parent), m_size(imageSize)
+ImageList::ImageList(const QString& name, QObject* parent, QSize imageSize)
+    : QObject(parent), m_size(imageSize)
 {
     setObjectName(name);
 }

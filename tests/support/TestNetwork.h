@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 
 class TestNetwork {
@@ -34,6 +35,10 @@ public:
     // Returns the file descriptor, or -1.
     int udpSocket(int host, quint16 port) const;
 
+    // A packet socket on host's network interface that sees every IPv4 frame it sends or receives,
+    // for watching datagrams addressed to a port another process holds. Returns the descriptor, or -1.
+    int packetSniffer(int host) const;
+
 private:
     bool run(const QStringList& args);
     QString m_prefix;
@@ -41,6 +46,15 @@ private:
     QStringList m_hosts;
     QString m_error;
 };
+
+struct SniffedDatagram {
+    QString from, to;
+    quint16 fromPort = 0, toPort = 0;
+    QByteArray payload;
+};
+// Waits up to timeoutMs for the next UDP datagram seen by a packet sniffer that matches the filter.
+bool sniffUdp(int fd, int timeoutMs, SniffedDatagram* out,
+              const std::function<bool(const SniffedDatagram&)>& accept = {});
 
 // Sends one datagram from fd to address:port; false on failure.
 bool udpSend(int fd, const QString& address, quint16 port, const QByteArray& bytes);

@@ -1,0 +1,81 @@
+#include "core/ListHelpers.h"
+
+#include "platform/Yield.h"
+
+#include <QPointer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace TalveskB {
+
+namespace {
+constexpr char FlatProperty[] = "flat";
+// A button's own autoRaise, kept while the toolbar is flat.
+constexpr char SavedAutoRaiseProperty[] = "autoRaiseBeforeFlat";
+
+bool isReportView(const QTreeWidget* list)
+{
+    return list->property("view").toString() != QLatin1String("icon");
+}
+
+void selectRow(QWidget* window, const char* listName, int row)
+{
+    if (!window)
+        return;
+    auto* list = window->findChild<QTreeWidget*>(QLatin1String(listName));
+    if (!list || list->topLevelItemCount() == 0)
+        return;
+    if (QTreeWidgetItem* item = row >= 1 ? list->topLevelItem(row - 1) : nullptr) {
+        list->setCurrentItem(item);
+        item->setSelected(true);
+    }
+    list->setFocus();
+}
+} // namespace
+
+void AutoSizeColumns(QTreeWidget* list, int lastColumn)
+{
+    if (!list || list->topLevelItemCount() == 0 || !isReportView(list))
+        return;
+    QPointer<QTreeWidget> guard(list);
+    for (int i = 0; i <= lastColumn; ++i) {
+        if (i < guard->columnCount())
+            guard->resizeColumnToContents(i);
+        Yield();
+        if (!guard) // closed while events ran
+            return;
+    }
+}
+
+void ToggleFlatToolbar(QToolBar* toolBar)
+{
+    if (!toolBar)
+        return;
+    const bool flat = !toolBar->property(FlatProperty).toBool();
+    const auto buttons = toolBar->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly);
+    for (QToolButton* button : buttons) {
+        if (flat) {
+            button->setProperty(SavedAutoRaiseProperty, button->autoRaise());
+            button->setAutoRaise(true);
+        } else {
+            const QVariant saved = button->property(SavedAutoRaiseProperty);
+            button->setAutoRaise(saved.isValid() && saved.toBool());
+            button->setProperty(SavedAutoRaiseProperty, QVariant());
+        }
+    }
+    toolBar->setProperty(FlatProperty, flat);
+    toolBar->update();
+}
+
+void SelectListItem(QWidget* window, int row)
+{
+    selectRow(window, "LstView", row);
+}
+
+void SelectAddFileItem(QWidget* window, int row)
+{
+    selectRow(window, "lvwAddFile", row);
+}
+
+} // namespace TalveskB

@@ -1,0 +1,12 @@
+#pragma once
+// Numbers read from settings texts.
+#include <QString>
+
+namespace TalveskB {
+
+// The number at the start of the text: leading blanks, an optional sign, digits, an optional fraction
+// and exponent ("2x" gives 2, " 1.5" gives 1.5); a text that does not begin with a number gives 0, a number
+// beyond the range of a double gives +-infinity.
+double LeadingNumber(const QString& text);
+
+} // namespace TalveskB

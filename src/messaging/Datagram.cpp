@@ -1,0 +1,151 @@
+#include "messaging/Datagram.h"
+
+#include "core/TalveskB.h"
+#include "core/TextHelpers.h"
+#include "platform/AnsiCodec.h"
+#include "platform/UdpSocket.h"
+#include "platform/Yield.h"
+
+#include <QPointer>
+#include <QTreeWidget>
+
+namespace TalveskB {
+
+namespace {
+const UserEntry& ownEntry()
+{
+    static const UserEntry none;
+    return UserEntries.isEmpty() ? none : UserEntries.first();
+}
+
+QString withoutLineBreaks(QString field)
+{
+    for (QChar& c : field)
+        if (c == u'\r' || c == u'\n')
+            c = u' ';
+    return field;
+}
+
+// The port column as a port number, 0 when it is none.
+quint16 rowPort(const QString& text)
+{
+    const QString digits = Trim(text);
+    if (digits.isEmpty() || digits.size() > 5)
+        return 0;
+    int port = 0;
+    for (QChar c : digits) {
+        if (c < u'0' || c > u'9')
+            return 0;
+        port = port * 10 + (c.unicode() - u'0');
+    }
+    return port <= 65535 ? quint16(port) : 0;
+}
+} // namespace
+
+QString PortFromIPAddress(const QString& strIPAddress)
+{
+    const qsizetype dot = strIPAddress.lastIndexOf(u'.');
+    const QString lastPart = dot < 0 ? strIPAddress : strIPAddress.mid(dot + 1);
+    if (lastPart.size() >= 4)
+        return QString();
+    int number = 0;
+    for (QChar c : lastPart) {
+        if (c < u'0' || c > u'9')
+            break;
+        number = number * 10 + (c.unicode() - u'0');
+    }
+    return QString::number(1000 + number);
+}
+
+QString SenderUserField() { return Trim(ownEntry().UserName); }
+
+QString SenderComputerField()
+{
+    return UCase(Trim(ownEntry().ComputerName)).leftJustified(SenderComputerLength, u' ', /*truncate=*/true);
+}
+
+QString DatagramText(const QString& strSenderUser, const QString& strSenderComputer,
+                     const QString& strRecipientList, const QString& strAttachmentList,
+                     const QString& strMessageBody)
+{
+    return withoutLineBreaks(strSenderUser) + u'\r' + withoutLineBreaks(strSenderComputer) + u'\r' +
+           withoutLineBreaks(strRecipientList) + u'\r' + withoutLineBreaks(strAttachmentList) + u'\r' +
+           strMessageBody;
+}
+
+QByteArray EncodeDatagram(const QString& strSenderUser, const QString& strSenderComputer,
+                          const QString& strRecipientList, const QString& strAttachmentList,
+                          const QString& strMessageBody)
+{
+    return AnsiCodec::encode(
+        DatagramText(strSenderUser, strSenderComputer, strRecipientList, strAttachmentList, strMessageBody));
+}
+
+QByteArray OwnDatagram(const QString& strRecipientList, const QString& strAttachmentList,
+                       const QString& strMessageBody)
+{
+    return EncodeDatagram(SenderUserField(), SenderComputerField(), strRecipientList, strAttachmentList,
+                          strMessageBody);
+}
+
+QString LoginNoticeBody()
+{
+    const UserEntry& own = ownEntry();
+    return MarkerLogin + own.IPAddress + u'#' + own.UserName + u'#' + own.AddFolderName;
+}
+
+QString LoginAnswerBody()
+{
+    const UserEntry& own = ownEntry();
+    return MarkerLoginAnswer + own.IPAddress + u'#' + own.UserName;
+}
+
+bool SendToRow(UdpSocket& socket, const QTreeWidgetItem* row, const QByteArray& datagram)
+{
+    if (!row)
+        return false;
+    const QString host =
+        SendMode != QLatin1String("0") ? row->text(LstCol::ComputerName) : row->text(LstCol::IPAddress);
+    const quint16 port = rowPort(row->text(LstCol::LocalPort));
+    if (port == 0)
+        return false;
+    return socket.SendData(datagram, host, port);
+}
+
+void SendToComputer(QTreeWidget* lst, UdpSocket& socket, const QString& strComputerName,
+                    const QString& strBody)
+{
+    if (!lst)
+        return;
+    const QString wanted = UCase(Trim(strComputerName));
+    const QTreeWidgetItem* found = nullptr;
+    for (int i = 0; i < lst->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* row = lst->topLevelItem(i);
+        if (UCase(Trim(row->text(LstCol::ComputerName))) == wanted)
+            found = row;
+    }
+    if (!found || found->text(LstCol::IPAddress).isEmpty())
+        return;
+    const QString recipients =
+        found->text(LstCol::UserName) + u'(' + UCase(strComputerName) + QStringLiteral("),");
+    SendToRow(socket, found, OwnDatagram(recipients, QStringLiteral(" "), strBody));
+}
+
+void BroadcastLoginRows(QTreeWidget* lst, UdpSocket& socket, bool booLogin)
+{
+    const QPointer<QTreeWidget> list(lst);
+    const QPointer<UdpSocket> sock(&socket);
+    // The list may change while events run, so each row is fetched afresh by its position.
+    for (int i = 0; list && sock && i < list->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* row = list->topLevelItem(i);
+        const QString own = UCase(Trim(ownEntry().ComputerName));
+        if (UCase(Trim(row->text(LstCol::ComputerName))) != own && !row->text(LstCol::IPAddress).isEmpty()) {
+            const QString body = booLogin ? LoginNoticeBody() : MarkerLogout;
+            SendToRow(*sock, row,
+                      OwnDatagram(Trim(row->text(LstCol::ComputerName)), QStringLiteral(" "), body));
+        }
+        Yield();
+    }
+}
+
+} // namespace TalveskB

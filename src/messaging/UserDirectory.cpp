@@ -1,0 +1,265 @@
+#include "messaging/UserDirectory.h"
+
+#include "core/ImageList.h"
+#include "core/ListHelpers.h"
+#include "core/TalveskB.h"
+#include "core/TextHelpers.h"
+#include "messaging/Datagram.h"
+#include "platform/Twips.h"
+#include "platform/Yield.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QPointer>
+#include <QTreeWidget>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace TalveskB {
+
+namespace {
+
+// The presence key is kept beside the icon so that it can be read back.
+constexpr int IconKeyRole = Qt::UserRole + 1;
+
+std::function<QWidget*()>& mainFormHook()
+{
+    static std::function<QWidget*()> hook;
+    return hook;
+}
+
+// Counts fills; a fill that finds the count changed after a yield has been replaced by a newer one.
+quint64 fillGeneration = 0;
+
+QTreeWidget* userListOf(QWidget* form)
+{
+    return form ? form->findChild<QTreeWidget*>(QStringLiteral("LstView")) : nullptr;
+}
+
+ImageList* imagesOf(QWidget* form)
+{
+    return form ? form->findChild<ImageList*>(QStringLiteral("ImgList")) : nullptr;
+}
+
+void ensureColumns(QTreeWidget* list)
+{
+    if (list->columnCount() < LstCol::Last + 1)
+        InitUserListColumns(list);
+}
+
+void setRowIcon(QTreeWidgetItem* item, const ImageList* images, const QString& key)
+{
+    item->setIcon(LstCol::ComputerName, images ? images->icon(key) : QIcon());
+    item->setData(LstCol::ComputerName, IconKeyRole, key);
+}
+
+QTreeWidgetItem* newRow(QTreeWidget* list, const UserEntry& e, int index, const ImageList* images,
+                        const QString& iconKey)
+{
+    auto* item = new QTreeWidgetItem;
+    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+    item->setText(LstCol::ComputerName, e.ComputerName);
+    item->setText(LstCol::UserName, e.UserName);
+    item->setText(LstCol::IPAddress, e.IPAddress);
+    item->setText(LstCol::LocalPort, e.LocalPort);
+    item->setText(LstCol::AddFolderName, e.AddFolderName);
+    item->setText(LstCol::No, QString::number(index));
+    item->setCheckState(LstCol::ComputerName, Qt::Unchecked);
+    setRowIcon(item, images, iconKey);
+    list->addTopLevelItem(item);
+    return item;
+}
+
+// "No" read as a number: its leading digits, 0 when there are none.
+int rowNumber(const QTreeWidgetItem* item)
+{
+    const QString no = Trim(item->text(LstCol::No));
+    int n = 0;
+    for (QChar c : no) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9') || n > 100000000)
+            break;
+        n = n * 10 + (c.unicode() - '0');
+    }
+    return n;
+}
+
+struct LoginInfo {
+    QString address, user, folder;
+};
+
+// "address#user#folder"; a missing part is empty, further "#" stay in the folder, blanks are kept.
+LoginInfo splitLoginInfo(const QString& info)
+{
+    LoginInfo r;
+    const qsizetype first = info.indexOf(QLatin1Char('#'));
+    if (first < 0) {
+        r.address = info;
+        return r;
+    }
+    r.address = info.left(first);
+    const QString rest = info.mid(first + 1);
+    const qsizetype second = rest.indexOf(QLatin1Char('#'));
+    if (second < 0) {
+        r.user = rest;
+        return r;
+    }
+    r.user = rest.left(second);
+    r.folder = rest.mid(second + 1);
+    return r;
+}
+
+class WaitCursor {
+public:
+    WaitCursor() { QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+} // namespace
+
+void SetMainForm(std::function<QWidget*()> hook) { mainFormHook() = std::move(hook); }
+
+QWidget* MainForm()
+{
+    const auto& hook = mainFormHook();
+    return hook ? hook() : nullptr;
+}
+
+void InitUserListColumns(QTreeWidget* list)
+{
+    if (!list)
+        return;
+    list->setColumnCount(LstCol::Last + 1);
+    list->setHeaderLabels({QStringLiteral("ｺﾝﾋﾞﾟｭｰﾀ名"), QStringLiteral("ﾕｰｻﾞ名"), QStringLiteral("IPｱﾄﾞﾚｽ"),
+                           QStringLiteral("ﾛｰｶﾙﾎﾟｰﾄ"), QStringLiteral("添付ﾌｧｲﾙ送信先"), QStringLiteral("No")});
+    list->setRootIsDecorated(false);
+    QHeaderView* header = list->header();
+    header->setStretchLastSection(false);
+    header->setSectionsMovable(false);
+    const int twips[] = {1440, 1440, 1000, 500, 1440, 1};
+    for (int i = 0; i <= LstCol::Last; ++i)
+        header->resizeSection(i, Twips::toPixelsX(twips[i]));
+}
+
+bool ComputerNameMatches(const QString& strName, const QString& strOther)
+{
+    return UCase(Trim(strName)) == UCase(Trim(strOther));
+}
+
+QString UserRowIconKey(const QTreeWidgetItem* item)
+{
+    return item ? item->data(LstCol::ComputerName, IconKeyRole).toString() : QString();
+}
+
+void FillUserList(QWidget* form)
+{
+    QPointer<QTreeWidget> list = userListOf(form);
+    if (!list)
+        return;
+    WaitCursor wait;
+    QPointer<ImageList> images = imagesOf(form);
+    ensureColumns(list);
+    if (images)
+        list->setIconSize(images->imageSize());
+    const quint64 generation = ++fillGeneration;
+    list->clear();
+    const int upper = UserUBound();
+    for (int i = 1; i <= upper; ++i) {
+        // Entries may have been reloaded with fewer elements during a yield.
+        if (i > UserUBound())
+            break;
+        newRow(list, UserEntries[i], i, images, UserAbsentKey);
+        Yield();
+        if (!list || generation != fillGeneration)
+            return;
+    }
+    if (list->topLevelItemCount() > 0)
+        AutoSizeColumns(list, LstCol::Last);
+}
+
+void FillUserList() { FillUserList(MainForm()); }
+
+void UpdateUser(QWidget* form, const QString& strComputerName, const QString& strLoginInfo, bool booPresent,
+                const QString& strSourceAddress)
+{
+    QTreeWidget* list = userListOf(form);
+    if (!list)
+        return;
+    const ImageList* images = imagesOf(form);
+    ensureColumns(list);
+
+    LoginInfo info = splitLoginInfo(strLoginInfo);
+    if (!strSourceAddress.isEmpty() && Trim(info.address) != Trim(strSourceAddress))
+        info = LoginInfo{};
+
+    int highest = 0;
+    bool matched = false;
+    const int rows = list->topLevelItemCount();
+    for (int r = 0; r < rows; ++r) {
+        QTreeWidgetItem* item = list->topLevelItem(r);
+        highest = std::max(highest, rowNumber(item));
+        if (!ComputerNameMatches(item->text(LstCol::ComputerName), strComputerName))
+            continue;
+        matched = true;
+        setRowIcon(item, images, booPresent ? UserPresentKey : UserAbsentKey);
+        if (!IsBlank(info.user))
+            item->setText(LstCol::UserName, info.user);
+        const QString previousAddress = item->text(LstCol::IPAddress);
+        if (!IsBlank(info.address)) {
+            item->setText(LstCol::IPAddress, info.address);
+            if (info.address != previousAddress) {
+                const QString port = PortFromIPAddress(info.address);
+                if (!port.isEmpty())
+                    item->setText(LstCol::LocalPort, port);
+            }
+        }
+        if (!IsBlank(info.folder))
+            item->setText(LstCol::AddFolderName, info.folder);
+        const int index = rowNumber(item);
+        if (index >= 1 && index <= UserUBound()) {
+            UserEntry& e = UserEntries[index];
+            e.UserName = item->text(LstCol::UserName);
+            e.IPAddress = item->text(LstCol::IPAddress);
+            e.LocalPort = item->text(LstCol::LocalPort);
+            e.AddFolderName = item->text(LstCol::AddFolderName);
+        }
+    }
+
+    if (!matched) {
+        const int n = std::max(highest, UserUBound()) + 1;
+        UserEntries.resize(n + 1);
+        UserEntry& e = UserEntries[n];
+        e.ComputerName = ProperCase(strComputerName);
+        e.UserName = IsBlank(info.user) ? e.ComputerName : info.user;
+        e.IPAddress = info.address;
+        e.LocalPort = PortFromIPAddress(info.address);
+        e.AddFolderName = Trim(info.folder);
+        newRow(list, e, n, images, UserPresentKey);
+    }
+
+    if (list->topLevelItemCount() > 0)
+        AutoSizeColumns(list, LstCol::Last);
+}
+
+void UpdateUser(const QString& strComputerName, const QString& strLoginInfo, bool booPresent,
+                const QString& strSourceAddress)
+{
+    UpdateUser(MainForm(), strComputerName, strLoginInfo, booPresent, strSourceAddress);
+}
+
+void MarkAllUsersAbsent(QWidget* form)
+{
+    QTreeWidget* list = userListOf(form);
+    if (!list)
+        return;
+    const ImageList* images = imagesOf(form);
+    for (int r = 0; r < list->topLevelItemCount(); ++r)
+        setRowIcon(list->topLevelItem(r), images, UserAbsentKey);
+}
+
+void MarkAllUsersAbsent() { MarkAllUsersAbsent(MainForm()); }
+
+} // namespace TalveskB

@@ -1,0 +1,65 @@
+#pragma once
+// The user directory on screen: the main window's user list `LstView` (a QTreeWidget with check boxes)
+// and its presence icons from the window's image list `ImgList`. Each row shows one user entry; its last
+// column "No" holds the entry's index, which ties the row to TalveskB::UserEntries.
+//
+// Every operation takes the window that owns the list and finds "LstView" and "ImgList" by objectName;
+// the overloads without a window work on MainForm().
+#include <QString>
+
+#include "messaging/UserListColumns.h"
+
+#include <functional>
+
+class QTreeWidget;
+class QTreeWidgetItem;
+class QWidget;
+
+namespace TalveskB {
+
+
+// Image keys of the presence icons.
+inline const QString UserPresentKey = QStringLiteral("User");
+inline const QString UserAbsentKey = QStringLiteral("NoUser");
+
+// The main window, for the overloads below. The main window's code sets the hook once it exists
+// (e.g. SetMainForm([] { return Existing<frmServer>(); })); until then MainForm() is nullptr and the
+// overloads do nothing.
+void SetMainForm(std::function<QWidget*()> hook);
+QWidget* MainForm();
+
+// Gives a list the six user-list columns with their header texts and initial widths (the "No" column
+// has width 0 until the columns are sized to their contents). Called when the list is created; the
+// operations below also call it on a list that has fewer columns.
+void InitUserListColumns(QTreeWidget* list);
+
+// A computer name matches another when both, trimmed of blanks, are equal without regard to ASCII case.
+bool ComputerNameMatches(const QString& strName, const QString& strOther);
+
+// The presence key a row shows ("User" or "NoUser"; empty for a row these functions did not make).
+QString UserRowIconKey(const QTreeWidgetItem* item);
+
+// Rebuilds the list from user entries 1..n: one unticked "NoUser" row per entry, in entry order, then
+// the columns sized to their contents. Yields after every row; a datagram handled meanwhile may add
+// rows, and a fill started meanwhile replaces this one, which then stops.
+void FillUserList(QWidget* form);
+void FillUserList();
+
+// Takes what a station announces into every row whose computer name matches, and into those rows'
+// entries; adds a row and an entry for a station that has no row (its index one above both the highest
+// "No" in the list and the entries' upper bound, so no entry is ever overwritten).
+// strLoginInfo: IP address, user name and drop folder joined by "#" (any part may be missing), or "".
+// strSourceAddress: the source address of the datagram that carried strLoginInfo. When it is not empty
+// and differs from the address the information claims, the information is not taken: the station is
+// only marked (present or absent) as with empty information. Empty means a trusted caller (start-up,
+// the user commands marking the own row present). Yields while it sizes the columns, after all changes.
+void UpdateUser(QWidget* form, const QString& strComputerName, const QString& strLoginInfo, bool booPresent,
+                const QString& strSourceAddress = QString());
+void UpdateUser(const QString& strComputerName, const QString& strLoginInfo, bool booPresent,
+                const QString& strSourceAddress = QString());
+
+// Every row shows "NoUser"; nothing else changes.
+void MarkAllUsersAbsent(QWidget* form);
+void MarkAllUsersAbsent();
+
+} // namespace TalveskB

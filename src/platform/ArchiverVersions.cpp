@@ -1,0 +1,73 @@
+#include "platform/ArchiverVersions.h"
+
+#include <archive.h>
+
+namespace ArchiverVersions {
+
+namespace {
+
+Probe& probeSlot()
+{
+    static Probe probe;
+    return probe;
+}
+
+int16_t versionIfReadable(Library library)
+{
+    const Probe& probe = probeSlot();
+    const bool readable = probe ? probe(library) : defaultProbe(library);
+    return readable ? libarchiveVersion() : int16_t(0);
+}
+
+} // namespace
+
+int16_t libarchiveVersion()
+{
+    // archive_version_number() is major * 1000000 + minor * 1000 + patch.
+    const int n = archive_version_number();
+    return int16_t(n / 1000000 * 100 + n / 1000 % 1000);
+}
+
+bool defaultProbe(Library library)
+{
+    if (library == Library::Unarj)
+        return false;
+    struct archive* a = archive_read_new();
+    if (!a)
+        return false;
+    bool ok = false;
+    switch (library) {
+    case Library::Unlha:
+        ok = archive_read_support_format_lha(a) == ARCHIVE_OK;
+        break;
+    case Library::UnZip:
+        ok = archive_read_support_format_zip(a) == ARCHIVE_OK;
+        break;
+    case Library::Cab:
+        ok = archive_read_support_format_cab(a) == ARCHIVE_OK;
+        break;
+    case Library::Tar:
+        ok = archive_read_support_format_tar(a) == ARCHIVE_OK &&
+             archive_read_support_filter_gzip(a) == ARCHIVE_OK &&
+             archive_read_support_filter_compress(a) == ARCHIVE_OK;
+        break;
+    case Library::Unrar:
+        ok = archive_read_support_format_rar(a) == ARCHIVE_OK;
+        break;
+    case Library::Unarj:
+        break;
+    }
+    archive_read_free(a);
+    return ok;
+}
+
+void setProbe(Probe probe) { probeSlot() = std::move(probe); }
+
+int16_t UnlhaGetVersion() { return versionIfReadable(Library::Unlha); }
+int16_t UnZipGetVersion() { return versionIfReadable(Library::UnZip); }
+int16_t UnarjGetVersion() { return versionIfReadable(Library::Unarj); }
+int16_t CabGetVersion() { return versionIfReadable(Library::Cab); }
+int16_t TarGetVersion() { return versionIfReadable(Library::Tar); }
+int16_t UnrarGetVersion() { return versionIfReadable(Library::Unrar); }
+
+} // namespace ArchiverVersions

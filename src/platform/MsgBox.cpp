@@ -1,0 +1,64 @@
+#include "platform/MsgBox.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace MsgBox {
+
+namespace {
+
+Handler& handlerSlot()
+{
+    static Handler handler;
+    return handler;
+}
+
+QMessageBox::Icon iconFor(int style)
+{
+    switch (style & 0x70) {
+    case vbCritical:
+        return QMessageBox::Critical;
+    case vbQuestion:
+        return QMessageBox::Question;
+    case vbExclamation:
+        return QMessageBox::Warning;
+    case vbInformation:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+
+int realBox(const QString& prompt, int style, const QString& title)
+{
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(title);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(prompt);
+    box.setIcon(iconFor(style));
+    const bool withCancel = (style & 0x7) == vbOKCancel;
+    box.setStandardButtons(withCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(withCancel ? QMessageBox::Cancel : QMessageBox::Ok);
+    box.exec();
+    if (!withCancel)
+        return vbOK;
+    return box.clickedButton() == box.button(QMessageBox::Ok) ? vbOK : vbCancel;
+}
+
+} // namespace
+
+QString programTitle() { return QStringLiteral("たるべすく"); }
+
+int show(const QString& prompt, int style, const QString& title)
+{
+    const QString shownTitle = title.isEmpty() ? programTitle() : title;
+    if (const Handler& handler = handlerSlot())
+        return handler(prompt, style, shownTitle);
+    return realBox(prompt, style, shownTitle);
+}
+
+void setHandler(Handler handler) { handlerSlot() = std::move(handler); }
+
+} // namespace MsgBox

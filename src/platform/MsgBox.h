@@ -1,0 +1,34 @@
+#pragma once
+// Message boxes in the program's styles: OK or OK/Cancel, with a warning, critical, question or
+// information icon. The text is always shown as plain text. The box runs a nested modal loop, so queued
+// events (datagrams, timers) are handled while it is open.
+#include <QString>
+
+#include <functional>
+
+namespace MsgBox {
+
+// Styles: one button set plus one icon, added together (vbOKCancel + vbQuestion).
+constexpr int vbOKOnly = 0;
+constexpr int vbOKCancel = 1;
+constexpr int vbCritical = 16;
+constexpr int vbQuestion = 32;
+constexpr int vbExclamation = 48;
+constexpr int vbInformation = 64;
+
+// Results.
+constexpr int vbOK = 1;
+constexpr int vbCancel = 2;
+
+// The title a box carries when none is given.
+QString programTitle();
+
+// Shows the box and returns vbOK or vbCancel. An empty title gives programTitle().
+int show(const QString& prompt, int style = vbOKOnly, const QString& title = QString());
+
+// Replaces the real box (tests). The handler gets the title already resolved; an empty function
+// restores the real box.
+using Handler = std::function<int(const QString& prompt, int style, const QString& title)>;
+void setHandler(Handler handler);
+
+} // namespace MsgBox

@@ -1,0 +1,25 @@
+#pragma once
+// Event sounds: wave files through libcanberra, and the default sound (the beep). When no sound server
+// can be reached only the beep is left; nothing here blocks beyond a synchronous play or reports errors.
+#include <QString>
+
+#include <functional>
+
+namespace Sound {
+
+// Plays a sound file; asynchronous play returns at once. A sound still playing is replaced. When the
+// file cannot be found or played, the default sound is given instead.
+void PlayFile(const QString& path, bool async);
+
+// The default sound.
+void Beep();
+
+// What PlayFile and Beep use underneath; tests replace them. play answers whether the file is playing
+// (or, when synchronous, was played). Members left empty use the real ones.
+struct Backend {
+    std::function<bool(const QString& path, bool async)> play;
+    std::function<void()> beep;
+};
+void SetBackend(Backend backend);
+
+} // namespace Sound

@@ -1,0 +1,211 @@
+#include "core/ListHelpers.h"
+#include "platform/Yield.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace TalveskB;
+
+namespace {
+// Counts yields for the lifetime of the object; an optional action runs on each.
+class YieldCounter {
+public:
+    explicit YieldCounter(std::function<void()> action = {})
+    {
+        SetYieldHook([this, action] {
+            ++count;
+            if (action)
+                action();
+        });
+    }
+    ~YieldCounter() { SetYieldHook({}); }
+    int count = 0;
+};
+
+constexpr int NarrowWidth = 5;
+
+// A report list of six columns with wide contents and every column made narrow.
+std::unique_ptr<QTreeWidget> sixColumnList(int rows)
+{
+    auto list = std::make_unique<QTreeWidget>();
+    list->setColumnCount(6);
+    list->setRootIsDecorated(false);
+    list->header()->setMinimumSectionSize(1);
+    list->header()->setStretchLastSection(false);
+    for (int r = 0; r < rows; ++r) {
+        auto* item = new QTreeWidgetItem(list.get());
+        for (int c = 0; c < 6; ++c)
+            item->setText(c, QStringLiteral("a rather long cell text %1").arg(c));
+    }
+    for (int c = 0; c < 6; ++c)
+        list->setColumnWidth(c, NarrowWidth);
+    return list;
+}
+
+QList<int> widths(const QTreeWidget& list)
+{
+    QList<int> result;
+    for (int c = 0; c < list.columnCount(); ++c)
+        result << list.columnWidth(c);
+    return result;
+}
+} // namespace
+
+TEST(AutoSizeColumns, SizesColumnsUpToTheLastIndexAndYieldsAfterEach)
+{
+    {
+        auto list = sixColumnList(2);
+        YieldCounter yields;
+        AutoSizeColumns(list.get(), 5);
+        EXPECT_EQ(yields.count, 6);
+        for (int c = 0; c < 6; ++c)
+            EXPECT_GT(list->columnWidth(c), NarrowWidth) << "column " << c;
+    }
+    {
+        auto list = sixColumnList(2);
+        YieldCounter yields;
+        AutoSizeColumns(list.get(), 0);
+        EXPECT_EQ(yields.count, 1);
+        EXPECT_GT(list->columnWidth(0), NarrowWidth);
+        for (int c = 1; c < 6; ++c)
+            EXPECT_EQ(list->columnWidth(c), NarrowWidth) << "column " << c;
+    }
+}
+
+TEST(AutoSizeColumns, EmptyOrIconListIsLeftAloneWithoutYielding)
+{
+    auto empty = sixColumnList(0);
+    auto icons = sixColumnList(3);
+    icons->setProperty("view", "icon");
+    const QList<int> before = widths(*icons);
+
+    YieldCounter yields;
+    AutoSizeColumns(empty.get(), 5);
+    AutoSizeColumns(icons.get(), 5);
+    AutoSizeColumns(nullptr, 5);
+    EXPECT_EQ(yields.count, 0);
+    EXPECT_EQ(widths(*empty), QList<int>(6, NarrowWidth));
+    EXPECT_EQ(widths(*icons), before);
+}
+
+TEST(AutoSizeColumns, StopsWhenTheListGoesAwayDuringAYield)
+{
+    auto* list = sixColumnList(2).release();
+    YieldCounter yields([&] {
+        delete list;
+        list = nullptr;
+    });
+    AutoSizeColumns(list, 5);
+    EXPECT_EQ(yields.count, 1);
+}
+
+TEST(ToggleFlatToolbar, FlatensEveryButtonAndTwiceRestores)
+{
+    QToolBar bar;
+    bar.addAction("Send")->setObjectName("Send");
+    bar.addAction("Exit")->setObjectName("Exit");
+    const auto buttons = bar.findChildren<QToolButton*>(Qt::FindDirectChildrenOnly);
+    ASSERT_GE(buttons.size(), 2);
+    // Give the buttons mixed settings so restoring cannot succeed by accident.
+    for (int i = 0; i < buttons.size(); ++i)
+        buttons[i]->setAutoRaise(i % 2 == 0);
+    QList<bool> before;
+    for (auto* b : buttons)
+        before << b->autoRaise();
+
+    ToggleFlatToolbar(&bar);
+    EXPECT_TRUE(bar.property("flat").toBool());
+    for (auto* b : buttons)
+        EXPECT_TRUE(b->autoRaise());
+
+    ToggleFlatToolbar(&bar);
+    EXPECT_FALSE(bar.property("flat").toBool());
+    for (int i = 0; i < buttons.size(); ++i)
+        EXPECT_EQ(buttons[i]->autoRaise(), before[i]) << "button " << i;
+
+    ToggleFlatToolbar(nullptr);
+}
+
+namespace {
+// A window with a list of the given name and rows, and a text box that holds the focus at first.
+struct ListWindow {
+    QWidget window;
+    QLineEdit* other = new QLineEdit(&window);
+    QTreeWidget* list = new QTreeWidget(&window);
+
+    ListWindow(const char* name, int rows)
+    {
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(other);
+        layout->addWidget(list);
+        list->setObjectName(QLatin1String(name));
+        list->setRootIsDecorated(false);
+        for (int r = 1; r <= rows; ++r)
+            new QTreeWidgetItem(list, QStringList{QStringLiteral("row %1").arg(r)});
+        window.show();
+        other->setFocus();
+    }
+    QList<int> selectedRows() const
+    {
+        QList<int> rows;
+        for (auto* item : list->selectedItems())
+            rows << list->indexOfTopLevelItem(item) + 1;
+        return rows;
+    }
+};
+
+using SelectHelper = void (*)(QWidget*, int);
+struct SelectCase {
+    const char* listName;
+    SelectHelper helper;
+};
+const SelectCase selectCases[] = {{"LstView", SelectListItem}, {"lvwAddFile", SelectAddFileItem}};
+} // namespace
+
+TEST(SelectListItem, SelectsAndFocusesTheRowCountedFromOne)
+{
+    for (const auto& c : selectCases) {
+        ListWindow w(c.listName, 3);
+        c.helper(&w.window, 2);
+        ASSERT_NE(w.list->currentItem(), nullptr) << c.listName;
+        EXPECT_EQ(w.list->indexOfTopLevelItem(w.list->currentItem()), 1) << c.listName;
+        EXPECT_EQ(w.selectedRows(), QList<int>{2}) << c.listName;
+        EXPECT_EQ(w.window.focusWidget(), w.list) << c.listName;
+    }
+}
+
+TEST(SelectListItem, RowBeyondTheListSelectsNothingButFocuses)
+{
+    for (const auto& c : selectCases) {
+        for (int row : {0, 4}) {
+            ListWindow w(c.listName, 3);
+            c.helper(&w.window, row);
+            EXPECT_TRUE(w.selectedRows().isEmpty()) << c.listName << " row " << row;
+            EXPECT_EQ(w.window.focusWidget(), w.list) << c.listName << " row " << row;
+        }
+    }
+}
+
+TEST(SelectListItem, EmptyOrMissingListDoesNothing)
+{
+    for (const auto& c : selectCases) {
+        ListWindow empty(c.listName, 0);
+        c.helper(&empty.window, 1);
+        EXPECT_EQ(empty.window.focusWidget(), empty.other) << c.listName << ": not even the focus moves";
+
+        ListWindow otherName("SomethingElse", 3);
+        c.helper(&otherName.window, 1);
+        EXPECT_TRUE(otherName.selectedRows().isEmpty()) << c.listName;
+        EXPECT_EQ(otherName.window.focusWidget(), otherName.other) << c.listName;
+
+        c.helper(nullptr, 1);
+    }
+}

@@ -1,0 +1,490 @@
+#include "core/Settings.h"
+#include "core/TalveskB.h"
+#include "platform/AnsiCodec.h"
+#include "platform/ProgramFolder.h"
+#include "support/TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/fsuid.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace TalveskB;
+
+#include <ostream>
+
+// Readable failure messages for texts.
+static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+QByteArray fixture(const char* name)
+{
+    const QByteArray bytes = readFileBytes(QStringLiteral(TALVESK_TEST_DATA "/settings/") + name);
+    EXPECT_FALSE(bytes.isEmpty()) << "missing fixture " << name;
+    return bytes;
+}
+
+QByteArray cp932(const QString& s) { return AnsiCodec::encode(s); }
+
+class SettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetSharedState();
+        FrameWidth = FrameRight = 0; // as at start-up
+        ASSERT_TRUE(ProgramFolder::ensure());
+    }
+
+    void writeIniFile(const QByteArray& bytes) { ASSERT_TRUE(writeFileBytes(IniPath(), bytes)); }
+    QByteArray iniFile() const { return readFileBytes(IniPath()); }
+    // Loads settings from a file made of these lines (CP932, CR LF).
+    void loadFrom(const QString& text)
+    {
+        writeIniFile(cp932(text));
+        LoadSettings();
+    }
+
+    ScopedProgramFolder folder;
+};
+
+TEST_F(SettingsTest, NoFileGivesTheDefaultsAndOneEntry)
+{
+    EXPECT_EQ(IniPath(), folder.programFolder() + "/Talvesk.INI");
+    LoadSettings();
+    EXPECT_EQ(DefaultFolder, folder.programFolder() + "/");
+    EXPECT_EQ(FrameWidth, 2775);
+    EXPECT_EQ(FrameRight, 5760);
+    EXPECT_EQ(WaveFileName, "");
+    EXPECT_EQ(QuoteString, "> ");
+    EXPECT_EQ(Password, "");
+    EXPECT_EQ(UserEntries, QVector<UserEntry>(1));
+
+    // Every default as the save writes it; the folder is set to a fixed text so the bytes are known.
+    DefaultFolder = "/home/taro/.local/share/Talvesk/";
+    ASSERT_TRUE(SaveSettings());
+    EXPECT_EQ(iniFile(), fixture("defaults.ini"));
+    EXPECT_EQ(QDir(folder.programFolder()).entryList(QDir::Files), QStringList{"Talvesk.INI"});
+}
+
+TEST_F(SettingsTest, SaveCompactsTheUserSections)
+{
+    writeIniFile(fixture("users-before.ini"));
+    LoadSettings();
+    ASSERT_EQ(UserEntries.size(), 5);
+    EXPECT_EQ(UserEntries[3].UserName, "JIRO-PC") << "a blank user name becomes the computer name";
+    EXPECT_EQ(UserEntries[1].AddFolderName, "");
+    EXPECT_EQ(UserEntries[0].AddFolderName, QStringLiteral("\\\\TARO-PC\\受信\\"));
+
+    const UserEntry third = UserEntries[3], fourth = UserEntries[4];
+    UserEntries[2].ComputerName = "  ";
+    ASSERT_TRUE(SaveSettings());
+    EXPECT_EQ(iniFile(), fixture("users-after.ini"));
+    EXPECT_EQ(UserEntries.size(), 5) << "the entries in memory stay as they are";
+
+    LoadSettings();
+    ASSERT_EQ(UserEntries.size(), 4);
+    EXPECT_EQ(UserEntries[2], third);
+    EXPECT_EQ(UserEntries[3], fourth);
+    EXPECT_EQ(DefaultFolder, "/home/taro/");
+}
+
+TEST_F(SettingsTest, ForeignLinesAndCommentsSurviveASave)
+{
+    const QByteArray in = fixture("foreign.ini");
+    writeIniFile(in);
+    LoadSettings();
+    ASSERT_EQ(UserEntries.size(), 2);
+    EXPECT_EQ(NoStayText, QStringLiteral("ただいま席をはずしております"));
+    ASSERT_TRUE(SaveSettings());
+    // Only the one line with blanks around its value is rewritten.
+    QByteArray expected = in;
+    expected.replace(cp932(QStringLiteral("NoStay  =  ただいま席をはずしております   \r\n")),
+                     cp932(QStringLiteral("NoStay=ただいま席をはずしております\r\n")));
+    EXPECT_EQ(iniFile(), expected);
+
+    // Changed values replace their lines; a new user goes at the end of each user section.
+    Log = "1";
+    UserEntries.append({"HANAKO-PC", QStringLiteral("はなこ"), "192.168.1.20", "1020", ""});
+    ASSERT_TRUE(SaveSettings());
+    expected.replace("\r\nLog=0\r\n", "\r\nLog=1\r\n");
+    expected.replace("001=Taro-pc\r\n", "001=Taro-pc\r\n002=HANAKO-PC\r\n");
+    expected.replace(cp932(QStringLiteral("001=たろう\r\n")),
+                     cp932(QStringLiteral("001=たろう\r\n002=はなこ\r\n")));
+    expected.replace("001=192.168.1.10\r\n", "001=192.168.1.10\r\n002=192.168.1.20\r\n");
+    expected.replace("001=1010\r\n", "001=1010\r\n002=1020\r\n");
+    EXPECT_EQ(iniFile(), expected);
+    EXPECT_EQ(ReadIni("Platform", "NetworkRoot"), "/smb");
+}
+
+TEST_F(SettingsTest, LoadRules)
+{
+    struct Case {
+        const char* line; // in [Option], [Dialog] or [View] as the key needs
+        const QString* global;
+        QString expected;
+    } cases[] = {
+        // trimmed: the read value without blanks at either end
+        {"[Option]\r\nLog=\"1  \"", &Log, "1"},
+        {"[Option]\r\nLog=   ", &Log, "0"},
+        {"[Option]\r\nLog=\"   \"", &Log, "0"},
+        {"[Option]\r\nDefaultFolder=  /data/  ", &DefaultFolder, "/data/"},
+        {"[Dialog]\r\nFontName=\" Sans  \"", &FontName, "Sans"},
+        {"[Dialog]\r\nFontName=", &FontName, QStringLiteral("ＭＳ Ｐゴシック")},
+        // as read: leading blanks dropped, trailing blanks inside quotes kept
+        {"[Option]\r\nSplashLogo=\"1  \"", &SplashLogo, "1  "},
+        {"[View]\r\nMainTop=\"  5 \"", &MainTop, "5 "},
+        {"[Option]\r\nQuoteString=\"> \"", &QuoteString, "> "},
+        {"[Option]\r\nQuoteString=\"  >> \"", &QuoteString, ">> "},
+        {"[Option]\r\nQuoteString=\"\"", &QuoteString, "> "},
+        {"[Option]\r\nQuoteString=\"   \"", &QuoteString, "> "},
+        {"[Option]\r\nQuoteString=| ", &QuoteString, "|"},
+        {"[Option]\r\nNoStay=\"  a  \"", &NoStayText, "a  "},
+        {"[Option]\r\nNoStay=", &NoStayText, QStringLiteral("ただいま席をはずしております")},
+        {"[Option]\r\nLogin=0", &Login, "0"},
+        // case-blind sections and keys
+        {"[OPTION]\r\nsendmode=1", &SendMode, "1"},
+        {"[dialog]\r\nwidth=100\r\n[view]\r\nMAINWIDTH=200", &DialogWidth, "100"},
+        {"[dialog]\r\nwidth=100\r\n[view]\r\nMAINWIDTH=200", &MainWidth, "200"},
+        {"[PackFileView]\r\nwidth=1\r\n[ArchiveView]\r\nWidth=2", &ArchiveViewWidth, "2"},
+        // first section and first key win
+        {"[Option]\r\nCommon=1\r\ncommon=2\r\n[Option]\r\nCommon=3", &Common, "1"},
+    };
+    for (const Case& c : cases) {
+        loadFrom(QString::fromUtf8(c.line) + "\r\n");
+        EXPECT_EQ(*c.global, c.expected) << c.line;
+    }
+}
+
+TEST_F(SettingsTest, NumberRule)
+{
+    struct Case {
+        const char* stored;
+        int before; // the global before the load
+        int expected;
+    } cases[] = {
+        {"0", 0, 2775},
+        {"", 0, 2775},
+        {"abc", 0, 2775},
+        {"3000", 0, 3000},
+        {"3000.4", 0, 3000},
+        {"3000.6", 0, 3001},
+        {"2.5", 0, 2},
+        {"3.5", 0, 4},
+        {"-120", 0, -120},
+        {"12abc", 0, 12},
+        {".5e1x", 0, 5},
+        {"1e3", 0, 1000},
+        {"-0.4", 0, 2775},
+        {"\"  42 \"", 0, 42},
+        {"2147483647", 0, 2147483647},
+        {"-2147483648", 0, -2147483647 - 1},
+        {"2147483648", 1234, 1234}, // out of range: the global stays
+        {"2147483648", 0, 2775},    // ... which at start-up means the default
+        {"-1e300", 1234, 1234},
+        {"1e400", 1234, 1234},
+        {"1e400", 0, 2775},
+    };
+    for (const Case& c : cases) {
+        FrameWidth = c.before;
+        FrameRight = 0;
+        loadFrom(QStringLiteral("[Option]\r\nFrameWidth=%1\r\nFrameRight=%1\r\n").arg(c.stored));
+        EXPECT_EQ(FrameWidth, c.expected) << c.stored;
+        if (c.before == 0) {
+            EXPECT_EQ(FrameRight, c.expected == 2775 ? 5760 : c.expected) << c.stored;
+        }
+    }
+
+    FrameWidth = -42;
+    ASSERT_TRUE(SaveSettings());
+    EXPECT_TRUE(iniFile().contains("\r\nFrameWidth=-42\r\n"));
+}
+
+TEST_F(SettingsTest, PasswordForms)
+{
+    const QRegularExpression form(
+        QStringLiteral(R"(^\$pbkdf2-sha256\$[1-9][0-9]*\$[A-Za-z0-9+/]{22}\$[A-Za-z0-9+/]{43}$)"));
+    const QString h1 = HashPassword("secret"), h2 = HashPassword("secret");
+    EXPECT_TRUE(form.match(h1).hasMatch()) << h1.toStdString();
+    EXPECT_LT(AnsiCodec::byteLength(h1), 256);
+    EXPECT_NE(h1, h2) << "every hash has a fresh salt";
+    EXPECT_EQ(HashPassword(""), "");
+
+    Password = h1;
+    EXPECT_TRUE(PasswordMatches("secret"));
+    EXPECT_FALSE(PasswordMatches("Secret"));
+    EXPECT_FALSE(PasswordMatches("secret "));
+    EXPECT_FALSE(PasswordMatches(""));
+    Password = h2;
+    EXPECT_TRUE(PasswordMatches("secret"));
+
+    QString tampered = h1;
+    const qsizetype inDigest = tampered.size() - 10;
+    tampered[inDigest] = tampered[inDigest] == u'A' ? u'B' : u'A';
+    Password = tampered;
+    EXPECT_FALSE(PasswordMatches("secret"));
+
+    Password = "";
+    EXPECT_TRUE(PasswordMatches(""));
+    EXPECT_FALSE(PasswordMatches(" "));
+    EXPECT_FALSE(PasswordMatches("secret"));
+
+    Password = "secret"; // not a stored form: nothing matches it
+    EXPECT_FALSE(PasswordMatches("secret"));
+
+    const QString nonAscii = QStringLiteral("ひみつ");
+    Password = HashPassword(nonAscii);
+    EXPECT_TRUE(PasswordMatches(nonAscii));
+}
+
+TEST_F(SettingsTest, ClearPasswordIsHashedAtLoad)
+{
+    struct Case {
+        QString stored;
+        QString password;
+    } cases[] = {
+        {"\"open sesame \"", "open sesame "},
+        {"plain", "plain"},
+        {QStringLiteral("\"ひらけごま\""), QStringLiteral("ひらけごま")},
+        {"\"$pbkdf2-sha256$x$y$z\"", "$pbkdf2-sha256$x$y$z"}, // looks like a hash but is none
+    };
+    for (const Case& c : cases) {
+        loadFrom("[Option]\r\nPassword=" + c.stored + "\r\n");
+        EXPECT_TRUE(Password.startsWith("$pbkdf2-sha256$")) << c.stored.toStdString();
+        EXPECT_TRUE(PasswordMatches(c.password)) << c.stored.toStdString();
+        EXPECT_FALSE(PasswordMatches("")) << c.stored.toStdString();
+
+        const QString hash = Password;
+        ASSERT_TRUE(SaveSettings());
+        EXPECT_FALSE(iniFile().contains(cp932(c.password))) << "the clear password is never written back";
+        EXPECT_TRUE(iniFile().contains(cp932("\r\nPassword=\"" + hash + "\"\r\n")));
+        LoadSettings();
+        EXPECT_EQ(Password, hash) << "a stored hash is kept as it is";
+    }
+}
+
+TEST_F(SettingsTest, LongValuesAreCutOnACharacterBoundary)
+{
+    const QString a = QStringLiteral("あ");
+    loadFrom("[Option]\r\nNoStay=x" + a.repeated(200) + "\r\nWaveFileName=" + QString(300, u'w') + "\r\n");
+    EXPECT_EQ(NoStayText, u'x' + a.repeated(127));
+    EXPECT_EQ(WaveFileName, QString(255, u'w'));
+    ASSERT_TRUE(SaveSettings());
+    EXPECT_TRUE(iniFile().contains(cp932("\r\nNoStay=x" + a.repeated(127) + "\r\n")))
+        << "the next save writes the cut value";
+}
+
+TEST_F(SettingsTest, EmptiedValuesAreRemovedAndComeBackAsDefaults)
+{
+    LoadSettings();
+    NoStayText = "";
+    DefaultFolder = "   ";
+    Log = "";
+    QuoteString = "";
+    ASSERT_TRUE(SaveSettings());
+    const QByteArray bytes = iniFile();
+    EXPECT_FALSE(bytes.contains("NoStay"));
+    EXPECT_FALSE(bytes.contains("DefaultFolder"));
+    EXPECT_FALSE(bytes.contains("Log="));
+    EXPECT_TRUE(bytes.contains("\r\nQuoteString=\"\"\r\n"));
+    LoadSettings();
+    EXPECT_EQ(NoStayText, QStringLiteral("ただいま席をはずしております"));
+    EXPECT_EQ(DefaultFolder, folder.programFolder() + "/");
+    EXPECT_EQ(Log, "0");
+    EXPECT_EQ(QuoteString, "> ");
+}
+
+TEST_F(SettingsTest, UserEntryEdgeCases)
+{
+    // "000" empty but "001" present: entry 0 is empty and the load goes on.
+    loadFrom("[ComputerName]\r\n000=\r\n001=PC1\r\n[UserName]\r\n001=   \r\n");
+    ASSERT_EQ(UserEntries.size(), 2);
+    EXPECT_EQ(UserEntries[0], UserEntry());
+    EXPECT_EQ(UserEntries[1].ComputerName, "PC1");
+    EXPECT_EQ(UserEntries[1].UserName, "PC1");
+
+    // A load replaces entries left from an earlier one.
+    UserEntries.resize(7);
+    UserEntries[6].ComputerName = "LEFTOVER";
+    loadFrom("[ComputerName]\r\n000=A\r\n");
+    EXPECT_EQ(UserEntries.size(), 1);
+
+    // "003" after a gap is neither loaded nor removed by the next save.
+    loadFrom("[ComputerName]\r\n000=A\r\n001=B\r\n003=D\r\n[UserName]\r\n001= b \r\n");
+    ASSERT_EQ(UserEntries.size(), 2);
+    EXPECT_EQ(UserEntries[1].UserName, "b");
+    ASSERT_TRUE(SaveSettings());
+    const QByteArray bytes = iniFile();
+    EXPECT_TRUE(
+        bytes.startsWith("[ComputerName]\r\n003=D\r\n000=A\r\n001=B\r\n[UserName]\r\n000=A\r\n001=b\r\n"))
+        << bytes.left(120).toStdString();
+    LoadSettings();
+    EXPECT_EQ(UserEntries.size(), 2);
+}
+
+TEST_F(SettingsTest, EntryKeysGrowPastThreeDigits)
+{
+    LoadSettings();
+    UserEntries.resize(1002);
+    for (int i = 0; i < UserEntries.size(); ++i)
+        UserEntries[i].ComputerName = QStringLiteral("PC%1").arg(i);
+    ASSERT_TRUE(SaveSettings());
+    const QByteArray bytes = iniFile();
+    EXPECT_TRUE(bytes.contains("\r\n999=PC999\r\n1000=PC1000\r\n1001=PC1001\r\n"));
+    EXPECT_TRUE(bytes.contains("\r\n007=PC7\r\n"));
+    LoadSettings();
+    ASSERT_EQ(UserEntries.size(), 1002);
+    EXPECT_EQ(UserEntries[1001].ComputerName, "PC1001");
+    EXPECT_EQ(UserEntries[1001].UserName, "PC1001");
+}
+
+TEST_F(SettingsTest, LineBreaksInValuesRoundTripOnOneLine)
+{
+    LoadSettings();
+    const QString absence = QStringLiteral("ただいま外出中です。\r\n15時に戻ります。\r\n");
+    NoStayText = absence;
+    QuoteString = "\r\n> ";
+    UserEntries[0] = {"PC\r\n[Option]", "name\nwith break", "10.0.0.1", "1001", "//PC/drop/"};
+    ASSERT_TRUE(SaveSettings());
+
+    const QByteArray bytes = iniFile();
+    const QList<QByteArray> lines = bytes.split('\n');
+    EXPECT_EQ(bytes.count("\r\n"), bytes.count('\n'));
+    EXPECT_EQ(bytes.count('\r'), bytes.count('\n'));
+    int sections = 0;
+    for (const QByteArray& line : lines)
+        sections += line.startsWith('[') ? 1 : 0;
+    EXPECT_EQ(sections, 10) << "five user sections and five of settings, no other";
+    EXPECT_EQ(bytes.count("\r\nNoStay="), 1);
+
+    LoadSettings();
+    EXPECT_EQ(NoStayText, absence);
+    EXPECT_EQ(QuoteString, "\r\n> ");
+    ASSERT_EQ(UserEntries.size(), 1);
+    EXPECT_EQ(UserEntries[0].ComputerName, "PC\r\n[Option]");
+    EXPECT_EQ(UserEntries[0].UserName, "name\nwith break");
+
+    // The stored form of a plain value that begins like it reads back unchanged.
+    NoStayText = "=?CP932?B?YQ==?=";
+    ASSERT_TRUE(SaveSettings());
+    LoadSettings();
+    EXPECT_EQ(NoStayText, "=?CP932?B?YQ==?=");
+}
+
+TEST_F(SettingsTest, ReadIniAndWriteIniOnTheirOwn)
+{
+    EXPECT_EQ(ReadIni("Platform", "NetworkRoot"), "");
+    WriteIni("Platform", "NetworkRoot", "   ");
+    EXPECT_FALSE(QFile::exists(IniPath())) << "removing a key creates no file";
+    WriteIni("Platform", "NetworkRoot", "/smb ");
+    EXPECT_EQ(iniFile(), "[Platform]\r\nNetworkRoot=/smb \r\n");
+    EXPECT_EQ(ReadIni("platform", "networkroot"), "/smb");
+    WriteIni("Option", "QuoteString", "\"  > \"");
+    EXPECT_EQ(ReadIni("Option", "QuoteString"), "> ");
+    WriteIni("Platform", "NetworkRoot", "");
+    EXPECT_EQ(iniFile(), "[Platform]\r\n[Option]\r\nQuoteString=\"  > \"\r\n");
+}
+
+// Makes the program folder read-only for this thread, also when the tests run as root: the file-system
+// user of the thread becomes the folder's new owner, which has no right to write it.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(const ScopedProgramFolder& folder) : m_folder(folder.programFolder())
+    {
+        if (geteuid() == 0) {
+            m_root = true;
+            const uid_t nobody = 65534;
+            for (const QString& p : {folder.dataHome(), m_folder, m_folder + "/Talvesk.INI"})
+                if (::chown(QFile::encodeName(p).constData(), nobody, nobody) != 0)
+                    return;
+            ::chmod(QFile::encodeName(folder.dataHome()).constData(), 0700);
+            ::setfsgid(nobody);
+            ::setfsuid(nobody);
+        }
+        ::chmod(QFile::encodeName(m_folder).constData(), 0500);
+    }
+    ~ReadOnlyFolder()
+    {
+        ::chmod(QFile::encodeName(m_folder).constData(), 0700);
+        if (m_root) {
+            ::setfsuid(0);
+            ::setfsgid(0);
+        }
+    }
+    // False when the folder could not be made read-only (the test then has nothing to show).
+    bool effective() const
+    {
+        QFile probe(m_folder + "/probe");
+        if (!probe.open(QIODevice::WriteOnly))
+            return true;
+        probe.remove();
+        return false;
+    }
+
+private:
+    QString m_folder;
+    bool m_root = false;
+};
+
+TEST_F(SettingsTest, ReadOnlyFolderLeavesTheOldFile)
+{
+    LoadSettings();
+    ASSERT_TRUE(SaveSettings());
+    const QByteArray before = iniFile();
+    Log = "1";
+    {
+        ReadOnlyFolder readOnly(folder);
+        if (!readOnly.effective())
+            GTEST_SKIP() << "the folder could not be made read-only";
+        EXPECT_FALSE(SaveSettings());
+        WriteIni("Option", "Log", "1");
+    }
+    EXPECT_EQ(iniFile(), before);
+    EXPECT_EQ(Log, "1") << "the values in memory stay";
+    EXPECT_EQ(QDir(folder.programFolder()).entryList(QDir::Files), QStringList{"Talvesk.INI"});
+}
+
+TEST_F(SettingsTest, FullDiskLeavesTheOldFile)
+{
+    LoadSettings();
+    ASSERT_TRUE(SaveSettings());
+    const QByteArray before = iniFile();
+    UserEntries[0].ComputerName = "PC";
+    {
+        // Files may grow to a few bytes only, as on a full disk.
+        struct rlimit old {};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = old;
+        small.rlim_cur = 16;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const bool saved = SaveSettings();
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+        EXPECT_FALSE(saved);
+    }
+    EXPECT_EQ(iniFile(), before);
+    EXPECT_EQ(QDir(folder.programFolder()).entryList(QDir::Files), QStringList{"Talvesk.INI"});
+}
+
+TEST_F(SettingsTest, UnreadableFileIsNeverReplaced)
+{
+    QDir().mkpath(IniPath()); // a folder in the file's place cannot be read as a file
+    writeFileBytes(IniPath() + "/keep", "x");
+    LoadSettings();
+    EXPECT_EQ(Login, "1");
+    EXPECT_EQ(UserEntries.size(), 1);
+    EXPECT_FALSE(SaveSettings());
+    WriteIni("Option", "Log", "1");
+    EXPECT_TRUE(QFileInfo(IniPath()).isDir());
+    EXPECT_EQ(readFileBytes(IniPath() + "/keep"), "x");
+}
+
+} // namespace
