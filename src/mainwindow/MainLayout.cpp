@@ -2,28 +2,29 @@
 
 #include <cmath>
 
-namespace MainLayout
-{
+namespace MainLayout {
 
 std::optional<OuterSize> MinimumSizeCorrection(int clientWidth, int clientHeight, int outerWidth,
                                                int outerHeight, bool maximized)
 {
-    if (maximized) return std::nullopt;
+    if (maximized)
+        return std::nullopt;
     const bool tooLow = clientHeight <= MinClientHeight;
     const bool tooNarrow = clientWidth <= MinClientWidth;
-    if (!tooLow && !tooNarrow) return std::nullopt;
+    if (!tooLow && !tooNarrow)
+        return std::nullopt;
     return OuterSize{tooNarrow ? MinOuterWidth : outerWidth, tooLow ? MinOuterHeight : outerHeight};
 }
 
-namespace
-{
+namespace {
 
 struct Placer {
     Rects r;
     // Moves and sizes; refused (the control stays) for a negative width or height.
     void place(Control c, int left, int top, int width, int height)
     {
-        if (width < 0 || height < 0) return;
+        if (width < 0 || height < 0)
+            return;
         r[c] = Rect{left, top, width, height};
     }
     void move(Control c, int left, int top)
@@ -93,7 +94,8 @@ Rects Arrange(const Input& in)
 
 std::optional<SplitterResult> DragSplitter(double x, int splitterWidth)
 {
-    if (!(x - 30 > MinSendTextWidth && splitterWidth - CollapsedPaneWidth > x + 30)) return std::nullopt;
+    if (!(x - 30 > MinSendTextWidth && splitterWidth - CollapsedPaneWidth > x + 30))
+        return std::nullopt;
     const double sendText = x - 30;
     const double listWidth = splitterWidth - sendText - SplitterGap;
     return SplitterResult{int(std::lround(sendText)), int(std::lround(x + 30)), int(std::lround(listWidth))};

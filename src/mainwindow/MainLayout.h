@@ -5,8 +5,7 @@
 #include <array>
 #include <optional>
 
-namespace MainLayout
-{
+namespace MainLayout {
 
 // Controls placed by the layout, in the order of its rows.
 enum Control {

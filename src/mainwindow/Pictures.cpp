@@ -8,11 +8,9 @@
 #include <cmath>
 #include <functional>
 
-namespace Pictures
-{
+namespace Pictures {
 
-namespace
-{
+namespace {
 
 using Draw = std::function<void(QPainter&)>;
 
@@ -33,10 +31,7 @@ QIcon render(const Draw& draw)
     return icon;
 }
 
-QPen pen(const QColor& c, double w = 1.0)
-{
-    return QPen(c, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-}
+QPen pen(const QColor& c, double w = 1.0) { return QPen(c, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin); }
 
 void page(QPainter& p, const QColor& fill)
 {
@@ -171,7 +166,8 @@ Draw imageDraw(const QString& key)
             p.setPen(pen(QColor(90, 90, 90), 1.5));
             p.drawLine(QPointF(8, 3), QPointF(8, 14));
         };
-    if (key == QLatin1String("Closed")) return [](QPainter& p) { folder(p); };
+    if (key == QLatin1String("Closed"))
+        return [](QPainter& p) { folder(p); };
     if (key == QLatin1String("Tel"))
         return [](QPainter& p) {
             p.setPen(pen(QColor(40, 40, 40)));

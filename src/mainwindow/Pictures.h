@@ -5,8 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace Pictures
-{
+namespace Pictures {
 
 // "Leaf", "User", "NormalIcon", "RecvIcon", "Archive", "Closed", "Tel", "NoUser", "Fuzai".
 QStringList ImageKeys();

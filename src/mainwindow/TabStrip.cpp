@@ -15,24 +15,16 @@ TabStrip::TabStrip(const QStringList& captions, QWidget* parent) : QWidget(paren
     connect(m_bar, &QTabBar::currentChanged, this, [this](int) { emit Click(); });
 }
 
-int TabStrip::tabCount() const
-{
-    return m_bar->count();
-}
+int TabStrip::tabCount() const { return m_bar->count(); }
 
-QString TabStrip::tabCaption(int index) const
-{
-    return m_bar->tabText(index - 1);
-}
+QString TabStrip::tabCaption(int index) const { return m_bar->tabText(index - 1); }
 
-int TabStrip::SelectedIndex() const
-{
-    return m_bar->currentIndex() + 1;
-}
+int TabStrip::SelectedIndex() const { return m_bar->currentIndex() + 1; }
 
 void TabStrip::Select(int index)
 {
-    if (index >= 1 && index <= m_bar->count()) m_bar->setCurrentIndex(index - 1);
+    if (index >= 1 && index <= m_bar->count())
+        m_bar->setCurrentIndex(index - 1);
 }
 
 void TabStrip::resizeEvent(QResizeEvent*)

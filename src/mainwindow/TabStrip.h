@@ -6,8 +6,7 @@
 
 class QTabBar;
 
-class TabStrip : public QWidget
-{
+class TabStrip : public QWidget {
     Q_OBJECT
 public:
     explicit TabStrip(const QStringList& captions, QWidget* parent = nullptr);

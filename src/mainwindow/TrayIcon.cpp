@@ -8,8 +8,7 @@
 #include "platform/Tray.h"
 #include "platform/UdpSocket.h"
 
-namespace TalveskB
-{
+namespace TalveskB {
 
 void SetTrayIcon(frmServer* form, int flags, int message, const QString& iconKey, const QString& tip)
 {
@@ -31,17 +30,14 @@ void SetTrayIcon(frmServer* form, int flags, int message, const QString& iconKey
         tray.remove();
 }
 
-void RemoveTrayIcon()
-{
-    Tray::current().remove();
-}
+void RemoveTrayIcon() { Tray::current().remove(); }
 
 QString IdleTrayTip()
 {
     QString ip, host;
     if (frmServer* f = Existing<frmServer>(); f && f->tcpServer) {
-        ip = f->tcpServer->localIP();
-        host = f->tcpServer->localHostName();
+        ip = f->tcpServer->LocalIP();
+        host = f->tcpServer->LocalHostName();
     }
     return QStringLiteral("たるべすく－") + ip + QStringLiteral("(") + host + QStringLiteral(")");
 }
@@ -49,7 +45,8 @@ QString IdleTrayTip()
 void ShowModemStatus(bool free)
 {
     frmServer* f = Existing<frmServer>();
-    if (f && f->timBlink && f->timBlink->Enabled()) return;
+    if (f && f->timBlink && f->timBlink->Enabled())
+        return;
     if (free)
         SetTrayIcon(f, 7, NIM_MODIFY, QStringLiteral("NormalIcon"), IdleTrayTip());
     else
@@ -63,7 +60,8 @@ void ClearArrivalNotice(bool resetCaption)
         f->timBlink->setInterval(0);
         f->timBlink->setEnabled(false);
     }
-    if (resetCaption && f) f->setWindowTitle(frmServer::Caption);
+    if (resetCaption && f)
+        f->setWindowTitle(frmServer::Caption);
     // The title bar needs no setting back: desktops end a window's attention request when it is activated.
     SetTrayIcon(f, 7, NIM_MODIFY, QStringLiteral("NormalIcon"), IdleTrayTip());
     BlinkOn = false;

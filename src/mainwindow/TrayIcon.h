@@ -6,8 +6,7 @@
 
 class frmServer;
 
-namespace TalveskB
-{
+namespace TalveskB {
 
 // Messages and flags of SetTrayIcon.
 constexpr int NIM_ADD = 0;

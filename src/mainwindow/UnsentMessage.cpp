@@ -10,26 +10,15 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-namespace UnsentMessage
-{
+namespace UnsentMessage {
 
-namespace
-{
-QString tempFolder()
-{
-    return TalveskB::AddBackslash(ProgramFolder::path()) + QStringLiteral("Temp");
-}
+namespace {
+QString tempFolder() { return TalveskB::AddBackslash(ProgramFolder::path()) + QStringLiteral("Temp"); }
 
-bool existingFile(const QString& path)
-{
-    return QFileInfo(path).isFile();
-}
+bool existingFile(const QString& path) { return QFileInfo(path).isFile(); }
 } // namespace
 
-QString Path()
-{
-    return TalveskB::AddBackslash(tempFolder()) + QLatin1String(FileName);
-}
+QString Path() { return TalveskB::AddBackslash(tempFolder()) + QLatin1String(FileName); }
 
 QByteArray Compose(const QString& sendText, const QStringList& rows)
 {
@@ -53,10 +42,12 @@ Restored Parse(const QByteArray& bytes, bool (*isFile)(const QString& path))
             ++end;
         const QString line = text.mid(pos, end - pos);
         pos = end;
-        if (pos < n && text[pos++] == u'\r' && pos < n && text[pos] == u'\n') ++pos;
+        if (pos < n && text[pos++] == u'\r' && pos < n && text[pos] == u'\n')
+            ++pos;
         if (line.startsWith(prefix)) {
             const QString path = line.mid(prefix.size());
-            if (isFile(path)) r.attachments.append(path);
+            if (isFile(path))
+                r.attachments.append(path);
         } else {
             r.sendText += line + QStringLiteral("\r\n");
         }
@@ -66,10 +57,12 @@ Restored Parse(const QByteArray& bytes, bool (*isFile)(const QString& path))
 
 bool Write(const QString& sendText, const QStringList& rows)
 {
-    if (TalveskB::IsBlank(sendText)) return false;
+    if (TalveskB::IsBlank(sendText))
+        return false;
     QDir().mkpath(tempFolder());
     QSaveFile file(Path());
-    if (!file.open(QIODevice::WriteOnly)) return false;
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
     file.write(Compose(sendText, rows));
     return file.commit();
 }
@@ -77,10 +70,12 @@ bool Write(const QString& sendText, const QStringList& rows)
 std::optional<Restored> Take()
 {
     const QString path = Path();
-    if (!QFileInfo::exists(path)) return std::nullopt;
+    if (!QFileInfo::exists(path))
+        return std::nullopt;
     Restored r;
     QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) r = Parse(file.readAll(), existingFile);
+    if (file.open(QIODevice::ReadOnly))
+        r = Parse(file.readAll(), existingFile);
     file.close();
     QFile::remove(path);
     return r;

@@ -7,8 +7,7 @@
 
 #include <optional>
 
-namespace UnsentMessage
-{
+namespace UnsentMessage {
 
 inline constexpr char FileName[] = "~temp001.txt";
 inline constexpr char AttachmentPrefix[] = "~file:";

@@ -3,6 +3,7 @@
 #include "core/AttachIcons.h"
 #include "core/ImageList.h"
 #include "core/ListHelpers.h"
+#include "core/NumberText.h"
 #include "core/PathHelpers.h"
 #include "core/Settings.h"
 #include "core/TalveskB.h"
@@ -12,9 +13,10 @@
 #include "mainwindow/TrayIcon.h"
 #include "mainwindow/UnsentMessage.h"
 #include "messaging/Datagram.h"
+#include "messaging/UserDirectory.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SerialPort.h"
-#include "platform/Signals.h"
+#include "platform/TerminationSignals.h"
 #include "platform/Timer.h"
 #include "platform/Tray.h"
 #include "platform/Twips.h"
@@ -47,8 +49,7 @@
 using namespace TalveskB;
 using WindowPlacement::State;
 
-namespace
-{
+namespace {
 
 const QString WindowFontName = QStringLiteral("ＭＳ Ｐゴシック");
 const QString TextFontName = QStringLiteral("ＭＳ ゴシック");
@@ -67,50 +68,22 @@ void design(QWidget* w, int left, int top, int width, int height)
     w->setGeometry(Twips::toPixels(left, top, width, height));
 }
 
-// The number at the start of a text, as the settings are read: leading blanks skipped, blanks inside the
-// number ignored; 0 when the text does not begin with a number.
-double LeadingNumber(const QString& text)
-{
-    QString digits;
-    bool seenDigit = false, seenPoint = false, seenExponent = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == u' ' || c == u'\t') continue;
-        if (c.isDigit() && c.unicode() < 128) {
-            digits += c;
-            seenDigit = true;
-        } else if ((c == u'+' || c == u'-') && (digits.isEmpty() || digits.endsWith(u'E'))) {
-            digits += c;
-        } else if (c == u'.' && !seenPoint && !seenExponent) {
-            digits += c;
-            seenPoint = true;
-        } else if ((c == u'e' || c == u'E' || c == u'd' || c == u'D') && seenDigit && !seenExponent) {
-            digits += u'E';
-            seenExponent = true;
-        } else {
-            break;
-        }
-    }
-    while (!digits.isEmpty() && !digits.back().isDigit() && digits.back() != u'.')
-        digits.chop(1);
-    bool ok = false;
-    const double v = digits.toDouble(&ok);
-    return ok && std::isfinite(v) ? v : 0.0;
-}
-
 // A row's computer name names a queue folder only as a single plain folder name.
 bool IsQueueFolderName(const QString& name)
 {
-    if (IsBlank(name) || name == QLatin1String(".") || name == QLatin1String("..")) return false;
+    if (IsBlank(name) || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
     for (const QChar c : name)
-        if (c.unicode() < 32 || QStringLiteral("\\/:*?\"<>|").contains(c)) return false;
+        if (c.unicode() < 32 || QStringLiteral("\\/:*?\"<>|").contains(c))
+            return false;
     return true;
 }
 
 void DiscardQueueFolder(const QString& folder)
 {
     QDir dir(folder);
-    if (!dir.exists()) return;
+    if (!dir.exists())
+        return;
     const QStringList files = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& f : files)
         QFile::remove(dir.filePath(f));
@@ -129,14 +102,17 @@ frmServer::frmServer()
 {
     setObjectName(QStringLiteral("frmServer"));
     // The window is the program's instance from its creation on, so code that runs while it loads finds it.
-    if (!InstanceSlot<frmServer>) InstanceSlot<frmServer> = this;
+    if (!InstanceSlot<frmServer>)
+        InstanceSlot<frmServer> = this;
     setWindowTitle(Caption);
     setFont(MakeFont(WindowFontName, 9));
     setWindowIcon(Pictures::Image(QStringLiteral("NormalIcon")));
 
     ImgList = new ImageList(QStringLiteral("ImgList"), this);
-    for (const QString& key : Pictures::ImageKeys())
-        ImgList->add(key, Pictures::Image(key));
+    for (const QString& key : Pictures::ImageKeys()) {
+        const QIcon base = BasePicture(key); // the attachment lists' folder, file and archive pictures
+        ImgList->add(key, base.isNull() ? Pictures::Image(key) : base);
+    }
     imgToolBar = new ImageList(QStringLiteral("imgToolBar"), this);
     for (const QString& key : Pictures::ToolbarKeys())
         imgToolBar->add(key, Pictures::ToolbarImage(key));
@@ -158,12 +134,7 @@ frmServer::frmServer()
     connect(&Tray::current(), &Tray::activated, this, &frmServer::picTray_MouseMove);
     connect(qApp, &QCoreApplication::aboutToQuit, this, &frmServer::Shutdown);
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { mnuEnd_Click(); });
-    SetShutdownSignalHandler([self = QPointer<frmServer>(this)] {
-        if (self)
-            self->mnuEnd_Click();
-        else
-            QCoreApplication::quit();
-    });
+    SetMainForm([] { return static_cast<QWidget*>(Existing<frmServer>()); });
     qApp->installEventFilter(this);
 
     resize(Twips::toPixelsX(9600), Twips::toPixelsY(6600));
@@ -172,8 +143,24 @@ frmServer::frmServer()
 
 frmServer::~frmServer()
 {
-    if (qApp) qApp->removeEventFilter(this);
-    SetShutdownSignalHandler({});
+    if (qApp)
+        qApp->removeEventFilter(this);
+}
+
+void InstallShutdownSignals()
+{
+    OnTerminationSignal([] {
+        if (frmServer* f = Existing<frmServer>())
+            f->mnuEnd_Click();
+        else
+            QCoreApplication::quit();
+    });
+}
+
+void TalveskB::BroadcastLogin(bool booLogin)
+{
+    if (frmServer* f = Existing<frmServer>())
+        BroadcastLoginRows(f->LstView, *f->tcpServer, booLogin);
 }
 
 // ---------------------------------------------------------------- construction
@@ -296,7 +283,8 @@ void frmServer::buildControls()
         auto* b = new QPushButton(caption, parent);
         b->setObjectName(QLatin1String(name));
         b->setAutoDefault(false);
-        if (!tip.isEmpty()) b->setToolTip(tip);
+        if (!tip.isEmpty())
+            b->setToolTip(tip);
         design(b, 0, 0, w, h);
         return b;
     };
@@ -304,7 +292,8 @@ void frmServer::buildControls()
         auto* l = new QLabel(caption, parent);
         l->setObjectName(QLatin1String(name));
         l->setTextFormat(Qt::PlainText);
-        if (autoSize) l->adjustSize();
+        if (autoSize)
+            l->adjustSize();
         return l;
     };
 
@@ -381,14 +370,7 @@ void frmServer::buildControls()
     LstView->setUniformRowHeights(true);
     LstView->setSelectionMode(QAbstractItemView::ExtendedSelection);
     LstView->setIconSize(ImgList->imageSize());
-    LstView->setHeaderLabels({QStringLiteral("ｺﾝﾋﾟｭｰﾀ名"), QStringLiteral("ﾕｰｻﾞ名"),
-                              QStringLiteral("IPｱﾄﾞﾚｽ"), QStringLiteral("ﾛｰｶﾙﾎﾟｰﾄ"),
-                              QStringLiteral("添付ﾌｧｲﾙ送信先"), QStringLiteral("No")});
-    LstView->header()->setStretchLastSection(false);
-    LstView->header()->setMinimumSectionSize(0);
-    const int widths[] = {1440, 1440, 1000, 500, 1440, 1};
-    for (int c = 0; c < 6; ++c)
-        LstView->setColumnWidth(c, Twips::toPixelsX(widths[c]));
+    InitUserListColumns(LstView);
     Label3 = label(client, "Label3", QStringLiteral("ﾕｰｻﾞ一覧(&U)"), true);
     Label3->setTextFormat(Qt::AutoText);
     Label3->setBuddy(LstView);
@@ -461,7 +443,8 @@ void frmServer::armModemTimer()
     if (LeadingNumber(ModemCheck) != 0) {
         timModem->setEnabled(true);
         const double ms = std::round(LeadingNumber(ModemCheckTime) * 1000.0);
-        if (ms >= 0 && ms <= Timer::MaxInterval) timModem->setInterval(qint64(ms));
+        if (ms >= 0 && ms <= Timer::MaxInterval)
+            timModem->setInterval(qint64(ms));
     } else {
         timModem->setEnabled(false);
         timModem->setInterval(0);
@@ -471,7 +454,8 @@ void frmServer::armModemTimer()
 void frmServer::restoreUnsentMessage()
 {
     const std::optional<UnsentMessage::Restored> restored = UnsentMessage::Take();
-    if (!restored) return;
+    if (!restored)
+        return;
     SetSendText(restored->sendText);
     for (const QString& path : restored->attachments)
         AddFileRow(path, GetIconKey(this, 6, path, GetExtension(path)));
@@ -482,18 +466,21 @@ void frmServer::restoreUnsentMessage()
             Form_Resize();
         }
         Yield();
-        if (self) SelectAddFileItem(this, 1);
+        if (self)
+            SelectAddFileItem(this, 1);
     }
 }
 
 void frmServer::Form_Activate()
 {
-    if (m_inActivate) return;
+    if (m_inActivate)
+        return;
     m_inActivate = true;
     QPointer<frmServer> self(this);
     BringFrameToFront(tabStrip->SelectedIndex() - 1);
     Yield();
-    if (!self) return;
+    if (!self)
+        return;
     if (!MainActivated) {
         MainActivated = true;
         SetTrayIcon(this, NIF_MESSAGE | NIF_ICON | NIF_TIP, NIM_ADD, QStringLiteral("NormalIcon"),
@@ -506,9 +493,11 @@ void frmServer::Form_Activate()
 
 void frmServer::BringFrameToFront(int index)
 {
-    if (index < 0 || index >= int(fraFrame.size())) return;
+    if (index < 0 || index >= int(fraFrame.size()))
+        return;
     for (int i = 0; i < int(fraFrame.size()); ++i)
-        if (i != index) fraFrame[i]->hide();
+        if (i != index)
+            fraFrame[i]->hide();
     fraFrame[index]->show();
     fraFrame[index]->raise();
 }
@@ -534,8 +523,10 @@ void frmServer::Form_Resize()
     for (int pass = 0; pass < 8; ++pass) {
         m_resizeAgain = false;
         layoutOnce();
-        if (!self) return;
-        if (!m_resizeAgain) break;
+        if (!self)
+            return;
+        if (!m_resizeAgain)
+            break;
     }
     m_inResize = false;
 }
@@ -544,11 +535,13 @@ void frmServer::layoutOnce()
 {
     const State state = WindowPlacement::GetState(this);
     if (state == State::Minimized) {
-        if (Tray::current().isAvailable() && isVisible()) hide();
+        if (Tray::current().isAvailable() && isVisible())
+            hide();
         return;
     }
     PrevWindowState = state;
-    if (!MainPlaced) return;
+    if (!MainPlaced)
+        return;
 
     QPointer<frmServer> self(this);
     {
@@ -561,7 +554,8 @@ void frmServer::layoutOnce()
 
     applyLayout(MainLayout::Arrange(measure()), MainLayout::tabStrip, MainLayout::fraFrame2);
     Yield();
-    if (!self) return;
+    if (!self)
+        return;
     applyLayout(MainLayout::Arrange(measure()), MainLayout::cmdSend, MainLayout::cmdEnd);
 
     if (WindowPlacement::GetState(this) != State::Minimized) {
@@ -574,7 +568,8 @@ void frmServer::layoutOnce()
 
     tolBar->update();
     Yield();
-    if (!self) return;
+    if (!self)
+        return;
     BringFrameToFront(tabStrip->SelectedIndex() - 1);
     Yield();
 }
@@ -684,16 +679,20 @@ void frmServer::applyLayout(const MainLayout::Rects& rects, int first, int last)
         QWidget* w = layoutWidget(c);
         const MainLayout::Rect& r = rects[c];
         QRect g = Twips::toPixels(r.left, r.top, r.width, r.height);
-        if (isTopLevelControl(c)) g.translate(0, -offset);
-        if (g != w->geometry()) w->setGeometry(g);
+        if (isTopLevelControl(c))
+            g.translate(0, -offset);
+        if (g != w->geometry())
+            w->setGeometry(g);
     }
 }
 
 void frmServer::picLine_MouseMove(Qt::MouseButtons buttons, double x)
 {
-    if (buttons != Qt::LeftButton) return;
+    if (buttons != Qt::LeftButton)
+        return;
     const auto r = MainLayout::DragSplitter(x, Twips::fromPixelsX(picLine->width()));
-    if (!r) return;
+    if (!r)
+        return;
     QRect text = txtSendData->geometry();
     text.setWidth(Twips::toPixelsX(r->sendTextWidth));
     txtSendData->setGeometry(text);
@@ -745,13 +744,15 @@ void frmServer::resizeEvent(QResizeEvent* event)
 void frmServer::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    if (event->spontaneous()) return;
+    if (event->spontaneous())
+        return;
     // The first show activates the window in the program's terms, even when it is shown minimized.
     if (!m_shown) {
         m_shown = true;
         QMetaObject::invokeMethod(this, &frmServer::Form_Activate, Qt::QueuedConnection);
     }
-    if (isMinimized()) QMetaObject::invokeMethod(this, &frmServer::Form_Resize, Qt::QueuedConnection);
+    if (isMinimized())
+        QMetaObject::invokeMethod(this, &frmServer::Form_Resize, Qt::QueuedConnection);
 }
 
 void frmServer::closeEvent(QCloseEvent* event)
@@ -764,7 +765,8 @@ void frmServer::closeEvent(QCloseEvent* event)
     }
     Shutdown();
     event->accept();
-    if (Existing<frmServer>() == this) Release<frmServer>();
+    if (Existing<frmServer>() == this)
+        Release<frmServer>();
     deleteLater();
     if (hooks().quit)
         hooks().quit();
@@ -772,24 +774,16 @@ void frmServer::closeEvent(QCloseEvent* event)
         QCoreApplication::quit();
 }
 
-void frmServer::Minimize()
-{
-    WindowPlacement::SetState(this, State::Minimized);
-}
+void frmServer::Minimize() { WindowPlacement::SetState(this, State::Minimized); }
 
-void frmServer::cmdEnd_Click()
-{
-    Minimize();
-}
+void frmServer::cmdEnd_Click() { Minimize(); }
 
-void frmServer::mnuEnd_Click()
-{
-    Unload();
-}
+void frmServer::mnuEnd_Click() { Unload(); }
 
 void frmServer::Unload()
 {
-    if (m_unloadRequested) return;
+    if (m_unloadRequested)
+        return;
     m_unloadRequested = true;
     close();
 }
@@ -798,7 +792,8 @@ void frmServer::Unload()
 
 void frmServer::Shutdown()
 {
-    if (m_shutdownStarted) return;
+    if (m_shutdownStarted)
+        return;
     m_shutdownStarted = true;
     QPointer<frmServer> self(this);
 
@@ -808,9 +803,11 @@ void frmServer::Shutdown()
         else
             BroadcastLogin(false);
     }
-    if (!self) return;
+    if (!self)
+        return;
     unloadReceivedWindows();
-    if (!self) return;
+    if (!self)
+        return;
     // The received-files, archive and attachment selection windows are unloaded here while they exist;
     // their unloading stores their placement, and the archive window's empties the folder Temp.
     RemoveTrayIcon();
@@ -825,7 +822,8 @@ void frmServer::Shutdown()
         hooks().saveSettings();
     else
         SaveSettings();
-    if (tcpServer->state() != UdpSocket::State::Closed) tcpServer->close();
+    if (tcpServer->State() != UdpSocket::SocketState::Closed)
+        tcpServer->Close();
     discardQueueFolders();
     QStringList rows;
     for (int i = 0; i < lvwAddFile->topLevelItemCount(); ++i)
@@ -839,15 +837,19 @@ void frmServer::unloadReceivedWindows()
     for (int pass = 0; pass <= MaxReceiveSlots; ++pass) {
         bool closed = false;
         for (qsizetype i = ReceiveForms.size() - 1; i >= 0; --i) {
-            if (i >= ReceiveForms.size()) continue;
+            if (i >= ReceiveForms.size())
+                continue;
             QPointer<QWidget> w = ReceiveForms[i];
-            if (!w) continue;
+            if (!w)
+                continue;
             ReceiveForms[i].clear();
             closed = true;
             w->close();
-            if (w) w->deleteLater();
+            if (w)
+                w->deleteLater();
         }
-        if (!closed) break;
+        if (!closed)
+            break;
     }
 }
 
@@ -856,7 +858,8 @@ void frmServer::discardQueueFolders()
     const QString root = AddBackslash(AddBackslash(ProgramFolder::path()) + QStringLiteral("Send"));
     for (int i = 0; i < LstView->topLevelItemCount(); ++i) {
         const QString name = LstView->topLevelItem(i)->text(0);
-        if (IsQueueFolderName(name)) DiscardQueueFolder(root + name);
+        if (IsQueueFolderName(name))
+            DiscardQueueFolder(root + name);
     }
 }
 
@@ -865,20 +868,15 @@ void frmServer::discardQueueFolders()
 QTreeWidgetItem* frmServer::AddFileRow(const QString& path, const QString& iconKey)
 {
     auto* item = new QTreeWidgetItem(lvwAddFile, QStringList{path});
-    item->setIcon(0, ImgListDummy->contains(iconKey) ? ImgListDummy->icon(iconKey) : ImgList->icon(iconKey));
+    const ImageList* icons = SmallIconList(lvwAddFile);
+    item->setIcon(0, icons && icons->contains(iconKey) ? icons->icon(iconKey) : ImgList->icon(iconKey));
     item->setData(0, Qt::UserRole, iconKey);
     return item;
 }
 
-QString frmServer::SendText() const
-{
-    return FromWidgetText(txtSendData->toPlainText());
-}
+QString frmServer::SendText() const { return FromWidgetText(txtSendData->toPlainText()); }
 
-void frmServer::SetSendText(const QString& text)
-{
-    txtSendData->setPlainText(ToWidgetText(text));
-}
+void frmServer::SetSendText(const QString& text) { txtSendData->setPlainText(ToWidgetText(text)); }
 
 // ---------------------------------------------------------------- tray
 
@@ -897,17 +895,21 @@ void frmServer::picTray_MouseMove(int x)
         break;
     }
     case Tray::LeftDoubleClick:
-        if (!isMinimized()) return;
+        if (!isMinimized())
+            return;
         WindowPlacement::SetState(this, PrevWindowState);
         show();
         WindowPlacement::BringToFront(this);
         break;
     case Tray::RightButtonDown: {
-        if (PopUpShowing) return;
+        if (PopUpShowing)
+            return;
         QPointer<frmServer> self(this);
-        if (isVisible()) activateWindow();
+        if (isVisible())
+            activateWindow();
         Yield();
-        if (!self) return;
+        if (!self)
+            return;
         PopUpShowing = true;
         mnuPopUpMotoSize->setEnabled(isMinimized());
         mnuPopUp->exec(QCursor::pos());
@@ -936,9 +938,8 @@ void frmServer::timBlink_Timer()
 void frmServer::timModem_Timer()
 {
     ModemFree = false;
-    const QString port = QStringLiteral("COM") + Trim(ComNumber) + QStringLiteral(":");
-    const bool free = hooks().portFree ? hooks().portFree(port) : SerialPort::IsFree(port);
-    if (!free) {
+    // Port "COM n" of ComNumber; a port that cannot be opened exclusively counts as busy.
+    if (!SerialPort::CanOpenComNumber(ComNumber)) {
         ShowModemStatus(false);
     } else {
         ShowModemStatus(true);
@@ -960,12 +961,6 @@ void frmServer::mnuPopUpSound_Click()
     // The options command of the main menu follows here.
 }
 
-void frmServer::mnuPopUpNoBlink_Click()
-{
-    ClearArrivalNotice(false);
-}
+void frmServer::mnuPopUpNoBlink_Click() { ClearArrivalNotice(false); }
 
-void frmServer::mnuPopUpEnd_Click()
-{
-    mnuEnd_Click();
-}
+void frmServer::mnuPopUpEnd_Click() { mnuEnd_Click(); }

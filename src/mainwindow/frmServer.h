@@ -27,8 +27,7 @@ class TabStrip;
 class Timer;
 class UdpSocket;
 
-class frmServer : public QMainWindow
-{
+class frmServer : public QMainWindow {
     Q_OBJECT
 public:
     static inline const QString Caption = QStringLiteral("たるべすく");
@@ -125,10 +124,9 @@ public:
 
     // Points where the window reaches other modules; tests replace them to watch or steer.
     struct Hooks {
-        std::function<void(bool)> broadcastLogin;     // default: TalveskB::BroadcastLogin
-        std::function<bool()> saveSettings;           // default: TalveskB::SaveSettings
-        std::function<bool(const QString&)> portFree; // "COMn:" can be opened; default: SerialPort
-        std::function<void()> quit;                   // default: QCoreApplication::quit
+        std::function<void(bool)> broadcastLogin; // default: TalveskB::BroadcastLogin
+        std::function<bool()> saveSettings;       // default: TalveskB::SaveSettings
+        std::function<void()> quit;               // default: QCoreApplication::quit
     };
     static Hooks& hooks();
 
@@ -161,3 +159,7 @@ private:
     bool m_unloadRequested = false;
     bool m_shutdownStarted = false;
 };
+
+// SIGTERM, SIGHUP and SIGINT run the main window's exit command (the application quits when there is no
+// main window).
+void InstallShutdownSignals();

@@ -1,5 +1,5 @@
 #pragma once
-// SIGTERM and SIGINT are delivered to the event loop: the handler runs on the UI thread, from the loop,
+// SIGTERM, SIGINT and SIGHUP (the terminal or the session went away) are delivered to the event loop: the handler runs on the UI thread, from the loop,
 // never inside the signal.
 #include <functional>
 

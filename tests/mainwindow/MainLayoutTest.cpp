@@ -4,8 +4,7 @@
 
 using namespace MainLayout;
 
-namespace
-{
+namespace {
 
 // Control sizes as the window has them: 375-twip buttons, 225-twip labels.
 Input input(int sw, int sh, int aw)

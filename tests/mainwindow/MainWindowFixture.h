@@ -3,6 +3,7 @@
 #include "core/TalveskB.h"
 #include "mainwindow/TrayIcon.h"
 #include "mainwindow/frmServer.h"
+#include "platform/SerialPort.h"
 #include "platform/WindowPlacement.h"
 #include "platform/Yield.h"
 #include "support/FakeTray.h"
@@ -13,8 +14,7 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
-class MainWindowTest : public ::testing::Test
-{
+class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -37,10 +37,10 @@ protected:
         frmServer::hooks().broadcastLogin = [this](bool login) {
             calls << (login ? QStringLiteral("login") : QStringLiteral("logout"));
         };
-        frmServer::hooks().portFree = [this](const QString& port) {
-            ports << port;
+        SerialPort::SetCanOpenHook([this](int n) {
+            ports << n;
             return portFree;
-        };
+        });
     }
 
     void TearDown() override
@@ -48,6 +48,7 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         delete window.data();
         frmServer::hooks() = {};
+        SerialPort::SetCanOpenHook({});
         TalveskB::MainPlaced = false;
     }
 
@@ -77,6 +78,6 @@ protected:
     FakeTray tray;
     QPointer<frmServer> window;
     QStringList calls;
-    QStringList ports;
+    QList<int> ports;
     bool portFree = true;
 };

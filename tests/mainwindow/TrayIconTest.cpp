@@ -7,8 +7,7 @@
 
 using namespace TalveskB;
 
-namespace
-{
+namespace {
 // The data-arrival handler's start of the waiting state.
 void arrival(frmServer* w)
 {
@@ -24,6 +23,7 @@ using TrayIconTest = MainWindowTest;
 
 TEST_F(TrayIconTest, BlinkingAlternatesAndShowsABusyModemSteadily)
 {
+    ComNumber = QStringLiteral("1");
     frmServer* w = openPlaced();
     arrival(w);
     EXPECT_EQ(tray.shownKey, QStringLiteral("RecvIcon"));
@@ -43,7 +43,7 @@ TEST_F(TrayIconTest, BlinkingAlternatesAndShowsABusyModemSteadily)
     portFree = false;
     w->timModem_Timer();
     EXPECT_EQ(tray.shownKey, QStringLiteral("RecvIcon")) << "while blinking the poll leaves the icon";
-    EXPECT_EQ(ports, QStringList{"COM0:"});
+    EXPECT_EQ(ports, QList<int>{1});
     for (int i = 0; i < 2; ++i) {
         w->timBlink_Timer();
         EXPECT_EQ(tray.shownKey, QStringLiteral("Tel"));
@@ -78,7 +78,7 @@ TEST_F(TrayIconTest, ModemPollWhileNotBlinking)
     frmServer* w = openPlaced();
     portFree = false;
     w->timModem_Timer();
-    EXPECT_EQ(ports, QStringList{"COM2:"});
+    EXPECT_EQ(ports, QList<int>{2});
     EXPECT_FALSE(ModemFree);
     EXPECT_EQ(tray.shownKey, QStringLiteral("Tel"));
     EXPECT_EQ(tray.shownTip, ModemBusyTrayTip);
@@ -88,6 +88,12 @@ TEST_F(TrayIconTest, ModemPollWhileNotBlinking)
     tray.send(Tray::MouseMove);
     EXPECT_EQ(tray.shownTip, ModemBusyTrayTip);
     EXPECT_EQ(tray.shownKey, QStringLiteral("Tel"));
+
+    ComNumber = QStringLiteral("0");
+    w->timModem_Timer();
+    EXPECT_FALSE(ModemFree) << "port 0 never exists: the modem counts as busy";
+    EXPECT_EQ(ports, QList<int>{2}) << "and nothing is opened for it";
+    ComNumber = QStringLiteral("2");
 
     SetTrayIcon(w, 7, NIM_MODIFY, QStringLiteral("Fuzai"), AbsenceTrayTip);
     portFree = true;

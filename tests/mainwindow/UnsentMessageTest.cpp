@@ -9,8 +9,7 @@
 
 using namespace TalveskB;
 
-namespace
-{
+namespace {
 
 QStringList rowTexts(QTreeWidget* list)
 {

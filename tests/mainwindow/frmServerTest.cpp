@@ -3,6 +3,7 @@
 #include "core/ImageList.h"
 #include "mainwindow/TabStrip.h"
 #include "mainwindow/UnsentMessage.h"
+#include "platform/Fonts.h"
 #include "platform/Timer.h"
 #include "platform/Twips.h"
 
@@ -20,14 +21,14 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
+#include <csignal>
+
 using namespace TalveskB;
 
-namespace
-{
+namespace {
 
 // A received-message window that notes when it is closed.
-class RecordingWindow : public QWidget
-{
+class RecordingWindow : public QWidget {
 public:
     RecordingWindow(QStringList& log, QString name) : m_log(log), m_name(std::move(name)) {}
 
@@ -120,7 +121,8 @@ TEST_F(MainWindowTest, ControlsAndMenus)
               (QStringList{"mnuPopUpTempOpen=開く(&O)", "-", "mnuPopUpTempDelete=解除(&D)"}));
     QStringList bar;
     for (QAction* a : w->menuBar()->actions())
-        if (a->isVisible()) bar << a->text();
+        if (a->isVisible())
+            bar << a->text();
     EXPECT_EQ(bar, (QStringList{"ﾌｧｲﾙ(&F)", "ｵﾌﾟｼｮﾝ(&O)", "ﾍﾙﾌﾟ(&H)"}))
         << "the popup menus are hidden in the bar";
 
@@ -338,7 +340,8 @@ TEST_F(MainWindowTest, ShutDownRunsItsStepsInOrderOnce)
     ReceiveSlots = {"0", "", "2", ""};
     w->SetSendText(QStringLiteral("unsent"));
     tray.onCall = [this](const FakeTray::Call& c) {
-        if (c.op == QLatin1String("remove")) calls << QStringLiteral("remove tray");
+        if (c.op == QLatin1String("remove"))
+            calls << QStringLiteral("remove tray");
     };
     QString savedWidth;
     bool queueThereAtSave = false, unsentThereAtSave = true;
@@ -392,10 +395,20 @@ TEST_F(MainWindowTest, ExitFromTheTrayMenuEndsTheProgram)
     EXPECT_TRUE(window.isNull());
 }
 
+TEST_F(MainWindowTest, TerminationSignalRunsTheExitCommand)
+{
+    InstallShutdownSignals();
+    openPlaced();
+    ASSERT_EQ(::raise(SIGHUP), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return calls.contains(QStringLiteral("quit")); }, 5000));
+    flushDeletes();
+    EXPECT_EQ(calls, (QStringList{"save", "quit"}));
+    EXPECT_TRUE(window.isNull());
+}
+
 TEST_F(MainWindowTest, Screenshot)
 {
-    QFont::insertSubstitution(QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"));
-    QFont::insertSubstitution(QStringLiteral("ＭＳ ゴシック"), QStringLiteral("IPAGothic"));
+    InstallFontSubstitutions();
     frmServer* w = openPlaced(QRect(600, 600, 10500, 6600));
     const char* rows[][5] = {{"Taro-pc", "taro", "192.168.10.5", "1005", "//TARO-PC/drop/"},
                              {"Hanako", "hanako", "192.168.10.7", "1007", ""},
