@@ -9,6 +9,7 @@
 #include "core/TalveskB.h"
 #include "core/TextHelpers.h"
 #include "mainwindow/Pictures.h"
+#include "mainwindow/ReceivedPane.h"
 #include "mainwindow/TabStrip.h"
 #include "mainwindow/TrayIcon.h"
 #include "mainwindow/UnsentMessage.h"
@@ -136,6 +137,7 @@ frmServer::frmServer()
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { mnuEnd_Click(); });
     SetMainForm([] { return static_cast<QWidget*>(Existing<frmServer>()); });
     qApp->installEventFilter(this);
+    ConnectReceivedPane(this);
 
     resize(Twips::toPixelsX(9600), Twips::toPixelsY(6600));
     Form_Load();
@@ -430,7 +432,7 @@ void frmServer::buildControls()
 void frmServer::Form_Load()
 {
     ToggleFlatToolbar(tolBar);
-    // ApplyFont(this, false) gives txtSendData and rtxLog the stored font.
+    ApplyFont(this, false);
     InitAttachList(this);
     AddFileWidth = MainLayout::CollapsedPaneWidth;
     LstView->setProperty("checkBoxes", true);
