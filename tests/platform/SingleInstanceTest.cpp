@@ -15,8 +15,6 @@
 
 using Result = SingleInstance::Result;
 
-namespace {} // namespace
-
 TEST(SingleInstance, SecondLockOnTheSameFolderIsRefusedUntilTheFirstEnds)
 {
     QTemporaryDir dir;
