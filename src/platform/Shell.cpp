@@ -251,7 +251,7 @@ private:
                 return ErrIo;
             if (sameFile(st, ts))
                 return ErrSameFile;
-        } else if (::mkdir(target.c_str(), (st.st_mode & 07777) | S_IRWXU) != 0) {
+        } else if (::mkdir(target.c_str(), (st.st_mode & 0777) | S_IRWXU) != 0) {
             return ErrIo;
         }
         std::vector<std::string> names;
