@@ -1,20 +1,35 @@
 #include "core/Main.h"
 
+#include "core/ListHelpers.h"
 #include "core/NumberText.h"
 #include "core/Openning.h"
 #include "core/PathHelpers.h"
 #include "core/Settings.h"
 #include "core/TalveskB.h"
+#include "core/TextHelpers.h"
+#include "mainwindow/TrayIcon.h"
+#include "mainwindow/frmServer.h"
+#include "messaging/Datagram.h"
+#include "messaging/UserDirectory.h"
 #include "platform/ArchiverVersions.h"
 #include "platform/Fonts.h"
+#include "platform/MsgBox.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SingleInstance.h"
-#include "platform/TerminationSignals.h"
+#include "platform/SystemIdentity.h"
+#include "platform/Timer.h"
+#include "platform/UdpSocket.h"
+#include "platform/WindowPlacement.h"
 #include "platform/Yield.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
+#include <QToolBar>
+#include <QTreeWidget>
+
+#include <cstdio>
 
 #include <cstdlib>
 
@@ -89,6 +104,106 @@ void ReadArchiverVersions()
     UnrarVersion = VersionText(ArchiverVersions::UnrarGetVersion());
 }
 
+void SettleOwnIdentity(const QString& systemComputerName, const QString& systemUserName,
+                       const QString& socketIp)
+{
+    if (UserEntries.isEmpty())
+        UserEntries.resize(1);
+    const QString computer = ProperCase(systemComputerName);
+    UserEntry& own = UserEntries[0];
+    const bool matches =
+        !IsBlank(own.ComputerName) && Trim(own.IPAddress) == socketIp && own.ComputerName == computer;
+    if (!matches) {
+        own.ComputerName = computer;
+        own.UserName = systemUserName;
+        own.IPAddress = socketIp;
+        own.LocalPort = PortFromIPAddress(socketIp);
+        if (UserUBound() < 1)
+            UserEntries.resize(2);
+        UserEntries[1] = UserEntries[0];
+    }
+    if (UserUBound() == 0) {
+        UserEntries.resize(2);
+        UserEntry& first = UserEntries[0];
+        UserEntry& row = UserEntries[1];
+        row.ComputerName = first.ComputerName;
+        row.UserName = first.UserName;
+        row.IPAddress = first.IPAddress;
+        const QString port = IsBlank(first.IPAddress) ? QString() : PortFromIPAddress(Trim(first.IPAddress));
+        first.LocalPort = port;
+        row.LocalPort = port;
+        row.AddFolderName.clear();
+    }
+}
+
+bool RefreshWanted() { return !WholeNumberIsZero(Reflesh); }
+
+namespace {
+
+bool wholeNumber(const QString& text, int* value)
+{
+    bool ok = false;
+    const int v = Trim(text).toInt(&ok);
+    if (ok)
+        *value = v;
+    return ok;
+}
+
+void BringUpMainWindow()
+{
+    frmServer* main = Instance<frmServer>();
+    WindowPlacement::SetState(main, WindowPlacement::State::Minimized);
+    // The normal state is set before the rectangle: leaving the minimized state would otherwise give
+    // the window back its design size on some platforms.
+    if (StartMode == QLatin1String("0"))
+        WindowPlacement::SetState(main, WindowPlacement::State::Normal);
+    int left = 0, top = 0, width = 0, height = 0;
+    if (wholeNumber(MainLeft, &left) && wholeNumber(MainTop, &top) && wholeNumber(MainWidth, &width) &&
+        wholeNumber(MainHeight, &height))
+        WindowPlacement::SetOuterRectTwips(main, QRect(left, top, width, height));
+    MainPlaced = true;
+    main->show();
+    Yield();
+    if (QPointer<frmServer> alive = Existing<frmServer>()) {
+        if (QAction* password = alive->tolBar->findChild<QAction*>(QStringLiteral("Password")))
+            password->setEnabled(false);
+    }
+}
+
+void ShowOwnIdentity(frmServer* main)
+{
+    const UserEntry& own = UserEntries[0];
+    main->lblMyComputer->setText(own.UserName + u'(' + own.ComputerName + u')');
+    main->lblMyIPAddress->setText(own.IPAddress);
+    main->lblLocalPort->setText(own.LocalPort);
+}
+
+// Full-row selection and hot tracking on the user list; its check boxes stay.
+void ApplyUserListStyles(QTreeWidget* list)
+{
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setAllColumnsShowFocus(true);
+    list->setMouseTracking(true);
+    list->setProperty("hotTracking", true);
+}
+
+// A failed bind ends the program without the shut-down; the user is told which address and port.
+void FailedBind(frmServer* main, const QString& ip, const QString& port, const QString& why)
+{
+    if (SplashWanted())
+        CloseSplash();
+    if (main && main->tcpServer->State() != UdpSocket::SocketState::Closed)
+        main->tcpServer->Close();
+    RemoveTrayIcon();
+    std::fprintf(stderr, "talvesk: cannot bind UDP port %s on %s: %s\n", qPrintable(port), qPrintable(ip),
+                 qPrintable(why));
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        MsgBox::show(QStringLiteral("ﾎﾟｰﾄ %1 (%2) を開けませんでした。\r\n%3").arg(port, ip, why),
+                     MsgBox::vbCritical);
+}
+
+} // namespace
+
 bool StartUp(SingleInstance& instance)
 {
     // One copy per program folder; a second one ends before it touches anything. When the lock cannot
@@ -106,21 +221,42 @@ bool StartUp(SingleInstance& instance)
     AddFileWidth = 120;
     RecvAddFileWidth = 120;
 
-    // TODO main window: created minimized, placed at MainLeft/MainTop/MainWidth/MainHeight, MainPlaced on.
-    // TODO main window: normal when StartMode is "0", shown, Yield(), toolbar button "Password" disabled.
-    // TODO socket: closed when open, then the own identity settled into entries 0 and 1.
-    // TODO own-identity labels lblMyComputer, lblMyIPAddress, lblLocalPort.
-    // TODO socket bound to entry 0's port and address; a failed bind closes the splash and ends.
-    // TODO user list LstView: full-row select, hot-track and grid lines; FillUserList, first row selected.
+    BringUpMainWindow();
+    QPointer<frmServer> main = Existing<frmServer>();
+    if (!main)
+        return false;
+
+    if (main->tcpServer->State() != UdpSocket::SocketState::Closed)
+        main->tcpServer->Close();
+    SettleOwnIdentity(SystemIdentity::ComputerName(), SystemIdentity::UserName(), main->tcpServer->LocalIP());
+    ShowOwnIdentity(main);
+
+    const UserEntry own = UserEntries[0];
+    if (!IsBlank(own.LocalPort)) {
+        bool ok = false;
+        const uint port = Trim(own.LocalPort).toUInt(&ok);
+        if (!ok || port > 65535 || !main->tcpServer->Bind(quint16(port), Trim(own.IPAddress))) {
+            FailedBind(main, own.IPAddress, own.LocalPort,
+                       ok && port <= 65535 ? main->tcpServer->ErrorText() : QStringLiteral("invalid port"));
+            return false;
+        }
+    }
+
+    ApplyUserListStyles(main->LstView);
+    FillUserList(main);
+    if (main)
+        SelectListItem(main, 1);
 
     ReadArchiverVersions();
 
     if (SplashWanted())
         CloseSplash();
 
-    // TODO start notice: BroadcastLogin(True) unless Login is "0".
-    // TODO own row marked present with UpdateUser.
-    // TODO refresh timer timReflesh on unless Reflesh is 0.
+    if (Login != QLatin1String("0"))
+        BroadcastLogin(true);
+    UpdateUser(UserEntries.value(0).ComputerName, QString(), true);
+    if (RefreshWanted() && main)
+        main->timReflesh->setEnabled(true);
     return true;
 }
 
@@ -137,6 +273,6 @@ int Main(int argc, char** argv)
     if (!TalveskB::StartUp(instance))
         return 0;
 
-    OnTerminationSignal([] { QCoreApplication::quit(); });
+    InstallShutdownSignals();
     return app.exec();
 }

@@ -25,5 +25,10 @@ void CloseSplash();
 QString VersionText(int version);
 // Fills UnlhaVersion ... UnrarVersion from the archiver libraries.
 void ReadArchiverVersions();
+// Entries 0 and 1 from the system's computer and user name and the socket's address, unless entry 0
+// already names this computer (case included) at that address.
+void SettleOwnIdentity(const QString& systemComputerName, const QString& systemUserName, const QString& socketIp);
+// The refresh timer runs unless Reflesh is a number that rounds to 0.
+bool RefreshWanted();
 
 } // namespace TalveskB

@@ -1,6 +1,9 @@
 #include "core/NumberText.h"
 
 #include <QByteArray>
+#include <QLocale>
+
+#include "core/TextHelpers.h"
 
 #include <charconv>
 #include <cmath>
@@ -55,6 +58,13 @@ double LeadingNumber(const QString& text)
     if (ec == std::errc::result_out_of_range) // too large, or too small for a double
         value = (number.contains("e-") || number.contains("E-")) ? 0.0 : HUGE_VAL;
     return negative ? -value : value;
+}
+
+bool WholeNumberIsZero(const QString& text)
+{
+    bool ok = false;
+    const double value = QLocale::c().toDouble(Trim(text), &ok);
+    return ok && std::nearbyint(value) == 0.0;
 }
 
 } // namespace TalveskB

@@ -9,4 +9,8 @@ namespace TalveskB {
 // beyond the range of a double gives +-infinity.
 double LeadingNumber(const QString& text);
 
+// On/off settings read as whole numbers: true only when the text (blanks around it allowed) is a number
+// that rounds to 0; any other text, one that is no number included, counts as on.
+bool WholeNumberIsZero(const QString& text);
+
 } // namespace TalveskB

@@ -2,9 +2,11 @@
 
 #include "core/Openning.h"
 #include "core/TalveskB.h"
+#include "mainwindow/frmServer.h"
 #include "platform/ArchiverVersions.h"
 #include "platform/Fonts.h"
 #include "platform/SingleInstance.h"
+#include "platform/SystemIdentity.h"
 #include "platform/Twips.h"
 #include "support/TestEnv.h"
 
@@ -74,6 +76,11 @@ TEST(StartUp, SecondCopyEndsBeforeTouchingTheFolders)
 {
     ScopedProgramFolder folder;
     SplashLogo = QStringLiteral("1");
+    ASSERT_TRUE(writeFileBytes(folder.programFolder() + QStringLiteral("/Talvesk.INI"),
+                               "[Option]\r\nSplashLogo=1\r\nLogin=0\r\n"));
+    SystemIdentity::SetHooks({[] { return QStringLiteral("startup-pc"); },
+                              [] { return QStringLiteral("taro"); }, [] { return QString(); },
+                              [] { return QStringList(); }});
     SingleInstance first;
     ASSERT_TRUE(StartUp(first));
     EXPECT_TRUE(first.held());
@@ -81,7 +88,10 @@ TEST(StartUp, SecondCopyEndsBeforeTouchingTheFolders)
     EXPECT_TRUE(QFileInfo(send).isDir());
     EXPECT_EQ(AddFileWidth, 120);
     EXPECT_EQ(RecvAddFileWidth, 120);
-    EXPECT_EQ(UserEntries.size(), 1);
+    ASSERT_EQ(UserEntries.size(), 2) << "start-up leaves the own identity and the own row";
+    EXPECT_EQ(UserEntries[0].ComputerName, QStringLiteral("Startup-pc"));
+    EXPECT_EQ(UserEntries[0].LocalPort, QStringLiteral("1001"));
+    EXPECT_EQ(UserEntries[1], UserEntries[0]);
 
     ASSERT_TRUE(QDir(send).removeRecursively());
     UnZipVersion.clear();
@@ -89,6 +99,8 @@ TEST(StartUp, SecondCopyEndsBeforeTouchingTheFolders)
     EXPECT_FALSE(StartUp(second));
     EXPECT_FALSE(QFileInfo::exists(send)) << "the second copy made the folder Send";
     EXPECT_TRUE(UnZipVersion.isEmpty()) << "the second copy went on with start-up";
+    delete Existing<frmServer>();
+    SystemIdentity::SetHooks({});
 }
 
 TEST(StartUp, SendFolderIsNotReplacedByAFileOfThatName)
