@@ -7,6 +7,7 @@
 #include "mainwindow/frmPassword.h"
 #include "mainwindow/frmServer.h"
 #include "messaging/UserDirectory.h"
+#include "platform/Dialogs.h"
 #include "platform/MsgBox.h"
 #include "platform/Timer.h"
 #include "platform/Twips.h"
@@ -16,7 +17,6 @@
 #include <QAction>
 #include <QClipboard>
 #include <QFontDatabase>
-#include <QFontDialog>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QLocale>
@@ -45,6 +45,9 @@ const QString NoReceivedText = QStringLiteral("受信ﾒｯｾｰｼﾞはあり
 const QString NoDropFolderText = QStringLiteral("添付ﾌｧｲﾙ受信用ﾌｫﾙﾀﾞが指定されていません");
 const QString NothingToPrintText = QStringLiteral("印刷する受信ﾒｯｾｰｼﾞはありません");
 const QString PrintQuestionText = QStringLiteral("受信ﾒｯｾｰｼﾞを印刷します よろしいですか");
+
+// The font dialog's flags: screen fonts.
+constexpr quint32 ScreenFontsFlag = 1;
 
 // The left and top print margins.
 constexpr int PrintMarginTwips = 567;
@@ -103,25 +106,6 @@ QFont storedFont(const QFont& base)
     if (fontFamilyAvailable(FontName))
         f.setFamily(FontName);
     return WithFontStyle(f, FontStyle);
-}
-
-FontChoice systemFontDialog(QWidget* owner, const FontChoice& initial)
-{
-    QFont f;
-    if (!initial.name.isEmpty())
-        f.setFamily(initial.name);
-    if (initial.size > 0)
-        f.setPointSizeF(initial.size);
-    f.setBold(initial.bold);
-    f.setItalic(initial.italic);
-    f.setUnderline(initial.underline);
-    f.setStrikeOut(initial.strikethrough);
-    bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, f, owner);
-    if (!ok)
-        return initial;
-    return FontChoice{chosen.family(), chosen.pointSizeF(), chosen.bold(),
-                      chosen.italic(), chosen.underline(),  chosen.strikeOut()};
 }
 
 std::unique_ptr<QPrinter> systemDefaultPrinter()
@@ -495,20 +479,26 @@ void ApplyFont(QWidget* form, bool showDialog)
     auto* log = form->findChild<QTextEdit*>(QStringLiteral("rtxLog"));
 
     if (showDialog) {
-        FontChoice initial;
-        initial.name = FontName;
+        QFont initial = send ? send->font() : QFont();
+        if (!FontName.isEmpty())
+            initial.setFamily(FontName);
         const std::optional<int> whole = WholeFontSize(FontSize);
-        initial.size = whole && *whole > 0 ? *whole : (send ? send->font().pointSizeF() : 9);
-        initial.bold = FontStyle == QLatin1String("1");
-        initial.italic = FontStyle == QLatin1String("2");
-        initial.underline = FontStyle == QLatin1String("3");
-        initial.strikethrough = FontStyle == QLatin1String("4");
+        if (whole && *whole > 0)
+            initial.setPointSize(*whole);
+        initial = WithFontStyle(initial, FontStyle);
+        Dialogs::FontRequest request;
+        request.owner = form;
+        request.font = initial;
+        request.flags = ScreenFontsFlag;
         QPointer<QWidget> self(form);
-        const FontChoice chosen = receivedPaneHooks().pickFont ? receivedPaneHooks().pickFont(form, initial)
-                                                               : systemFontDialog(form, initial);
-        FontSize = QString::number(chosen.size);
-        FontName = chosen.name;
-        FontStyle = FontStyleCode(chosen.bold, chosen.italic, chosen.underline, chosen.strikethrough);
+        const Dialogs::FontAnswer answer = Dialogs::current().pickFont(request);
+        // Cancel and a failed dialog hand back what the dialog was opened with.
+        const QFont chosen = answer.accepted ? answer.font : initial;
+        if (chosen.pointSizeF() > 0)
+            FontSize = QString::number(chosen.pointSizeF());
+        if (answer.accepted)
+            FontName = chosen.family();
+        FontStyle = FontStyleCode(chosen.bold(), chosen.italic(), chosen.underline(), chosen.strikeOut());
         if (!self)
             return;
     }

@@ -94,22 +94,10 @@ QFont StoredPrinterFont(const QFont& base);
 // font is applied to the main window's send text and log view.
 void ApplyFont(QWidget* form, bool showDialog);
 
-// What the font dialog opens with and hands back.
-struct FontChoice {
-    QString name;
-    double size = 0;
-    bool bold = false;
-    bool italic = false;
-    bool underline = false;
-    bool strikethrough = false;
-};
-
-// Points where the commands reach the desktop; tests replace them.
+// Points where the commands reach the desktop; tests replace them. The font dialog is Dialogs::current()'s.
 struct ReceivedPaneHooks {
     // The default printer; nullptr when there is none. Default: the system's default printer.
     std::function<std::unique_ptr<QPrinter>()> printer;
-    // The font dialog owned by `owner`; Cancel hands back `initial`. Default: the system font dialog.
-    std::function<FontChoice(QWidget* owner, const FontChoice& initial)> pickFont;
 };
 ReceivedPaneHooks& receivedPaneHooks();
 

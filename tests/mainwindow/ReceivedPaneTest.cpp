@@ -8,6 +8,7 @@
 #include "platform/Fonts.h"
 #include "platform/MsgBox.h"
 #include "platform/Timer.h"
+#include "support/FakeDialogs.h"
 #include "support/FakeMsgBox.h"
 #include "support/FakePasswordPrompt.h"
 
@@ -57,10 +58,6 @@ protected:
             p->setOutputFileName(pdfPath);
             return p;
         };
-        receivedPaneHooks().pickFont = [this](QWidget*, const FontChoice& initial) {
-            opened.append(initial);
-            return answers.isEmpty() ? initial : answers.takeFirst();
-        };
     }
 
     void TearDown() override
@@ -105,8 +102,7 @@ protected:
     FakePasswordPrompt prompt;
     int printers = 0;
     QString pdfPath;
-    QList<FontChoice> opened;
-    QList<FontChoice> answers;
+    FakeDialogs dialogs;
 };
 
 QStringList texts(const FakeMsgBox& boxes)
@@ -330,7 +326,7 @@ TEST_F(ReceivedPaneTest, CommandsRefusedWhileLocked)
     EXPECT_TRUE(MessageWaiting);
     EXPECT_EQ(printers, 0);
     EXPECT_FALSE(QFileInfo::exists(pdfPath));
-    EXPECT_TRUE(opened.isEmpty()) << "no font dialog";
+    EXPECT_TRUE(dialogs.fontRequests.isEmpty()) << "no font dialog";
     expectLocked(w, true);
 }
 
@@ -576,16 +572,32 @@ TEST_F(ReceivedPaneTest, LoadAppliesTheStoredFont)
     EXPECT_TRUE(f.underline());
     EXPECT_FALSE(f.bold());
     EXPECT_EQ(w->rtxLog->font().family(), QStringLiteral("IPAMincho"));
-    EXPECT_TRUE(opened.isEmpty()) << "the load shows no dialog";
+    EXPECT_TRUE(dialogs.fontRequests.isEmpty()) << "the load shows no dialog";
 }
+
+namespace {
+
+QFont chosenFont(const QString& family, int points, bool bold, bool italic, bool underline, bool strikeOut)
+{
+    QFont f(family, points);
+    f.setBold(bold);
+    f.setItalic(italic);
+    f.setUnderline(underline);
+    f.setStrikeOut(strikeOut);
+    return f;
+}
+
+} // namespace
 
 TEST_F(ReceivedPaneTest, FontCommandStoresOneStyleAndAppliesIt)
 {
     frmServer* w = open();
     w->rtxLog->setPlainText(QStringLiteral("log line"));
-    answers.append(FontChoice{QStringLiteral("IPAGothic"), 12, true, true, false, false});
+    dialogs.queueFont(chosenFont(QStringLiteral("IPAGothic"), 12, true, true, false, false));
     w->mnuOptionFont->trigger();
-    ASSERT_EQ(opened.size(), 1);
+    ASSERT_EQ(dialogs.fontRequests.size(), 1);
+    EXPECT_EQ(dialogs.fontRequests[0].owner, w);
+    EXPECT_EQ(dialogs.fontRequests[0].flags, 1u) << "screen fonts";
     EXPECT_EQ(FontName, QStringLiteral("IPAGothic"));
     EXPECT_EQ(FontSize, QStringLiteral("12"));
     EXPECT_EQ(FontStyle, QStringLiteral("2")) << "bold and italic store italic";
@@ -608,13 +620,14 @@ TEST_F(ReceivedPaneTest, FontCommandStoresOneStyleAndAppliesIt)
     EXPECT_EQ(w->txtOutPut->font().pointSize(), 9);
 
     // The dialog opens with the stored font; underline and strikethrough store strikethrough.
-    answers.append(FontChoice{QStringLiteral("IPAGothic"), 12, false, false, true, true});
+    dialogs.queueFont(chosenFont(QStringLiteral("IPAGothic"), 12, false, false, true, true));
     w->mnuOptionFont->trigger();
-    ASSERT_EQ(opened.size(), 2);
-    EXPECT_EQ(opened[1].name, QStringLiteral("IPAGothic"));
-    EXPECT_EQ(opened[1].size, 12);
-    EXPECT_TRUE(opened[1].italic);
-    EXPECT_FALSE(opened[1].bold || opened[1].underline || opened[1].strikethrough);
+    ASSERT_EQ(dialogs.fontRequests.size(), 2);
+    const QFont shown = dialogs.fontRequests[1].font;
+    EXPECT_EQ(shown.family(), QStringLiteral("IPAGothic"));
+    EXPECT_EQ(shown.pointSize(), 12);
+    EXPECT_TRUE(shown.italic());
+    EXPECT_FALSE(shown.bold() || shown.underline() || shown.strikeOut());
     EXPECT_EQ(FontStyle, QStringLiteral("4"));
     EXPECT_TRUE(w->txtSendData->font().strikeOut());
     EXPECT_FALSE(w->txtSendData->font().underline());
@@ -624,17 +637,26 @@ TEST_F(ReceivedPaneTest, FontCommandStoresOneStyleAndAppliesIt)
     EXPECT_TRUE(c.charFormat().fontStrikeOut());
 }
 
-TEST_F(ReceivedPaneTest, CancelledFontDialogStoresTheWholeSizeItOpenedWith)
+TEST_F(ReceivedPaneTest, CancelledOrFailedFontDialogStoresTheWholeSizeItOpenedWith)
 {
-    FontSize = QStringLiteral("10.5");
-    frmServer* w = open();
-    w->mnuOptionFont->trigger(); // the fake hands back what it was opened with, as Cancel does
-    ASSERT_EQ(opened.size(), 1);
-    EXPECT_EQ(opened[0].size, 10);
-    EXPECT_EQ(FontSize, QStringLiteral("10"));
-    EXPECT_EQ(FontName, QStringLiteral("ＭＳ Ｐゴシック"));
-    EXPECT_EQ(FontStyle, QStringLiteral("0"));
-    EXPECT_EQ(w->txtSendData->font().pointSize(), 10);
+    const Dialogs::Answer outcomes[] = {FakeDialogs::Cancelled(), FakeDialogs::Failed(Dialogs::NoFonts),
+                                        FakeDialogs::NotShown()};
+    for (const Dialogs::Answer& outcome : outcomes) {
+        FontName = QStringLiteral("ＭＳ Ｐゴシック");
+        FontSize = QStringLiteral("10.5");
+        FontStyle = QStringLiteral("3");
+        frmServer* w = open();
+        dialogs.queueFontOutcome(outcome);
+        w->mnuOptionFont->trigger();
+        ASSERT_FALSE(dialogs.fontRequests.isEmpty());
+        EXPECT_EQ(dialogs.fontRequests.last().font.pointSize(), 10) << "opened at the whole size";
+        EXPECT_EQ(FontSize, QStringLiteral("10"));
+        EXPECT_EQ(FontName, QStringLiteral("ＭＳ Ｐゴシック"));
+        EXPECT_EQ(FontStyle, QStringLiteral("3"));
+        EXPECT_EQ(w->txtSendData->font().pointSize(), 10);
+        EXPECT_TRUE(w->txtSendData->font().underline());
+        delete w;
+    }
 }
 
 TEST_F(ReceivedPaneTest, UnknownFaceOrSizeKeepsThatProperty)
