@@ -33,15 +33,6 @@ void UnlockReceivedPane();
 // DialogOk on, the password prompt shown modally over parent; true when the right password was given.
 bool AskPassword(QWidget* parent);
 
-// Texts of the commands refused while the pane is locked.
-inline const QString LockedClearText = QStringLiteral("ﾊﾟｽﾜｰﾄﾞにより保護されていますのでｸﾘｱできません");
-inline const QString LockedFilesText =
-    QStringLiteral("ﾊﾟｽﾜｰﾄﾞにより保護されていますので受信一覧を参照できません");
-inline const QString LockedPrintText = QStringLiteral("ﾊﾟｽﾜｰﾄﾞにより保護されていますので印刷できません");
-inline const QString LockedReplyText = QStringLiteral("ﾊﾟｽﾜｰﾄﾞにより保護されていますので返信できません");
-inline const QString LockedFontText =
-    QStringLiteral("ﾊﾟｽﾜｰﾄﾞにより保護されていますのでﾌｫﾝﾄの変更はできません");
-
 // ---- Commands of the main window ----
 // "受信(&R)": tells of an empty pane, else unlocks a hidden pane.
 void cmdRecv_Click(frmServer* form);

@@ -294,17 +294,17 @@ TEST_F(ReceivedPaneTest, CommandsRefusedWhileLocked)
         QString text;
     };
     const Case cases[] = {
-        {"cmdRecvClear", [](frmServer* w) { w->cmdRecvClear->click(); }, LockedClearText},
-        {"mnuFileAllRecv", [](frmServer* w) { w->mnuFileAllRecv->trigger(); }, LockedFilesText},
-        {"mnuFilePrint", [](frmServer* w) { w->mnuFilePrint->trigger(); }, LockedPrintText},
-        {"mnuFileRecvEdit", [](frmServer* w) { w->mnuFileRecvEdit->trigger(); }, LockedReplyText},
-        {"mnuOptionFont", [](frmServer* w) { w->mnuOptionFont->trigger(); }, LockedFontText},
+        {"cmdRecvClear", [](frmServer* w) { w->cmdRecvClear->click(); },
+         QStringLiteral("ﾊﾟｽﾜｰﾄﾞにより保護されていますのでｸﾘｱできません")},
+        {"mnuFileAllRecv", [](frmServer* w) { w->mnuFileAllRecv->trigger(); },
+         QStringLiteral("ﾊﾟｽﾜｰﾄﾞにより保護されていますので受信一覧を参照できません")},
+        {"mnuFilePrint", [](frmServer* w) { w->mnuFilePrint->trigger(); },
+         QStringLiteral("ﾊﾟｽﾜｰﾄﾞにより保護されていますので印刷できません")},
+        {"mnuFileRecvEdit", [](frmServer* w) { w->mnuFileRecvEdit->trigger(); },
+         QStringLiteral("ﾊﾟｽﾜｰﾄﾞにより保護されていますので返信できません")},
+        {"mnuOptionFont", [](frmServer* w) { w->mnuOptionFont->trigger(); },
+         QStringLiteral("ﾊﾟｽﾜｰﾄﾞにより保護されていますのでﾌｫﾝﾄの変更はできません")},
     };
-    EXPECT_EQ(LockedClearText, QStringLiteral("ﾊﾟｽﾜｰﾄﾞにより保護されていますのでｸﾘｱできません"));
-    EXPECT_EQ(LockedFilesText, QStringLiteral("ﾊﾟｽﾜｰﾄﾞにより保護されていますので受信一覧を参照できません"));
-    EXPECT_EQ(LockedPrintText, QStringLiteral("ﾊﾟｽﾜｰﾄﾞにより保護されていますので印刷できません"));
-    EXPECT_EQ(LockedReplyText, QStringLiteral("ﾊﾟｽﾜｰﾄﾞにより保護されていますので返信できません"));
-    EXPECT_EQ(LockedFontText, QStringLiteral("ﾊﾟｽﾜｰﾄﾞにより保護されていますのでﾌｫﾝﾄの変更はできません"));
 
     pdfPath = folder.dataHome() + QStringLiteral("/out.pdf");
     frmServer* w = open();
@@ -422,7 +422,7 @@ TEST_F(ReceivedPaneTest, PrintRefusedWhenAMessageLockedThePaneDuringTheQuestion)
             arrive(w, QStringLiteral("new and hidden"));
     });
     w->mnuFilePrint->trigger();
-    EXPECT_EQ(boxes.lastText(), LockedPrintText);
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("ﾊﾟｽﾜｰﾄﾞにより保護されていますので印刷できません"));
     EXPECT_EQ(printers, 0);
     EXPECT_FALSE(QFileInfo::exists(pdfPath));
 }
@@ -799,7 +799,8 @@ TEST_F(ReceivedPaneTest, ClearBothPanesRunsTheSendClearFirst)
     w->SetSendText(QStringLiteral("draft"));
     arrive(w, QStringLiteral("hidden"));
     w->mnuFileClear->trigger();
-    EXPECT_EQ(order, (QStringList{QStringLiteral("send clear"), LockedClearText}));
+    EXPECT_EQ(order, (QStringList{QStringLiteral("send clear"),
+                                  QStringLiteral("ﾊﾟｽﾜｰﾄﾞにより保護されていますのでｸﾘｱできません")}));
     EXPECT_EQ(w->SendText(), QString());
     EXPECT_EQ(ReceivedText(w), QStringLiteral("hidden"));
 
