@@ -13,6 +13,9 @@ void ShowReceivedPane();
 bool ReceivedPaneLocked();
 // The password prompt and, when it succeeds, the unlock of the received pane.
 void UnlockReceivedPane();
+// The password prompt frmPassword alone: sets DialogOk, shows the prompt modally over parent and returns
+// DialogOk afterwards, true when the right password was typed. The received-message windows unlock with it.
+bool AskPassword(QWidget* parent);
 
 // With showDialog, the font dialog's result is stored in FontName, FontSize and FontStyle; then the stored
 // font is applied to the main window's send text and log view.
