@@ -153,15 +153,13 @@ void BringUpMainWindow()
 {
     frmServer* main = Instance<frmServer>();
     WindowPlacement::SetState(main, WindowPlacement::State::Minimized);
-    // The normal state is set before the rectangle: leaving the minimized state would otherwise give
-    // the window back its design size on some platforms.
-    if (StartMode == QLatin1String("0"))
-        WindowPlacement::SetState(main, WindowPlacement::State::Normal);
     int left = 0, top = 0, width = 0, height = 0;
     if (wholeNumber(MainLeft, &left) && wholeNumber(MainTop, &top) && wholeNumber(MainWidth, &width) &&
         wholeNumber(MainHeight, &height))
         WindowPlacement::SetOuterRectTwips(main, QRect(left, top, width, height));
     MainPlaced = true;
+    if (StartMode == QLatin1String("0"))
+        WindowPlacement::SetState(main, WindowPlacement::State::Normal);
     main->show();
     Yield();
     if (QPointer<frmServer> alive = Existing<frmServer>()) {
