@@ -176,13 +176,14 @@ void ShowOwnIdentity(frmServer* main)
     main->lblLocalPort->setText(own.LocalPort);
 }
 
-// Full-row selection and hot tracking on the user list; its check boxes stay.
+// Full-row selection, hot tracking and grid lines on the user list; its check boxes stay.
 void ApplyUserListStyles(QTreeWidget* list)
 {
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setAllColumnsShowFocus(true);
     list->setMouseTracking(true);
     list->setProperty("hotTracking", true);
+    ShowGridLines(list);
 }
 
 // A failed bind ends the program without the shut-down; the user is told which address and port.
