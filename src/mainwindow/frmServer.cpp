@@ -13,6 +13,7 @@
 #include "mainwindow/TabStrip.h"
 #include "mainwindow/TrayIcon.h"
 #include "mainwindow/UnsentMessage.h"
+#include "mainwindow/frmAbout.h"
 #include "messaging/AttachQueue.h"
 #include "messaging/Datagram.h"
 #include "messaging/UserDirectory.h"
@@ -110,6 +111,7 @@ frmServer::frmServer()
     connect(timModem, &Timer::tick, this, &frmServer::timModem_Timer);
 
     connect(&Tray::current(), &Tray::activated, this, &frmServer::picTray_MouseMove);
+    ConnectAboutAndLog(this);
     connect(qApp, &QCoreApplication::aboutToQuit, this, &frmServer::Shutdown);
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { mnuEnd_Click(); });
     SetMainForm([] { return static_cast<QWidget*>(Existing<frmServer>()); });
