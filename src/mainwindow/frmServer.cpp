@@ -12,6 +12,7 @@
 #include "mainwindow/TabStrip.h"
 #include "mainwindow/TrayIcon.h"
 #include "mainwindow/UnsentMessage.h"
+#include "messaging/DataArrival.h"
 #include "messaging/Datagram.h"
 #include "messaging/UserDirectory.h"
 #include "platform/ProgramFolder.h"
@@ -135,6 +136,7 @@ frmServer::frmServer()
     connect(qApp, &QCoreApplication::aboutToQuit, this, &frmServer::Shutdown);
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { mnuEnd_Click(); });
     SetMainForm([] { return static_cast<QWidget*>(Existing<frmServer>()); });
+    ConnectDataArrival(this);
     qApp->installEventFilter(this);
 
     resize(Twips::toPixelsX(9600), Twips::toPixelsY(6600));
