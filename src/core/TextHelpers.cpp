@@ -75,10 +75,7 @@ QString ToWidgetText(const QString& s)
 
 QString FromWidgetText(const QString& s)
 {
-    QString r = s;
-    r.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    r.replace(u'\r', u'\n');
-    r.replace(QChar(0x2028), u'\n');
+    QString r = ToWidgetText(s);
     r.replace(QChar(0x2029), u'\n');
     r.replace(u'\n', QStringLiteral("\r\n"));
     return r;

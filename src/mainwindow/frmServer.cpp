@@ -12,6 +12,7 @@
 #include "mainwindow/TabStrip.h"
 #include "mainwindow/TrayIcon.h"
 #include "mainwindow/UnsentMessage.h"
+#include "messaging/AttachQueue.h"
 #include "messaging/DataArrival.h"
 #include "messaging/Datagram.h"
 #include "messaging/UserDirectory.h"
@@ -29,7 +30,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCursor>
-#include <QDir>
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -67,28 +67,6 @@ QFont MakeFont(const QString& family, int points, bool bold = false)
 void design(QWidget* w, int left, int top, int width, int height)
 {
     w->setGeometry(Twips::toPixels(left, top, width, height));
-}
-
-// A row's computer name names a queue folder only as a single plain folder name.
-bool IsQueueFolderName(const QString& name)
-{
-    if (IsBlank(name) || name == QLatin1String(".") || name == QLatin1String(".."))
-        return false;
-    for (const QChar c : name)
-        if (c.unicode() < 32 || QStringLiteral("\\/:*?\"<>|").contains(c))
-            return false;
-    return true;
-}
-
-void DiscardQueueFolder(const QString& folder)
-{
-    QDir dir(folder);
-    if (!dir.exists())
-        return;
-    const QStringList files = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& f : files)
-        QFile::remove(dir.filePath(f));
-    QDir().rmdir(folder);
 }
 
 } // namespace
@@ -855,15 +833,7 @@ void frmServer::unloadReceivedWindows()
     }
 }
 
-void frmServer::discardQueueFolders()
-{
-    const QString root = AddBackslash(AddBackslash(ProgramFolder::path()) + QStringLiteral("Send"));
-    for (int i = 0; i < LstView->topLevelItemCount(); ++i) {
-        const QString name = LstView->topLevelItem(i)->text(0);
-        if (IsQueueFolderName(name))
-            DiscardQueueFolder(root + name);
-    }
-}
+void frmServer::discardQueueFolders() { DiscardQueueFolders(LstView); }
 
 // ---------------------------------------------------------------- send text and attachments
 

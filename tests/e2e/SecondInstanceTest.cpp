@@ -16,30 +16,6 @@
 
 namespace {
 
-// Names, sizes, modes and modification times (ns) of the folder and everything under it.
-QStringList listing(const QString& folder)
-{
-    QStringList out;
-    auto add = [&](const QString& path) {
-        struct stat st {};
-        if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
-            return;
-        out << QStringLiteral("%1 %2 %3 %4.%5")
-                   .arg(QDir(folder).relativeFilePath(path))
-                   .arg(qlonglong(st.st_size))
-                   .arg(st.st_mode, 0, 8)
-                   .arg(qlonglong(st.st_mtim.tv_sec))
-                   .arg(qlonglong(st.st_mtim.tv_nsec));
-    };
-    add(folder);
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        add(it.next());
-    out.sort();
-    return out;
-}
-
 // True when some process holds a flock() on the file (read from /proc/locks, which takes no lock).
 bool flockHeld(const QString& path)
 {
@@ -105,16 +81,16 @@ TEST(SecondInstance, EndsAtOnceAndTouchesNothing)
     ASSERT_TRUE(flockHeld(lockFile)) << "the first copy never took its lock";
 
     // Let the first copy finish its start-up: wait until the folder stops changing.
-    QStringList before = listing(folder);
+    QStringList before = folderListing(folder);
     for (int stable = 0; stable < 3 && !deadline.hasExpired();) {
         QThread::msleep(100);
-        const QStringList now = listing(folder);
+        const QStringList now = folderListing(folder);
         stable = now == before ? stable + 1 : 0;
         before = now;
     }
     // Without "Send" a copy that went on with its start-up would make it again.
     ASSERT_TRUE(QDir(folder + QStringLiteral("/Send")).removeRecursively());
-    before = listing(folder);
+    before = folderListing(folder);
     const QByteArray iniBefore = readFileBytes(ini);
 
     QProcess second;
@@ -128,7 +104,7 @@ TEST(SecondInstance, EndsAtOnceAndTouchesNothing)
     EXPECT_EQ(second.exitCode(), 0);
 
     EXPECT_EQ(readFileBytes(ini), iniBefore);
-    EXPECT_EQ(listing(folder), before);
+    EXPECT_EQ(folderListing(folder), before);
     EXPECT_EQ(first.state(), QProcess::Running) << "the first copy must go on";
 
     first.terminate();

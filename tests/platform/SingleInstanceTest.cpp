@@ -15,34 +15,6 @@
 
 using Result = SingleInstance::Result;
 
-namespace {
-
-// Names, sizes, modes and modification times (ns) of everything under a folder, the folder included.
-QStringList listing(const QString& folder)
-{
-    QStringList out;
-    auto add = [&](const QString& path) {
-        struct stat st {};
-        if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
-            return;
-        out << QStringLiteral("%1 %2 %3 %4.%5")
-                   .arg(QDir(folder).relativeFilePath(path))
-                   .arg(qlonglong(st.st_size))
-                   .arg(st.st_mode, 0, 8)
-                   .arg(qlonglong(st.st_mtim.tv_sec))
-                   .arg(qlonglong(st.st_mtim.tv_nsec));
-    };
-    add(folder);
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        add(it.next());
-    out.sort();
-    return out;
-}
-
-} // namespace
-
 TEST(SingleInstance, SecondLockOnTheSameFolderIsRefusedUntilTheFirstEnds)
 {
     QTemporaryDir dir;
@@ -98,11 +70,11 @@ TEST(SingleInstance, RefusedCopyChangesNothing)
     SingleInstance first;
     ASSERT_EQ(first.acquire(folder), Result::Acquired);
     ASSERT_TRUE(writeFileBytes(folder + QStringLiteral("/Talvesk.INI"), "[Option]\r\nSplashLogo=1\r\n"));
-    const QStringList before = listing(folder);
+    const QStringList before = folderListing(folder);
 
     SingleInstance second;
     ASSERT_EQ(second.acquire(folder), Result::Busy);
-    EXPECT_EQ(listing(folder), before);
+    EXPECT_EQ(folderListing(folder), before);
 }
 
 TEST(SingleInstance, ReadOnlyLockFileStillLocks)

@@ -1,10 +1,12 @@
 #include "support/TestEnv.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cstdlib>
+#include <sys/stat.h>
 
 ScopedProgramFolder::ScopedProgramFolder()
 {
@@ -45,4 +47,27 @@ QString artifactsFolder()
     const QString dir = QStringLiteral(TALVESK_ARTIFACTS);
     QDir().mkpath(dir);
     return dir;
+}
+
+QStringList folderListing(const QString& folder)
+{
+    QStringList out;
+    auto add = [&](const QString& path) {
+        struct stat st {};
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+            return;
+        out << QStringLiteral("%1 %2 %3 %4.%5")
+                   .arg(QDir(folder).relativeFilePath(path))
+                   .arg(qlonglong(st.st_size))
+                   .arg(st.st_mode, 0, 8)
+                   .arg(qlonglong(st.st_mtim.tv_sec))
+                   .arg(qlonglong(st.st_mtim.tv_nsec));
+    };
+    add(folder);
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        add(it.next());
+    out.sort();
+    return out;
 }

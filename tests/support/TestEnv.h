@@ -2,6 +2,7 @@
 // Per-test isolation: a fresh program folder (XDG_DATA_HOME) for the lifetime of the object.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 class ScopedProgramFolder {
@@ -26,5 +27,8 @@ private:
 QByteArray readFileBytes(const QString& path);
 // Writes bytes to a file, creating folders on the way; false on failure.
 bool writeFileBytes(const QString& path, const QByteArray& bytes);
+// Names, sizes, modes and modification times (ns) of a folder and everything under it, sorted, so a test
+// can tell that nothing in it changed.
+QStringList folderListing(const QString& folder);
 // Folder that keeps files a reviewer may look at after a run (screenshots), created on demand.
 QString artifactsFolder();

@@ -1,0 +1,84 @@
+#include "messaging/AttachQueue.h"
+
+#include "core/PathHelpers.h"
+#include "core/ShellFileOps.h"
+#include "core/TextHelpers.h"
+#include "messaging/UserListColumns.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Shell.h"
+
+#include <QPointer>
+#include <QTreeWidget>
+
+namespace TalveskB {
+
+QString QueueRoot() { return AddBackslash(ProgramFolder::path()) + QStringLiteral("Send"); }
+
+bool IsQueueFolderName(const QString& computerName)
+{
+    if (IsBlank(computerName) || computerName == QLatin1String(".") || computerName == QLatin1String(".."))
+        return false;
+    for (const QChar c : computerName)
+        if (c.unicode() < 32 || c.unicode() == 127 || QStringLiteral("\\/:*?\"<>|").contains(c))
+            return false;
+    return true;
+}
+
+QString QueueFolderPath(const QString& computerName)
+{
+    if (!IsQueueFolderName(computerName))
+        return {};
+    return AddBackslash(QueueRoot()) + computerName;
+}
+
+void QueueAttachments(QWidget* owner, const QString& computerName, const QString& sourceList)
+{
+    if (!IsQueueFolderName(computerName) || !Shell::MakeChildFolder(QueueRoot(), computerName))
+        return;
+    FileOperation(owner, Shell::FO_COPY, sourceList, QueueFolderPath(computerName));
+}
+
+void SendPendingFiles(QTreeWidget* lst)
+{
+    if (!lst)
+        return;
+    QPointer<QTreeWidget> list(lst);
+    const QString root = QueueRoot();
+    const int count = list->topLevelItemCount();
+    for (int i = 0; i < count; ++i) {
+        if (!list || i >= list->topLevelItemCount())
+            return;
+        const QTreeWidgetItem* row = list->topLevelItem(i);
+        const QString name = row->text(LstCol::ComputerName);
+        const QString dropFolder = row->text(LstCol::AddFolderName);
+        if (!IsQueueFolderName(name))
+            continue;
+        const QStringList files = Shell::FilesInChildFolder(root, name);
+        if (files.isEmpty() || IsBlank(dropFolder))
+            continue;
+        if (!Shell::ReadFolder(dropFolder))
+            return; // unreachable: this row and the rest wait for the next refresh
+        QString sourceList;
+        for (const QString& file : files)
+            sourceList += file + QChar(0);
+        if (FileOperation(list->window(), Shell::FO_COPY, sourceList, dropFolder) != 0)
+            continue;
+        DiscardQueueFolder(name);
+    }
+}
+
+void DiscardQueueFolder(const QString& computerName)
+{
+    if (IsQueueFolderName(computerName))
+        Shell::DiscardChildFolder(QueueRoot(), computerName);
+}
+
+void DiscardQueueFolders(QTreeWidget* lst)
+{
+    if (!lst)
+        return;
+    for (int i = 0; i < lst->topLevelItemCount(); ++i)
+        DiscardQueueFolder(lst->topLevelItem(i)->text(LstCol::ComputerName));
+}
+
+} // namespace TalveskB

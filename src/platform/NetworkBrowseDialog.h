@@ -1,0 +1,33 @@
+#pragma once
+// The browse dialog over the network: the computers and shares that are mounted (GVfs mounts and the
+// folders under the network root) and the folders inside the shares. Its choice is a network-folder text
+// ("//COMPUTER/share/folder") or, when browsing for computers, a computer name.
+#include <QDialog>
+#include <QString>
+
+class QDialogButtonBox;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+class NetworkBrowseDialog : public QDialog {
+    Q_OBJECT
+public:
+    // flags: Shell::BIF_BROWSEFORCOMPUTER lets only computers be chosen, anything else only folders.
+    NetworkBrowseDialog(QWidget* owner, const QString& title, int flags);
+
+    // What OK returns for the current item: "" when that item cannot be chosen.
+    QString choice() const;
+
+    enum Kind { Computer = 0, Share = 1, Folder = 2 };
+
+private:
+    void fillComputers();
+    void fillChildren(QTreeWidgetItem* item);
+    QTreeWidgetItem* addItem(QTreeWidgetItem* parent, Kind kind, const QString& name,
+                             const QString& networkText, const QString& hostPath);
+    void updateButtons();
+
+    QTreeWidget* m_tree = nullptr;
+    QDialogButtonBox* m_buttons = nullptr;
+    int m_flags = 0;
+};

@@ -1,0 +1,161 @@
+#include "platform/NetworkPath.h"
+
+#include "core/Settings.h"
+#include "platform/BoundedCall.h"
+
+#include <QDir>
+#include <QFile>
+#include <QUrl>
+
+#include <cstdlib>
+#include <dirent.h>
+#include <unistd.h>
+
+namespace NetworkPath {
+
+namespace {
+
+// Longest wait for the list of GVfs mounts.
+constexpr int GvfsListTimeoutMs = 3000;
+
+const QString DefaultNetworkRoot = QStringLiteral("/smb");
+const QString GvfsSharePrefix = QStringLiteral("smb-share:");
+
+QStringList folderNames(const QString& folder)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    std::optional<QStringList> names = BoundedCall::Run<QStringList>(
+        [path] {
+            QStringList result;
+            DIR* dir = ::opendir(path.constData());
+            if (!dir)
+                return result;
+            while (const dirent* e = ::readdir(dir)) {
+                const QByteArray name(e->d_name);
+                if (name != "." && name != "..")
+                    result.append(QFile::decodeName(name));
+            }
+            ::closedir(dir);
+            return result;
+        },
+        GvfsListTimeoutMs);
+    return names.value_or(QStringList());
+}
+
+// "smb-share:server=pc1,share=drop,user=u" -> pc1, drop.
+bool parseGvfsName(const QString& name, QString& server, QString& share)
+{
+    if (!name.startsWith(GvfsSharePrefix))
+        return false;
+    server.clear();
+    share.clear();
+    const QStringList items = name.mid(GvfsSharePrefix.size()).split(u',');
+    for (const QString& item : items) {
+        const qsizetype eq = item.indexOf(u'=');
+        if (eq < 0)
+            continue;
+        const QString key = item.left(eq);
+        const QString value = QUrl::fromPercentEncoding(item.mid(eq + 1).toUtf8());
+        if (key == QLatin1String("server"))
+            server = value;
+        else if (key == QLatin1String("share"))
+            share = value;
+    }
+    return !server.isEmpty() && !share.isEmpty();
+}
+
+bool isUnder(const QString& path, const QString& folder, QString& rest)
+{
+    if (folder.isEmpty() || !path.startsWith(folder))
+        return false;
+    if (path.size() == folder.size()) {
+        rest.clear();
+        return true;
+    }
+    if (folder.endsWith(u'/')) {
+        rest = u'/' + path.mid(folder.size());
+        return true;
+    }
+    if (path[folder.size()] != u'/')
+        return false;
+    rest = path.mid(folder.size());
+    return true;
+}
+
+} // namespace
+
+bool IsNetworkPath(const QString& text)
+{
+    return text.startsWith(QLatin1String("//")) || text.startsWith(QLatin1String("\\\\"));
+}
+
+QString NetworkRoot()
+{
+    QString root = TalveskB::ReadIni(QStringLiteral("Platform"), QStringLiteral("NetworkRoot"));
+    while (root.size() > 1 && root.endsWith(u'/'))
+        root.chop(1);
+    return root.isEmpty() ? DefaultNetworkRoot : root;
+}
+
+QString GvfsFolder()
+{
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/')
+        return QFile::decodeName(runtime) + QStringLiteral("/gvfs");
+    return QStringLiteral("/run/user/%1/gvfs").arg(::getuid());
+}
+
+QVector<Share> GvfsShares()
+{
+    QVector<Share> shares;
+    const QString folder = GvfsFolder();
+    for (const QString& name : folderNames(folder)) {
+        Share s;
+        if (parseGvfsName(name, s.computer, s.share)) {
+            s.hostPath = folder + u'/' + name;
+            shares.append(s);
+        }
+    }
+    return shares;
+}
+
+QString ToHostPath(const QString& text)
+{
+    if (!IsNetworkPath(text))
+        return text;
+    QString body = text.mid(2);
+    body.replace(u'\\', u'/');
+
+    const qsizetype computerEnd = body.indexOf(u'/');
+    if (computerEnd > 0) {
+        const QString computer = body.left(computerEnd);
+        qsizetype shareEnd = body.indexOf(u'/', computerEnd + 1);
+        if (shareEnd < 0)
+            shareEnd = body.size();
+        const QString share = body.mid(computerEnd + 1, shareEnd - computerEnd - 1);
+        if (!share.isEmpty()) {
+            for (const Share& s : GvfsShares()) {
+                if (s.computer.compare(computer, Qt::CaseInsensitive) == 0 &&
+                    s.share.compare(share, Qt::CaseInsensitive) == 0)
+                    return s.hostPath + body.mid(shareEnd);
+            }
+        }
+    }
+    const QString root = NetworkRoot();
+    return (root.endsWith(u'/') ? root : root + u'/') + body;
+}
+
+QString FromHostPath(const QString& hostPath)
+{
+    if (hostPath.isEmpty())
+        return {};
+    const QString path = QDir::cleanPath(hostPath);
+    QString rest;
+    for (const Share& s : GvfsShares())
+        if (isUnder(path, s.hostPath, rest))
+            return QStringLiteral("//") + s.computer + u'/' + s.share + rest;
+    if (isUnder(path, NetworkRoot(), rest) && rest.size() > 1)
+        return u'/' + rest;
+    return {};
+}
+
+} // namespace NetworkPath

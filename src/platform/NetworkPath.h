@@ -1,0 +1,37 @@
+#pragma once
+// Network folders, written //COMPUTER/share/rest or \\COMPUTER\share\rest, become host paths only where
+// a file is touched, through this one mapping: the GVfs mount of the share when one is mounted, else
+// <network root>/COMPUTER/share/rest, the layout of an SMB automounter. The network root is the key
+// NetworkRoot of the settings section Platform (default /smb).
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+namespace NetworkPath {
+
+// True for a text that begins with "//" or "\\" (either separator, both characters the same kind).
+bool IsNetworkPath(const QString& text);
+
+// The host path of a network-folder text; any other text comes back unchanged. In the mapped part "\"
+// becomes "/"; a trailing separator stays.
+QString ToHostPath(const QString& text);
+
+// The network root without a trailing "/".
+QString NetworkRoot();
+// The folder under which GVfs mounts shares ($XDG_RUNTIME_DIR/gvfs, else /run/user/<uid>/gvfs).
+QString GvfsFolder();
+
+// One mounted share.
+struct Share {
+    QString computer;
+    QString share;
+    QString hostPath;
+};
+// The shares GVfs has mounted, from the names of the folders under GvfsFolder().
+QVector<Share> GvfsShares();
+
+// The network-folder text ("//COMPUTER/share/rest") of a host path under a GVfs share or the network
+// root; "" for any other path.
+QString FromHostPath(const QString& hostPath);
+
+} // namespace NetworkPath

@@ -1,0 +1,852 @@
+#include "platform/Shell.h"
+
+#include "platform/Dialogs.h"
+
+#include "platform/BoundedCall.h"
+#include "platform/Clock.h"
+#include "platform/MsgBox.h"
+#include "platform/NetworkBrowseDialog.h"
+#include "platform/NetworkPath.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeDatabase>
+#include <QProcess>
+#include <QSet>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace Shell {
+
+namespace {
+
+// ---------------------------------------------------------------- hooks
+
+AskHook& askSlot()
+{
+    static AskHook hook;
+    return hook;
+}
+
+std::function<void(const QString&)>& probeSlot()
+{
+    static std::function<void(const QString&)> hook;
+    return hook;
+}
+
+bool ask(Question question, const QStringList& names)
+{
+    if (const AskHook& hook = askSlot())
+        return hook(question, names);
+    const int style =
+        MsgBox::vbOKCancel + (question == Question::Overwrite ? MsgBox::vbQuestion : MsgBox::vbExclamation);
+    return MsgBox::show(QuestionText(question, names), style) == MsgBox::vbOK;
+}
+
+// ---------------------------------------------------------------- paths
+
+std::string bytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+QString text(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+
+std::string joinPath(const std::string& folder, const std::string& name)
+{
+    return !folder.empty() && folder.back() == '/' ? folder + name : folder + '/' + name;
+}
+
+// The last element of a path without trailing separators ("" for "/").
+std::string baseName(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    const auto slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return name == "/" ? std::string() : name;
+}
+
+std::string parentOf(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool hasDotDot(const QString& path) { return path.split(u'/').contains(QStringLiteral("..")); }
+
+// A source as a host path: mapped, made absolute, trailing separators removed.
+QString hostSource(const QString& source)
+{
+    QString path = NetworkPath::ToHostPath(source);
+    while (path.size() > 1 && path.endsWith(u'/'))
+        path.chop(1);
+    return QFileInfo(path).absoluteFilePath();
+}
+
+bool isSingleName(const QString& name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+           !name.contains(u'/') && !name.contains(QChar(0));
+}
+
+// ---------------------------------------------------------------- the work thread
+
+struct Job {
+    int operation = 0;
+    int flags = 0;
+    std::vector<std::string> sources;
+    std::string destination; // folder for copy and move, new path for rename
+    std::string trashFolder;
+    std::string trashInfoDate;
+
+    std::atomic<unsigned long long> progress{0};
+    std::atomic<bool> cancelled{false};
+
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    int code = NoError;
+    bool aborted = false;
+    bool asking = false;
+    std::string askName;
+    int answer = -1; // -1 none yet, 0 cancel, 1 go on
+};
+
+class Worker {
+public:
+    explicit Worker(Job& job) : m_job(job) {}
+
+    void run()
+    {
+        int code = NoError;
+        // A missing source fails the operation before anything is done.
+        for (const std::string& source : m_job.sources) {
+            struct stat st;
+            if (::lstat(source.c_str(), &st) != 0) {
+                code = ErrSourceMissing;
+                break;
+            }
+        }
+        for (const std::string& source : m_job.sources) {
+            if (code != NoError)
+                break;
+            code = runOne(source);
+        }
+        std::lock_guard lock(m_job.m);
+        m_job.code = code;
+        m_job.aborted = m_aborted;
+        m_job.done = true;
+        m_job.cv.notify_all();
+    }
+
+private:
+    int runOne(const std::string& source)
+    {
+        switch (m_job.operation) {
+        case FO_COPY:
+            if (int code = checkNotInside(source))
+                return code;
+            return copyTree(source, joinPath(m_job.destination, baseName(source)), true);
+        case FO_MOVE:
+            if (int code = checkNotInside(source))
+                return code;
+            return moveTree(source, joinPath(m_job.destination, baseName(source)));
+        case FO_DELETE: {
+            struct stat st;
+            if (::lstat(source.c_str(), &st) != 0)
+                return ErrSourceMissing;
+            return (m_job.flags & FOF_ALLOWUNDO) ? trash(source) : removeTree(source);
+        }
+        case FO_RENAME:
+            return rename(source);
+        default:
+            return ErrBadOperation;
+        }
+    }
+
+    // Counts progress for the waiting thread; false once the operation was given up.
+    bool tick()
+    {
+        m_job.progress.fetch_add(1, std::memory_order_relaxed);
+        return !m_job.cancelled.load();
+    }
+
+    // Asks the waiting thread before replacing a file; false cancels the operation.
+    bool mayOverwrite(const std::string& target)
+    {
+        if (m_job.flags & FOF_NOCONFIRMATION)
+            return true;
+        std::unique_lock lock(m_job.m);
+        m_job.askName = target;
+        m_job.answer = -1;
+        m_job.asking = true;
+        m_job.cv.notify_all();
+        m_job.cv.wait(lock, [&] { return m_job.answer >= 0 || m_job.cancelled.load(); });
+        m_job.asking = false;
+        if (m_job.answer == 1 && !m_job.cancelled.load())
+            return true;
+        m_aborted = true;
+        return false;
+    }
+
+    // A folder is never copied or moved into itself or a folder below it.
+    int checkNotInside(const std::string& source)
+    {
+        char* src = ::realpath(source.c_str(), nullptr);
+        char* dst = ::realpath(m_job.destination.c_str(), nullptr);
+        int code = NoError;
+        if (!src)
+            code = ErrSourceMissing;
+        else if (dst) {
+            const std::string s(src), d(dst);
+            if (d == s || (d.size() > s.size() && d.compare(0, s.size(), s) == 0 && d[s.size()] == '/'))
+                code = ErrSameFile;
+        }
+        std::free(src);
+        std::free(dst);
+        return code;
+    }
+
+    static bool sameFile(const struct stat& a, const struct stat& b)
+    {
+        return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    }
+
+    int copyTree(const std::string& source, const std::string& target, bool followLink)
+    {
+        if (!tick())
+            return ErrTimeout;
+        struct stat st;
+        if ((followLink ? ::stat(source.c_str(), &st) : ::lstat(source.c_str(), &st)) != 0)
+            return followLink ? ErrSourceMissing : ErrIo;
+        if (S_ISDIR(st.st_mode))
+            return copyFolder(source, st, target);
+        if (S_ISREG(st.st_mode))
+            return copyFile(source, st, target);
+        if (S_ISLNK(st.st_mode))
+            return copyLink(source, target);
+        return ErrIo; // devices, pipes and sockets are not copied
+    }
+
+    int copyFolder(const std::string& source, const struct stat& st, const std::string& target)
+    {
+        struct stat ts;
+        if (::lstat(target.c_str(), &ts) == 0) {
+            if (!S_ISDIR(ts.st_mode))
+                return ErrIo;
+            if (sameFile(st, ts))
+                return ErrSameFile;
+        } else if (::mkdir(target.c_str(), (st.st_mode & 0777) | S_IRWXU) != 0) {
+            return ErrIo;
+        }
+        std::vector<std::string> names;
+        if (!listNames(source, names))
+            return ErrIo;
+        for (const std::string& name : names)
+            if (int code = copyTree(joinPath(source, name), joinPath(target, name), false))
+                return code;
+        return NoError;
+    }
+
+    int copyFile(const std::string& source, const struct stat& st, const std::string& target)
+    {
+        struct stat ts;
+        if (::lstat(target.c_str(), &ts) == 0) {
+            if (S_ISDIR(ts.st_mode))
+                return ErrIo;
+            struct stat followed;
+            if (::stat(target.c_str(), &followed) == 0 && sameFile(st, followed))
+                return ErrSameFile;
+            if (!mayOverwrite(target))
+                return ErrCancelled;
+        }
+        const int in = ::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (in < 0)
+            return ErrIo;
+        struct stat opened;
+        if (::fstat(in, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+            ::close(in);
+            return ErrIo;
+        }
+        // Written beside the target and renamed over it, so a failed copy never leaves a half file.
+        std::string temp = joinPath(parentOf(target), ".tlv-XXXXXX");
+        const int out = ::mkostemp(temp.data(), O_CLOEXEC);
+        if (out < 0) {
+            ::close(in);
+            return ErrIo;
+        }
+        int code = copyData(in, out);
+        if (code == NoError && ::fchmod(out, opened.st_mode & 0777) != 0)
+            code = ErrIo;
+        if (code == NoError) {
+            const struct timespec times[2] = {opened.st_atim, opened.st_mtim};
+            ::futimens(out, times); // keeping the time is a courtesy, not a condition
+        }
+        if (::close(out) != 0 && code == NoError)
+            code = ErrIo;
+        ::close(in);
+        if (code == NoError && ::rename(temp.c_str(), target.c_str()) != 0)
+            code = ErrIo;
+        if (code != NoError)
+            ::unlink(temp.c_str());
+        return code;
+    }
+
+    int copyData(int in, int out)
+    {
+        std::vector<char> buffer(64 * 1024);
+        for (;;) {
+            if (!tick())
+                return ErrTimeout;
+            const ssize_t n = ::read(in, buffer.data(), buffer.size());
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return ErrIo;
+            if (n == 0)
+                return NoError;
+            for (ssize_t done = 0; done < n;) {
+                const ssize_t w = ::write(out, buffer.data() + done, size_t(n - done));
+                if (w < 0 && errno == EINTR)
+                    continue;
+                if (w <= 0)
+                    return ErrIo;
+                done += w;
+            }
+        }
+    }
+
+    int copyLink(const std::string& source, const std::string& target)
+    {
+        std::vector<char> link(4096);
+        const ssize_t n = ::readlink(source.c_str(), link.data(), link.size() - 1);
+        if (n < 0)
+            return ErrIo;
+        struct stat ts;
+        if (::lstat(target.c_str(), &ts) == 0) {
+            if (S_ISDIR(ts.st_mode))
+                return ErrIo;
+            if (!mayOverwrite(target))
+                return ErrCancelled;
+            if (::unlink(target.c_str()) != 0)
+                return ErrIo;
+        }
+        return ::symlink(std::string(link.data(), size_t(n)).c_str(), target.c_str()) == 0 ? NoError : ErrIo;
+    }
+
+    int moveTree(const std::string& source, const std::string& target)
+    {
+        if (!tick())
+            return ErrTimeout;
+        struct stat st, ts;
+        if (::lstat(source.c_str(), &st) != 0)
+            return ErrSourceMissing;
+        if (::lstat(target.c_str(), &ts) == 0) {
+            if (sameFile(st, ts))
+                return ErrSameFile;
+            const bool sourceFolder = S_ISDIR(st.st_mode), targetFolder = S_ISDIR(ts.st_mode);
+            if (sourceFolder && targetFolder) {
+                std::vector<std::string> names;
+                if (!listNames(source, names))
+                    return ErrIo;
+                for (const std::string& name : names)
+                    if (int code = moveTree(joinPath(source, name), joinPath(target, name)))
+                        return code;
+                return ::rmdir(source.c_str()) == 0 ? NoError : ErrIo;
+            }
+            if (sourceFolder || targetFolder)
+                return ErrIo;
+            if (!mayOverwrite(target))
+                return ErrCancelled;
+        }
+        return moveOne(source, target);
+    }
+
+    // rename(), or copy and remove across file systems.
+    int moveOne(const std::string& source, const std::string& target)
+    {
+        if (::rename(source.c_str(), target.c_str()) == 0)
+            return NoError;
+        if (errno != EXDEV)
+            return ErrIo;
+        struct stat ts;
+        if (::lstat(target.c_str(), &ts) == 0 && !S_ISDIR(ts.st_mode) && ::unlink(target.c_str()) != 0)
+            return ErrIo;
+        if (int code = copyTree(source, target, false))
+            return code;
+        return removeTree(source);
+    }
+
+    int removeTree(const std::string& path)
+    {
+        if (!tick())
+            return ErrTimeout;
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0)
+            return ErrIo;
+        if (!S_ISDIR(st.st_mode))
+            return ::unlink(path.c_str()) == 0 ? NoError : ErrIo;
+        std::vector<std::string> names;
+        if (!listNames(path, names))
+            return ErrIo;
+        for (const std::string& name : names)
+            if (int code = removeTree(joinPath(path, name)))
+                return code;
+        return ::rmdir(path.c_str()) == 0 ? NoError : ErrIo;
+    }
+
+    // Into the freedesktop.org trash: files/<name> with info/<name>.trashinfo,
+    // the info file made first and exclusively so two deletions never take the same name.
+    int trash(const std::string& source)
+    {
+        const std::string files = joinPath(m_job.trashFolder, "files");
+        const std::string info = joinPath(m_job.trashFolder, "info");
+        for (const std::string& dir : {m_job.trashFolder, files, info})
+            if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
+                return ErrIo;
+        const std::string base = baseName(source);
+        const QByteArray contents =
+            "[Trash Info]\nPath=" + QByteArray::fromStdString(source).toPercentEncoding("/") +
+            "\nDeletionDate=" + QByteArray::fromStdString(m_job.trashInfoDate) + "\n";
+        for (int n = 1; n < 10000; ++n) {
+            const std::string name = n == 1 ? base : base + '.' + std::to_string(n);
+            const std::string infoPath = joinPath(info, name + ".trashinfo");
+            const int fd = ::open(infoPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd < 0) {
+                if (errno == EEXIST)
+                    continue;
+                return ErrIo;
+            }
+            const std::string trashed = joinPath(files, name);
+            struct stat st;
+            if (::lstat(trashed.c_str(), &st) == 0) {
+                ::close(fd);
+                ::unlink(infoPath.c_str());
+                continue;
+            }
+            const bool written =
+                ::write(fd, contents.constData(), size_t(contents.size())) == contents.size();
+            if (::close(fd) != 0 || !written) {
+                ::unlink(infoPath.c_str());
+                return ErrIo;
+            }
+            const int code = moveOne(source, trashed);
+            if (code != NoError)
+                ::unlink(infoPath.c_str());
+            return code;
+        }
+        return ErrIo;
+    }
+
+    int rename(const std::string& source)
+    {
+        struct stat st;
+        if (::lstat(source.c_str(), &st) != 0)
+            return ErrSourceMissing;
+        if (::lstat(m_job.destination.c_str(), &st) == 0)
+            return ErrDestination;
+        return ::rename(source.c_str(), m_job.destination.c_str()) == 0 ? NoError : ErrIo;
+    }
+
+    static bool listNames(const std::string& folder, std::vector<std::string>& names)
+    {
+        DIR* dir = ::opendir(folder.c_str());
+        if (!dir)
+            return false;
+        while (const dirent* e = ::readdir(dir)) {
+            const std::string name(e->d_name);
+            if (name != "." && name != "..")
+                names.push_back(name);
+        }
+        ::closedir(dir);
+        return true;
+    }
+
+    Job& m_job;
+    bool m_aborted = false;
+};
+
+// Runs the job on its own thread; the calling thread answers its questions and gives it up when it
+// stalls. No event runs here except inside a question's message box.
+Result runJob(std::shared_ptr<Job> job)
+{
+    std::thread([job] { Worker(*job).run(); }).detach();
+    using SteadyClock = std::chrono::steady_clock;
+    auto deadline = SteadyClock::now() + std::chrono::milliseconds(StallTimeoutMs);
+    unsigned long long seen = job->progress.load();
+
+    std::unique_lock lock(job->m);
+    for (;;) {
+        job->cv.wait_for(lock, std::chrono::milliseconds(50),
+                         [&] { return job->done || (job->asking && job->answer < 0); });
+        if (job->done)
+            return {job->code, job->aborted};
+        if (job->asking && job->answer < 0) {
+            const QString name = text(job->askName);
+            lock.unlock();
+            const bool yes = ask(Question::Overwrite, {name});
+            lock.lock();
+            job->answer = yes ? 1 : 0;
+            job->cv.notify_all();
+            deadline = SteadyClock::now() + std::chrono::milliseconds(StallTimeoutMs);
+            continue;
+        }
+        const unsigned long long now = job->progress.load();
+        if (now != seen) {
+            seen = now;
+            deadline = SteadyClock::now() + std::chrono::milliseconds(StallTimeoutMs);
+        } else if (SteadyClock::now() >= deadline) {
+            job->cancelled = true;
+            job->cv.notify_all();
+            return {ErrTimeout, false};
+        }
+    }
+}
+
+// ---------------------------------------------------------------- launching and pickers
+
+Launcher& launcherSlot()
+{
+    static Launcher launcher;
+    return launcher;
+}
+
+FolderPicker& folderPickerSlot()
+{
+    static FolderPicker picker;
+    return picker;
+}
+
+NetworkPicker& networkPickerSlot()
+{
+    static NetworkPicker picker;
+    return picker;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- file operations
+
+Result FileOperation(int operation, const QStringList& sources, const QString& destination, int flags)
+{
+    if (operation < FO_MOVE || operation > FO_RENAME)
+        return {ErrBadOperation, false};
+    auto job = std::make_shared<Job>();
+    job->operation = operation;
+    job->flags = flags;
+
+    QStringList hostSources;
+    for (const QString& source : sources) {
+        if (source.isEmpty())
+            continue;
+        const QString host = hostSource(source);
+        if (baseName(bytes(host)).empty())
+            return {ErrBadOperation, false};
+        hostSources.append(host);
+        job->sources.push_back(bytes(host));
+    }
+    if (hostSources.isEmpty() || (operation == FO_RENAME && hostSources.size() != 1))
+        return {ErrBadOperation, false};
+
+    if (operation == FO_COPY || operation == FO_MOVE) {
+        const QString dest = NetworkPath::ToHostPath(destination);
+        if (dest.isEmpty() || hasDotDot(dest))
+            return {ErrDestination, false};
+        const Probe probe = ProbePath(dest);
+        if (!probe.answered)
+            return {ErrTimeout, false};
+        if (!probe.isFolder)
+            return {ErrDestination, false};
+        job->destination = bytes(dest);
+    } else {
+        QSet<QString> folders;
+        for (const QString& source : hostSources)
+            folders.insert(QFileInfo(source).path());
+        for (const QString& folder : folders)
+            if (!ProbePath(folder).answered)
+                return {ErrTimeout, false};
+        if (operation == FO_RENAME) {
+            // A full path, or a name in the source's folder.
+            const QString dest = NetworkPath::ToHostPath(destination);
+            if (dest.isEmpty() || dest.endsWith(u'/') || hasDotDot(dest) || dest == QLatin1String("."))
+                return {ErrDestination, false};
+            job->destination =
+                bytes(dest.contains(u'/') ? dest : QFileInfo(hostSources.front()).path() + u'/' + dest);
+        } else {
+            if (!(flags & FOF_NOCONFIRMATION) &&
+                !ask((flags & FOF_ALLOWUNDO) ? Question::Trash : Question::DeleteForGood, hostSources))
+                return {ErrCancelled, true};
+            const QString trash = TrashFolder();
+            QDir().mkpath(QFileInfo(trash).path()); // the trash itself is made with mode 0700
+            job->trashFolder = bytes(trash);
+            job->trashInfoDate = Clock::now().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toStdString();
+        }
+    }
+    return runJob(job);
+}
+
+QString QuestionText(Question question, const QStringList& names)
+{
+    const QString one = names.size() == 1 ? QFileInfo(names.front()).fileName() : QString();
+    switch (question) {
+    case Question::Trash:
+        return names.size() == 1
+                   ? QStringLiteral("\"%1\" をごみ箱に移動しますか?").arg(one)
+                   : QStringLiteral("これらの %1 個の項目をごみ箱に移動しますか?").arg(names.size());
+    case Question::DeleteForGood:
+        return names.size() == 1
+                   ? QStringLiteral("\"%1\" を完全に削除しますか?").arg(one)
+                   : QStringLiteral("これらの %1 個の項目を完全に削除しますか?").arg(names.size());
+    case Question::Overwrite:
+        return QStringLiteral("\"%1\" は既にあります。\r\n置き換えますか?").arg(one);
+    }
+    return {};
+}
+
+void SetAskHook(AskHook hook) { askSlot() = std::move(hook); }
+
+QString TrashFolder()
+{
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/')
+        return QFile::decodeName(xdg) + QStringLiteral("/Trash");
+    return QDir::homePath() + QStringLiteral("/.local/share/Trash");
+}
+
+// ---------------------------------------------------------------- folder look-ups
+
+Probe ProbePath(const QString& hostPath)
+{
+    const std::function<void(const QString&)> hook = probeSlot();
+    const std::string path = bytes(hostPath);
+    std::optional<Probe> probe = BoundedCall::Run<Probe>(
+        [hook, hostPath, path] {
+            if (hook)
+                hook(hostPath);
+            Probe p;
+            p.answered = true;
+            struct stat st;
+            if (::stat(path.c_str(), &st) == 0) {
+                p.exists = true;
+                p.isFolder = S_ISDIR(st.st_mode);
+            }
+            return p;
+        },
+        ProbeTimeoutMs);
+    return probe.value_or(Probe{});
+}
+
+void SetProbeHook(std::function<void(const QString& hostPath)> hook) { probeSlot() = std::move(hook); }
+
+std::optional<QVector<FolderEntry>> ReadFolder(const QString& path)
+{
+    const QString hostPath = NetworkPath::ToHostPath(path);
+    const std::function<void(const QString&)> hook = probeSlot();
+    const std::string folder = bytes(hostPath);
+    using Listing = std::optional<QVector<FolderEntry>>;
+    std::optional<Listing> listing = BoundedCall::Run<Listing>(
+        [hook, hostPath, folder]() -> Listing {
+            if (hook)
+                hook(hostPath);
+            const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (fd < 0)
+                return std::nullopt;
+            DIR* dir = ::fdopendir(fd);
+            if (!dir) {
+                ::close(fd);
+                return std::nullopt;
+            }
+            QVector<FolderEntry> entries;
+            while (const dirent* e = ::readdir(dir)) {
+                const QByteArray name(e->d_name);
+                if (name == "." || name == "..")
+                    continue;
+                FolderEntry entry;
+                entry.name = QFile::decodeName(name);
+                struct stat st;
+                if (::fstatat(fd, e->d_name, &st, 0) == 0) {
+                    entry.isFolder = S_ISDIR(st.st_mode);
+                    entry.isFile = S_ISREG(st.st_mode);
+                }
+                entries.append(entry);
+            }
+            ::closedir(dir);
+            return entries;
+        },
+        ProbeTimeoutMs);
+    return listing.value_or(std::nullopt);
+}
+
+// ---------------------------------------------------------------- child folders
+
+namespace {
+// The child folder opened without following a link; -1 when it is no real folder.
+int openChildFolder(const QString& parent, const QString& name, int* parentFd = nullptr)
+{
+    if (!isSingleName(name))
+        return -1;
+    const int pfd = ::open(bytes(parent).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (pfd < 0)
+        return -1;
+    const int fd = ::openat(pfd, bytes(name).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (parentFd && fd >= 0)
+        *parentFd = pfd;
+    else
+        ::close(pfd);
+    return fd;
+}
+} // namespace
+
+bool IsChildFolder(const QString& parent, const QString& name)
+{
+    const int fd = openChildFolder(parent, name);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+bool MakeChildFolder(const QString& parent, const QString& name)
+{
+    if (!isSingleName(name))
+        return false;
+    const int pfd = ::open(bytes(parent).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (pfd < 0)
+        return false;
+    ::mkdirat(pfd, bytes(name).c_str(), 0700);
+    ::close(pfd);
+    return IsChildFolder(parent, name);
+}
+
+QStringList FilesInChildFolder(const QString& parent, const QString& name)
+{
+    QStringList files;
+    const int fd = openChildFolder(parent, name);
+    if (fd < 0)
+        return files;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return files;
+    }
+    const QString folder = (parent.endsWith(u'/') ? parent : parent + u'/') + name + u'/';
+    while (const dirent* e = ::readdir(dir)) {
+        struct stat st;
+        if (::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+            files.append(folder + QFile::decodeName(e->d_name));
+    }
+    ::closedir(dir);
+    files.sort();
+    return files;
+}
+
+bool DiscardChildFolder(const QString& parent, const QString& name)
+{
+    int pfd = -1;
+    const int fd = openChildFolder(parent, name, &pfd);
+    if (fd < 0) {
+        struct stat st;
+        const QString path = (parent.endsWith(u'/') ? parent : parent + u'/') + name;
+        return isSingleName(name) && ::lstat(bytes(path).c_str(), &st) != 0 && errno == ENOENT;
+    }
+    if (DIR* dir = ::fdopendir(fd)) {
+        std::vector<std::string> files;
+        while (const dirent* e = ::readdir(dir)) {
+            struct stat st;
+            if (::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode))
+                files.emplace_back(e->d_name);
+        }
+        for (const std::string& f : files)
+            ::unlinkat(fd, f.c_str(), 0);
+        ::closedir(dir);
+    } else {
+        ::close(fd);
+    }
+    const bool removed = ::unlinkat(pfd, bytes(name).c_str(), AT_REMOVEDIR) == 0;
+    ::close(pfd);
+    return removed;
+}
+
+// ---------------------------------------------------------------- applications
+
+std::optional<DesktopApps::Entry> ApplicationForFile(const QString& hostPath, bool readContent)
+{
+    QMimeDatabase db;
+    const QMimeType type = db.mimeTypeForFile(hostPath, readContent ? QMimeDatabase::MatchDefault
+                                                                    : QMimeDatabase::MatchExtension);
+    return DesktopApps::ApplicationForType(type);
+}
+
+std::optional<DesktopApps::Entry> TextEditor()
+{
+    return DesktopApps::ApplicationFor(QStringLiteral("text/plain"));
+}
+
+std::optional<DesktopApps::Entry> FileManager()
+{
+    return DesktopApps::ApplicationFor(QStringLiteral("inode/directory"));
+}
+
+QString OpenCommandForExtension(const QString& extension)
+{
+    if (extension.size() < 2 || !extension.startsWith(u'.'))
+        return {};
+    const QMimeType type =
+        QMimeDatabase().mimeTypeForFile(QStringLiteral("file") + extension, QMimeDatabase::MatchExtension);
+    if (!type.isValid() || type.isDefault())
+        return {};
+    const std::optional<DesktopApps::Entry> app = DesktopApps::ApplicationForType(type);
+    return app ? app->exec : QString();
+}
+
+bool Launch(const QString& program, const QStringList& arguments, const QString& workingFolder)
+{
+    if (program.isEmpty())
+        return false;
+    if (const Launcher& launcher = launcherSlot())
+        return launcher(program, arguments, workingFolder);
+    // A working folder that is gone would stop the start; the program then starts where we are.
+    return QProcess::startDetached(program, arguments,
+                                   QFileInfo(workingFolder).isDir() ? workingFolder : QString());
+}
+
+void SetLauncher(Launcher launcher) { launcherSlot() = std::move(launcher); }
+
+// ---------------------------------------------------------------- pickers
+
+QString PickFolder(QWidget* owner, const QString& title)
+{
+    if (const FolderPicker& picker = folderPickerSlot())
+        return picker(owner, title);
+    const Dialogs::FolderAnswer answer = Dialogs::current().pickFolder({owner, title, QString()});
+    return answer.accepted ? answer.folder : QString();
+}
+
+QString PickNetwork(QWidget* owner, const QString& title, int flags)
+{
+    if (const NetworkPicker& picker = networkPickerSlot())
+        return picker(owner, title, flags);
+    NetworkBrowseDialog dialog(owner, title, flags);
+    return dialog.exec() == QDialog::Accepted ? dialog.choice() : QString();
+}
+
+void SetFolderPicker(FolderPicker picker) { folderPickerSlot() = std::move(picker); }
+
+void SetNetworkPicker(NetworkPicker picker) { networkPickerSlot() = std::move(picker); }
+
+} // namespace Shell

@@ -1,0 +1,402 @@
+#include "core/ShellFileOps.h"
+
+#include "core/TalveskB.h"
+#include "platform/MsgBox.h"
+#include "platform/NetworkBrowseDialog.h"
+#include "platform/NetworkPath.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Shell.h"
+#include "support/FakeMsgBox.h"
+#include "support/FakeShell.h"
+#include "support/ScopedDesktop.h"
+#include "support/ScopedNetwork.h"
+#include "support/TestEnv.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMimeDatabase>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+using namespace TalveskB;
+
+namespace {
+
+// A desktop with an editor, a file manager, an image viewer and a runner for Windows programs.
+class OpenFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ProgramFolder::ensure();
+        m_desktop.addApplication("editor.desktop", "fake-editor %F");
+        m_desktop.addApplication("fm.desktop", "fake-fm --open %U");
+        m_desktop.addApplication("viewer.desktop", "\"/opt/My Viewer/viewer\" --file=%f");
+        m_desktop.addApplication("wine.desktop", "wine start /unix %f");
+    }
+    QString path(const QString& rel) const { return m_dir.path() + u'/' + rel; }
+    QString make(const QString& rel, const QByteArray& bytes, bool executable = false) const
+    {
+        const QString p = path(rel);
+        EXPECT_TRUE(writeFileBytes(p, bytes));
+        if (executable)
+            QFile::setPermissions(p, QFile::permissions(p) | QFileDevice::ExeOwner);
+        return p;
+    }
+    static QString typeOf(const QString& file) { return QMimeDatabase().mimeTypeForFile(file).name(); }
+
+    ScopedProgramFolder m_folder;
+    ScopedDesktop m_desktop;
+    QTemporaryDir m_dir;
+    FakeShell m_shell;
+    FakeMsgBox m_boxes;
+};
+
+const QByteArray PngHeader("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+const QByteArray ExeHeader("MZ\x90\0\x03\0\0\0\x04\0\0\0\xff\xff\0\0", 16);
+
+} // namespace
+
+TEST_F(OpenFixture, ShellOpenFileDecisionTable)
+{
+    ScopedNetwork net;
+    const QString share = net.addShare("PC1", "drop");
+    writeFileBytes(share + "/a.txt", "text");
+    const QString exe = make("setup.EXE", ExeHeader, true);
+    m_desktop.setDefault("text/plain", "editor.desktop");
+    m_desktop.setDefault("inode/directory", "fm.desktop");
+    m_desktop.setDefault("image/png", "viewer.desktop");
+    m_desktop.setDefault(typeOf(exe), "wine.desktop");
+    QDir().mkpath(path("My Folder"));
+
+    struct Case {
+        QString path;
+        QString program;
+        QStringList arguments;
+        const char* why;
+    };
+    const QString weird = make("a b \"c\"; rm -rf ~ $(id) `x`.txt", "text");
+    const QString script = make("script.sh", "#!/bin/sh\necho hi\n", true);
+    const QString noext = make("noext", QByteArray("\x00\x01\x02\x03", 4));
+    const QString png = make("picture.png", PngHeader);
+    const Case cases[] = {
+        {make("notes.txt", "text"), "fake-editor", {path("notes.txt")}, "associated program"},
+        {weird, "fake-editor", {weird}, "the name stays one argument"},
+        {exe, "wine", {"start", "/unix", exe}, "a program file opens through its association"},
+        {script, "fake-editor", {script}, "an executable script is not run"},
+        {noext, "fake-editor", {noext}, "no association: the text editor"},
+        {png, "/opt/My Viewer/viewer", {"--file=" + png}, "quoted program path"},
+        {path("My Folder"), "fake-fm", {"--open", path("My Folder")}, "a folder opens in the file manager"},
+        {path("missing.txt"), "fake-editor", {path("missing.txt")}, "a missing file is typed by its name"},
+        {"\\\\PC1\\drop\\a.txt", "fake-editor", {share + "/a.txt"}, "a network folder is mapped"},
+    };
+    for (const Case& c : cases) {
+        const qsizetype before = m_shell.launches().size();
+        ShellOpenFile(c.path);
+        ASSERT_EQ(m_shell.launches().size(), before + 1) << c.why;
+        const FakeShell::Launch& l = m_shell.launches().back();
+        EXPECT_EQ(l.program, c.program) << c.why;
+        EXPECT_EQ(l.arguments, c.arguments) << c.why;
+        EXPECT_EQ(l.workingFolder, ProgramFolder::path()) << c.why;
+    }
+    EXPECT_TRUE(m_boxes.boxes().isEmpty());
+}
+
+TEST_F(OpenFixture, ShellOpenFileFallbacksAndTheMissingProgramMessage)
+{
+    const QString exe = make("setup.EXE", ExeHeader, true);
+    const QString txt = make("notes.txt", "text");
+    QDir().mkpath(path("dir"));
+
+    // Nothing associated at all: no program, the message.
+    ShellOpenFile(txt);
+    EXPECT_TRUE(m_shell.launches().isEmpty());
+    ASSERT_EQ(m_boxes.boxes().size(), 1);
+    EXPECT_EQ(m_boxes.boxes()[0].text, "関連づけられたﾌｧｲﾙが見つかりません\r\nﾌｧｲﾙ名 = " + txt);
+    EXPECT_EQ(m_boxes.boxes()[0].style, MsgBox::vbOKOnly + MsgBox::vbExclamation);
+    EXPECT_EQ(m_boxes.boxes()[0].title, "たるべすく");
+
+    // A folder without a file manager entry goes to xdg-open.
+    ShellOpenFile(path("dir"));
+    ASSERT_EQ(m_shell.launches().size(), 1);
+    EXPECT_EQ(m_shell.launches()[0].program, "xdg-open");
+    EXPECT_EQ(m_shell.launches()[0].arguments, QStringList{path("dir")});
+
+    // A program file without an association opens in the text editor, never by itself.
+    m_desktop.setDefault("text/plain", "editor.desktop");
+    ShellOpenFile(exe);
+    ASSERT_EQ(m_shell.launches().size(), 2);
+    EXPECT_EQ(m_shell.launches()[1].program, "fake-editor");
+    EXPECT_EQ(m_shell.launches()[1].arguments, QStringList{exe});
+
+    // A program that cannot be started gives the message with the path as given.
+    m_shell.setLaunchSucceeds(false);
+    ShellOpenFile(QStringLiteral("//PC9/share/b.txt"));
+    ASSERT_EQ(m_boxes.boxes().size(), 2);
+    EXPECT_EQ(m_boxes.boxes()[1].text, "関連づけられたﾌｧｲﾙが見つかりません\r\nﾌｧｲﾙ名 = //PC9/share/b.txt");
+}
+
+TEST_F(OpenFixture, GetOpenCommand)
+{
+    m_desktop.setDefault("text/plain", "editor.desktop");
+    m_desktop.setDefault("image/png", "viewer.desktop");
+    EXPECT_EQ(GetOpenCommand(".txt"), "fake-editor %F");
+    EXPECT_EQ(GetOpenCommand(".PNG"), "\"/opt/My Viewer/viewer\" --file=%f");
+    EXPECT_EQ(GetOpenCommand(".c"), "fake-editor %F") << "a text type opens like plain text";
+    EXPECT_EQ(GetOpenCommand(".zzqx"), "") << "no type for the extension";
+    EXPECT_EQ(GetOpenCommand(""), "");
+    EXPECT_EQ(GetOpenCommand(".jpg"), "") << "a type without an application";
+}
+
+// ---------------------------------------------------------------- FileOperation and FileOperationSelected
+
+namespace {
+
+// A window with a list named LstView (as the received-files window) or lvwAddFile (as a received-message
+// window), its rows the given texts.
+struct ListWindow {
+    QWidget window;
+    QTreeWidget* list;
+    ListWindow(const char* name, const QStringList& rows)
+    {
+        list = new QTreeWidget(&window);
+        list->setObjectName(QLatin1String(name));
+        list->setRootIsDecorated(false);
+        list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        for (const QString& r : rows)
+            new QTreeWidgetItem(list, QStringList{r});
+    }
+    void select(std::initializer_list<int> rows)
+    {
+        for (int r : rows)
+            list->topLevelItem(r - 1)->setSelected(true);
+    }
+    QStringList texts() const
+    {
+        QStringList t;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            t.append(list->topLevelItem(i)->text(0));
+        return t;
+    }
+};
+
+class FileOps : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetSharedState();
+        ProgramFolder::ensure();
+    }
+    void TearDown() override { ResetSharedState(); }
+    QString path(const QString& rel) const { return m_dir.path() + u'/' + rel; }
+
+    ScopedProgramFolder m_folder;
+    QTemporaryDir m_dir;
+    FakeShell m_shell;
+};
+
+} // namespace
+
+TEST_F(FileOps, FileOperationCopiesTheNulSeparatedListWithoutQuestions)
+{
+    writeFileBytes(path("a.txt"), "new a");
+    writeFileBytes(path("b b.txt"), "b");
+    writeFileBytes(path("drop/a.txt"), "old a");
+    const QString list = path("a.txt") + QChar(0) + path("b b.txt") + QChar(0);
+    EXPECT_EQ(FileOperation(nullptr, 2, list, path("drop")), 0);
+    EXPECT_EQ(readFileBytes(path("drop/a.txt")), "new a");
+    EXPECT_EQ(readFileBytes(path("drop/b b.txt")), "b");
+    EXPECT_TRUE(m_shell.questions().isEmpty());
+    EXPECT_GT(FileOperation(nullptr, 2, list, path("a.txt")), 0) << "onto a file";
+    EXPECT_GT(FileOperation(nullptr, 2, list, path("missing")), 0);
+
+    // Delete keeps undo: the file goes to the trash.
+    EXPECT_EQ(FileOperation(nullptr, 3, path("b b.txt") + QChar(0), QString()), 0);
+    EXPECT_TRUE(QFileInfo::exists(m_folder.dataHome() + "/Trash/info/b b.txt.trashinfo"));
+    EXPECT_TRUE(m_shell.questions().isEmpty());
+}
+
+TEST_F(FileOps, SelectedRowsInTheOwnDropFolderGoToTheTrashAndLeaveTheList)
+{
+    ScopedNetwork net;
+    const QString share = net.addShare("PC1", "drop");
+    for (const char* name : {"a.txt", "b.txt", "c.txt"})
+        writeFileBytes(share + u'/' + QLatin1String(name), name);
+    UserEntries[0].AddFolderName = QStringLiteral("\\\\PC1\\drop\\");
+    ListWindow w("LstView", {"a.txt", "b.txt", "c.txt"});
+    w.select({1, 3});
+
+    m_shell.queueAnswer(false); // the shell's question cancelled: nothing changes
+    FileOperationSelected(&w.window, w.list, Shell::FOF_ALLOWUNDO, 3, QString(), true);
+    ASSERT_EQ(m_shell.questions().size(), 1);
+    EXPECT_EQ(m_shell.questions()[0].question, Shell::Question::Trash);
+    EXPECT_EQ(m_shell.questions()[0].names, QStringList({share + "/a.txt", share + "/c.txt"}));
+    EXPECT_EQ(w.texts(), QStringList({"a.txt", "b.txt", "c.txt"}));
+    EXPECT_TRUE(QFileInfo::exists(share + "/a.txt"));
+
+    FileOperationSelected(&w.window, w.list, Shell::FOF_ALLOWUNDO, 3, QString(), true);
+    EXPECT_EQ(w.texts(), QStringList{"b.txt"});
+    EXPECT_FALSE(QFileInfo::exists(share + "/a.txt"));
+    EXPECT_FALSE(QFileInfo::exists(share + "/c.txt"));
+    EXPECT_TRUE(QFileInfo::exists(share + "/b.txt"));
+    EXPECT_TRUE(QFileInfo::exists(m_folder.dataHome() + "/Trash/files/c.txt"));
+    EXPECT_EQ(w.list->currentItem(), w.list->topLevelItem(0)) << "row 1 is selected";
+}
+
+TEST_F(FileOps, SelectedRowsStayWhenTheOperationFails)
+{
+    writeFileBytes(path("a.txt"), "a");
+    ListWindow w("lvwAddFile", {path("a.txt"), path("gone.txt")});
+    w.select({1, 2});
+    FileOperationSelected(&w.window, w.list, Shell::FOF_NOCONFIRMATION, 3, QString(), false);
+    EXPECT_EQ(w.texts(), QStringList({path("a.txt"), path("gone.txt")}));
+    EXPECT_EQ(w.list->selectedItems().size(), 2);
+
+    // Nothing selected: no question, nothing done.
+    w.list->clearSelection();
+    FileOperationSelected(&w.window, w.list, 0, 3, QString(), false);
+    EXPECT_TRUE(m_shell.questions().isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(path("a.txt")));
+
+    // The prefix flag without an own drop folder does nothing.
+    w.select({1});
+    UserEntries[0].AddFolderName.clear();
+    FileOperationSelected(&w.window, w.list, Shell::FOF_NOCONFIRMATION, 3, QString(), true);
+    EXPECT_TRUE(QFileInfo::exists(path("a.txt")));
+    EXPECT_EQ(w.texts().size(), 2);
+}
+
+TEST_F(FileOps, OnlyTheRowsWorkedOnAreRemoved)
+{
+    writeFileBytes(path("a.txt"), "a");
+    writeFileBytes(path("b.txt"), "b");
+    ListWindow w("lvwAddFile", {path("a.txt"), path("b.txt")});
+    w.select({1});
+    // While the question is open the user selects the other row too.
+    Shell::SetAskHook([&](Shell::Question, const QStringList&) {
+        w.select({2});
+        return true;
+    });
+    FileOperationSelected(&w.window, w.list, 0, 3, QString(), false);
+    EXPECT_EQ(w.texts(), QStringList{path("b.txt")});
+    EXPECT_FALSE(QFileInfo::exists(path("a.txt")));
+    EXPECT_TRUE(QFileInfo::exists(path("b.txt")));
+    EXPECT_FALSE(QFileInfo::exists(m_folder.dataHome() + "/Trash/files/a.txt")) << "flags 0 delete for good";
+}
+
+// ---------------------------------------------------------------- BrowseForFolder
+
+TEST_F(FileOps, BrowseForFolderOnTheDesktopUsesTheFolderPicker)
+{
+    QWidget owner;
+    QWidget* seenOwner = nullptr;
+    QString seenTitle;
+    QString answer = QStringLiteral("/home/u/target");
+    Shell::SetFolderPicker([&](QWidget* o, const QString& title) {
+        seenOwner = o;
+        seenTitle = title;
+        return answer;
+    });
+    EXPECT_EQ(BrowseForFolder(&owner, CSIDL_DESKTOP, "ﾌｫﾙﾀﾞを選択して下さい", 1), "/home/u/target");
+    EXPECT_EQ(seenOwner, &owner);
+    EXPECT_EQ(seenTitle, "ﾌｫﾙﾀﾞを選択して下さい");
+    answer.clear();
+    EXPECT_EQ(BrowseForFolder(&owner, CSIDL_DESKTOP, "t", 1), "");
+    Shell::SetFolderPicker({});
+}
+
+namespace {
+// Runs the network dialog as BrowseForFolder shows it, and lets `drive` act on it once it is open.
+QString browseNetwork(int flags, const std::function<void(NetworkBrowseDialog*, QTreeWidget*)>& drive)
+{
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<NetworkBrowseDialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            ADD_FAILURE() << "no network dialog open";
+            return;
+        }
+        drive(dialog, dialog->findChild<QTreeWidget*>("tvwNetwork"));
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    return BrowseForFolder(nullptr, CSIDL_NETWORK, "添付ﾌｧｲﾙ送信先共有ﾌｫﾙﾀﾞを選択して下さい", flags);
+}
+
+QTreeWidgetItem* child(QTreeWidgetItem* parent, QTreeWidget* tree, const QString& text)
+{
+    const int n = parent ? parent->childCount() : tree->topLevelItemCount();
+    for (int i = 0; i < n; ++i) {
+        QTreeWidgetItem* item = parent ? parent->child(i) : tree->topLevelItem(i);
+        if (item->text(0) == text)
+            return item;
+    }
+    return nullptr;
+}
+
+QStringList childTexts(QTreeWidgetItem* parent, QTreeWidget* tree)
+{
+    QStringList texts;
+    const int n = parent ? parent->childCount() : tree->topLevelItemCount();
+    for (int i = 0; i < n; ++i)
+        texts.append((parent ? parent->child(i) : tree->topLevelItem(i))->text(0));
+    return texts;
+}
+} // namespace
+
+TEST_F(FileOps, BrowseTheNetworkForASharedFolder)
+{
+    ScopedNetwork net;
+    net.addShare("PC1", "drop");
+    QDir().mkpath(net.networkRoot() + "/PC1/drop/sub");
+    net.mountGvfs("server=pc2,share=pub");
+    net.mountGvfs("server=pc1,share=docs");
+
+    const QString result =
+        browseNetwork(Shell::BIF_RETURNONLYFSDIRS, [](NetworkBrowseDialog* d, QTreeWidget* tree) {
+            EXPECT_EQ(d->findChild<QLabel*>("lblTitle")->text(), "添付ﾌｧｲﾙ送信先共有ﾌｫﾙﾀﾞを選択して下さい");
+            EXPECT_EQ(childTexts(nullptr, tree), QStringList({"PC1", "pc2"})) << "one row per computer";
+            QTreeWidgetItem* pc1 = child(nullptr, tree, "PC1");
+            tree->setCurrentItem(pc1);
+            QPushButton* ok = d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+            EXPECT_FALSE(ok->isEnabled()) << "a computer is no folder";
+            pc1->setExpanded(true);
+            EXPECT_EQ(childTexts(pc1, tree), QStringList({"docs", "drop"}));
+            QTreeWidgetItem* drop = child(pc1, tree, "drop");
+            drop->setExpanded(true);
+            QTreeWidgetItem* sub = child(drop, tree, "sub");
+            ASSERT_NE(sub, nullptr);
+            tree->setCurrentItem(sub);
+            EXPECT_TRUE(ok->isEnabled());
+            ok->click();
+        });
+    EXPECT_EQ(result, "//PC1/drop/sub");
+    EXPECT_EQ(NetworkPath::ToHostPath(result), net.networkRoot() + "/PC1/drop/sub")
+        << "the text maps back to the folder";
+}
+
+TEST_F(FileOps, BrowseTheNetworkForAComputer)
+{
+    ScopedNetwork net;
+    net.addShare("PC1", "drop");
+    const QString result =
+        browseNetwork(Shell::BIF_BROWSEFORCOMPUTER, [](NetworkBrowseDialog* d, QTreeWidget* tree) {
+            QPushButton* ok = d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+            QTreeWidgetItem* pc1 = child(nullptr, tree, "PC1");
+            ASSERT_NE(pc1, nullptr);
+            pc1->setExpanded(true);
+            tree->setCurrentItem(child(pc1, tree, "drop"));
+            EXPECT_FALSE(ok->isEnabled()) << "a share is no computer";
+            tree->setCurrentItem(pc1);
+            EXPECT_TRUE(ok->isEnabled());
+            ok->click();
+        });
+    EXPECT_EQ(result, "PC1");
+    EXPECT_EQ(browseNetwork(Shell::BIF_BROWSEFORCOMPUTER, [](NetworkBrowseDialog*, QTreeWidget*) {}), "")
+        << "cancelled";
+}

@@ -1,0 +1,92 @@
+#include "platform/NetworkPath.h"
+#include "core/Settings.h"
+#include "platform/ProgramFolder.h"
+#include "support/ScopedNetwork.h"
+#include "support/TestEnv.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+struct MappingCase {
+    const char* text;
+    const char* expected; // "@" stands for the network root, "!" for the GVfs folder
+};
+
+QString expand(const char* pattern, const QString& root, const QString& gvfs)
+{
+    QString s = QString::fromUtf8(pattern);
+    s.replace(u'@', root);
+    s.replace(u'!', gvfs);
+    return s;
+}
+} // namespace
+
+TEST(NetworkPath, DefaultRootAndBothSlashForms)
+{
+    ScopedProgramFolder folder;
+    EXPECT_EQ(NetworkPath::NetworkRoot(), "/smb");
+    const MappingCase cases[] = {
+        {"\\\\PC1\\share\\a\\b.txt", "/smb/PC1/share/a/b.txt"},
+        {"//PC1/share/a/b.txt", "/smb/PC1/share/a/b.txt"},
+        {"\\\\PC1\\drop\\", "/smb/PC1/drop/"},
+        {"//PC1/drop/sub\\f.txt", "/smb/PC1/drop/sub/f.txt"},
+        {"\\\\PC1", "/smb/PC1"},
+        {"/home/u/a\\b.txt", "/home/u/a\\b.txt"}, // a host path keeps its backslash
+        {"C:\\dir\\f.txt", "C:\\dir\\f.txt"},
+        {"relative/f.txt", "relative/f.txt"},
+        {"", ""},
+    };
+    for (const MappingCase& c : cases)
+        EXPECT_EQ(NetworkPath::ToHostPath(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected))
+            << c.text;
+}
+
+TEST(NetworkPath, GvfsMountWinsOverTheNetworkRootAndMatchesCaseBlind)
+{
+    ScopedProgramFolder folder;
+    ScopedNetwork net;
+    net.mountGvfs(QStringLiteral("server=pc1,share=drop"));
+    net.mountGvfs(QStringLiteral("server=pc2,share=my%20docs,user=taro"));
+    net.mountGvfs(QStringLiteral("server=pc3")); // no share: not a share mount
+    const QString root = net.networkRoot(), gvfs = net.gvfsFolder();
+    const MappingCase cases[] = {
+        {"\\\\PC1\\DROP\\sub\\f.txt", "!/smb-share:server=pc1,share=drop/sub/f.txt"},
+        {"//pc1/drop", "!/smb-share:server=pc1,share=drop"},
+        {"\\\\Pc1\\Drop\\", "!/smb-share:server=pc1,share=drop/"},
+        {"//PC2/My Docs/a.txt", "!/smb-share:server=pc2,share=my%20docs,user=taro/a.txt"},
+        {"//PC1/other/a.txt", "@/PC1/other/a.txt"}, // another share of a mounted computer
+        {"//PC3/x/a.txt", "@/PC3/x/a.txt"},
+        {"//PC1", "@/PC1"},
+    };
+    for (const MappingCase& c : cases)
+        EXPECT_EQ(NetworkPath::ToHostPath(QString::fromUtf8(c.text)), expand(c.expected, root, gvfs))
+            << c.text;
+}
+
+TEST(NetworkPath, RootFromTheSettingsWithoutItsTrailingSlash)
+{
+    ScopedProgramFolder folder;
+    ProgramFolder::ensure();
+    TalveskB::WriteIni(QStringLiteral("Platform"), QStringLiteral("NetworkRoot"),
+                       QStringLiteral("/mnt/net/"));
+    EXPECT_EQ(NetworkPath::NetworkRoot(), "/mnt/net");
+    EXPECT_EQ(NetworkPath::ToHostPath(QStringLiteral("\\\\PC1\\share\\x")), "/mnt/net/PC1/share/x");
+}
+
+TEST(NetworkPath, HostPathBackToNetworkText)
+{
+    ScopedProgramFolder folder;
+    ScopedNetwork net;
+    const QString mounted = net.mountGvfs(QStringLiteral("server=pc1,share=my%20docs"));
+    const QString share = net.addShare(QStringLiteral("PC2"), QStringLiteral("drop"));
+    EXPECT_EQ(NetworkPath::FromHostPath(mounted + QStringLiteral("/sub")), "//pc1/my docs/sub");
+    EXPECT_EQ(NetworkPath::FromHostPath(mounted), "//pc1/my docs");
+    EXPECT_EQ(NetworkPath::FromHostPath(share + QStringLiteral("/a/")), "//PC2/drop/a");
+    EXPECT_EQ(NetworkPath::FromHostPath(net.networkRoot()), "");
+    EXPECT_EQ(NetworkPath::FromHostPath(net.networkRoot() + QStringLiteral("x/PC2")), "")
+        << "a sibling folder";
+    EXPECT_EQ(NetworkPath::FromHostPath(QStringLiteral("/home/u")), "");
+    // Back and forth gives the same folder.
+    EXPECT_EQ(NetworkPath::ToHostPath(NetworkPath::FromHostPath(mounted + QStringLiteral("/sub"))),
+              mounted + QStringLiteral("/sub"));
+}

@@ -1,0 +1,319 @@
+#include "platform/Shell.h"
+
+#include "support/DeadFolder.h"
+#include "support/FakeShell.h"
+#include "support/FixedClock.h"
+#include "support/ScopedNetwork.h"
+#include "support/TestEnv.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using Shell::FileOperation;
+
+namespace {
+
+constexpr int Quiet = Shell::FOF_NOCONFIRMATION;
+
+class ShellFiles : public ::testing::Test {
+protected:
+    QString path(const QString& rel) const { return m_dir.path() + u'/' + rel; }
+    void write(const QString& rel, const QByteArray& bytes) const
+    {
+        ASSERT_TRUE(writeFileBytes(path(rel), bytes));
+    }
+    QByteArray read(const QString& rel) const { return readFileBytes(path(rel)); }
+    bool exists(const QString& rel) const
+    {
+        return QFileInfo::exists(path(rel)) || QFileInfo(path(rel)).isSymLink();
+    }
+    void mkdir(const QString& rel) const { ASSERT_TRUE(QDir().mkpath(path(rel))); }
+
+    ScopedProgramFolder m_folder; // XDG_DATA_HOME, so the trash is this test's
+    QTemporaryDir m_dir;
+    FakeShell m_shell;
+};
+
+} // namespace
+
+TEST_F(ShellFiles, CopyIntoAFolderOverwritesWithoutAQuestion)
+{
+    write("src/a.txt", "new a");
+    write("src/tree/sub/b.txt", "new b");
+    write("drop/a.txt", "old a, longer than the new one");
+    write("drop/tree/sub/b.txt", "old b");
+    write("drop/tree/keep.txt", "kept");
+    mkdir("drop");
+
+    const Shell::Result r = FileOperation(Shell::FO_COPY, {path("src/a.txt"), path("src/tree")}, path("drop"),
+                                          Quiet | Shell::FOF_ALLOWUNDO);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_FALSE(r.aborted);
+    EXPECT_EQ(read("drop/a.txt"), "new a");
+    EXPECT_EQ(read("drop/tree/sub/b.txt"), "new b");
+    EXPECT_EQ(read("drop/tree/keep.txt"), "kept") << "a folder merges into the one there";
+    EXPECT_EQ(read("src/a.txt"), "new a");
+    EXPECT_TRUE(m_shell.questions().isEmpty());
+    EXPECT_EQ(QDir(path("drop")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({"a.txt", "tree"}))
+        << "no work file is left behind";
+}
+
+TEST_F(ShellFiles, CopyKeepsTheModificationTime)
+{
+    write("src/a.txt", "a");
+    mkdir("drop");
+    const QDateTime stamp(QDate(2001, 2, 3), QTime(4, 5, 6));
+    {
+        QFile f(path("src/a.txt"));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(stamp, QFileDevice::FileModificationTime));
+    }
+    ASSERT_EQ(FileOperation(Shell::FO_COPY, {path("src/a.txt")}, path("drop"), Quiet).code, 0);
+    EXPECT_EQ(QFileInfo(path("drop/a.txt")).lastModified(), stamp);
+}
+
+TEST_F(ShellFiles, OverwriteAsksWhenQuestionsAreAllowed)
+{
+    write("src/a.txt", "new");
+    write("drop/a.txt", "old");
+    m_shell.queueAnswer(false);
+    Shell::Result r = FileOperation(Shell::FO_COPY, {path("src/a.txt")}, path("drop"), 0);
+    EXPECT_EQ(r.code, Shell::ErrCancelled);
+    EXPECT_TRUE(r.aborted);
+    EXPECT_EQ(read("drop/a.txt"), "old");
+    ASSERT_EQ(m_shell.questions().size(), 1);
+    EXPECT_EQ(m_shell.questions()[0].question, Shell::Question::Overwrite);
+    EXPECT_EQ(m_shell.questions()[0].names, QStringList{path("drop/a.txt")});
+
+    m_shell.queueAnswer(true);
+    r = FileOperation(Shell::FO_COPY, {path("src/a.txt")}, path("drop"), 0);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(read("drop/a.txt"), "new");
+}
+
+TEST_F(ShellFiles, CopyFailures)
+{
+    write("src/a.txt", "a");
+    write("src/tree/b.txt", "b");
+    write("file.txt", "not a folder");
+    mkdir("drop/sub");
+    struct Case {
+        QStringList sources;
+        QString destination;
+        int code;
+        const char* why;
+    } cases[] = {
+        {{path("src/a.txt")}, path("file.txt"), Shell::ErrDestination, "destination is a file"},
+        {{path("src/a.txt")}, path("missing"), Shell::ErrDestination, "no folder is created"},
+        {{path("src/a.txt")}, path("drop/sub/.."), Shell::ErrDestination, "\"..\" is refused"},
+        {{path("src/a.txt")}, QString(), Shell::ErrDestination, "no destination"},
+        {{path("src/missing.txt")}, path("drop"), Shell::ErrSourceMissing, "source missing"},
+        {{path("src/a.txt"), path("src/missing.txt")},
+         path("drop/sub"),
+         Shell::ErrSourceMissing,
+         "one source missing: nothing is copied"},
+        {{}, path("drop"), Shell::ErrBadOperation, "no source"},
+        {{path("src/tree")}, path("src/tree"), Shell::ErrSameFile, "folder into itself"},
+        {{path("src")}, path("src/tree"), Shell::ErrSameFile, "folder into its own subfolder"},
+        {{path("src/a.txt")}, path("src"), Shell::ErrSameFile, "file onto itself"},
+    };
+    for (const Case& c : cases) {
+        const Shell::Result r = FileOperation(Shell::FO_COPY, c.sources, c.destination, Quiet);
+        EXPECT_EQ(r.code, c.code) << c.why;
+        EXPECT_GT(r.code, 0) << c.why;
+    }
+    EXPECT_EQ(read("src/a.txt"), "a") << "a copy onto itself leaves the file whole";
+    EXPECT_EQ(QDir(path("drop/sub")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_EQ(FileOperation(7, {path("src/a.txt")}, path("drop"), Quiet).code, Shell::ErrBadOperation);
+}
+
+TEST_F(ShellFiles, CopyOntoAFolderOfTheSameNameFails)
+{
+    write("src/a.txt", "a");
+    mkdir("drop/a.txt");
+    EXPECT_EQ(FileOperation(Shell::FO_COPY, {path("src/a.txt")}, path("drop"), Quiet).code, Shell::ErrIo);
+    EXPECT_TRUE(QFileInfo(path("drop/a.txt")).isDir());
+}
+
+TEST_F(ShellFiles, NetworkFolderDestinationIsMapped)
+{
+    ScopedNetwork net;
+    const QString share = net.addShare(QStringLiteral("PC1"), QStringLiteral("drop"));
+    write("src/a.txt", "a");
+    EXPECT_EQ(
+        FileOperation(Shell::FO_COPY, {path("src/a.txt")}, QStringLiteral("\\\\PC1\\drop\\"), Quiet).code, 0);
+    EXPECT_EQ(readFileBytes(share + QStringLiteral("/a.txt")), "a");
+}
+
+TEST_F(ShellFiles, DeleteToTheTrashWritesTheTrashInfo)
+{
+    FixedClock clock(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)));
+    write("in/a b%.txt", "first");
+    const Shell::Result r =
+        FileOperation(Shell::FO_DELETE, {path("in/a b%.txt")}, QString(), Quiet | Shell::FOF_ALLOWUNDO);
+    ASSERT_EQ(r.code, 0);
+    EXPECT_FALSE(exists("in/a b%.txt"));
+
+    const QString trash = m_folder.dataHome() + QStringLiteral("/Trash");
+    EXPECT_EQ(Shell::TrashFolder(), trash);
+    EXPECT_EQ(readFileBytes(trash + QStringLiteral("/files/a b%.txt")), "first");
+    const QByteArray encoded = QFile::encodeName(path("in/a b%.txt")).toPercentEncoding("/");
+    EXPECT_EQ(readFileBytes(trash + QStringLiteral("/info/a b%.txt.trashinfo")),
+              "[Trash Info]\nPath=" + encoded + "\nDeletionDate=2024-05-06T07:08:09\n");
+    EXPECT_TRUE(encoded.endsWith("/a%20b%25.txt"));
+
+    // The same name again takes a name of its own.
+    write("in/a b%.txt", "second");
+    write("in/dir/x.txt", "x");
+    ASSERT_EQ(FileOperation(Shell::FO_DELETE, {path("in/a b%.txt"), path("in/dir")}, QString(),
+                            Quiet | Shell::FOF_ALLOWUNDO)
+                  .code,
+              0);
+    EXPECT_EQ(readFileBytes(trash + QStringLiteral("/files/a b%.txt")), "first");
+    EXPECT_EQ(readFileBytes(trash + QStringLiteral("/files/a b%.txt.2")), "second");
+    EXPECT_TRUE(QFileInfo::exists(trash + QStringLiteral("/info/a b%.txt.2.trashinfo")));
+    EXPECT_EQ(readFileBytes(trash + QStringLiteral("/files/dir/x.txt")), "x");
+    EXPECT_TRUE(QFileInfo::exists(trash + QStringLiteral("/info/dir.trashinfo")));
+    EXPECT_EQ(QFileInfo(trash + QStringLiteral("/files")).permissions() & QFileDevice::ReadOther,
+              QFileDevice::Permissions());
+}
+
+TEST_F(ShellFiles, DeleteForGoodRemovesLinksNotTheirTargets)
+{
+    write("outside/keep.txt", "keep");
+    write("in/tree/a.txt", "a");
+    ASSERT_TRUE(QFile::link(path("outside"), path("in/tree/link-to-folder")));
+    ASSERT_TRUE(QFile::link(path("outside/keep.txt"), path("in/tree/link-to-file")));
+    ASSERT_EQ(FileOperation(Shell::FO_DELETE, {path("in/tree")}, QString(), Quiet).code, 0);
+    EXPECT_FALSE(exists("in/tree"));
+    EXPECT_EQ(read("outside/keep.txt"), "keep");
+    EXPECT_FALSE(QFileInfo::exists(m_folder.dataHome() + QStringLiteral("/Trash/files/tree")));
+}
+
+TEST_F(ShellFiles, DeleteAsksOnceForTheWholeList)
+{
+    write("in/a.txt", "a");
+    write("in/b.txt", "b");
+    m_shell.queueAnswer(false);
+    Shell::Result r = FileOperation(Shell::FO_DELETE, {path("in/a.txt"), path("in/b.txt")}, QString(),
+                                    Shell::FOF_ALLOWUNDO);
+    EXPECT_EQ(r.code, Shell::ErrCancelled);
+    EXPECT_TRUE(r.aborted);
+    EXPECT_TRUE(exists("in/a.txt") && exists("in/b.txt"));
+    ASSERT_EQ(m_shell.questions().size(), 1);
+    EXPECT_EQ(m_shell.questions()[0].question, Shell::Question::Trash);
+    EXPECT_EQ(m_shell.questions()[0].names, QStringList({path("in/a.txt"), path("in/b.txt")}));
+
+    r = FileOperation(Shell::FO_DELETE, {path("in/a.txt")}, QString(), 0);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(m_shell.questions().back().question, Shell::Question::DeleteForGood);
+    EXPECT_FALSE(exists("in/a.txt"));
+
+    EXPECT_EQ(FileOperation(Shell::FO_DELETE, {path("in/missing.txt")}, QString(), Quiet).code,
+              Shell::ErrSourceMissing);
+}
+
+TEST(ShellQuestions, Texts)
+{
+    EXPECT_EQ(Shell::QuestionText(Shell::Question::Trash, {"/x/a.txt"}), "\"a.txt\" をごみ箱に移動しますか?");
+    EXPECT_EQ(Shell::QuestionText(Shell::Question::Trash, {"/x/a", "/x/b"}),
+              "これらの 2 個の項目をごみ箱に移動しますか?");
+    EXPECT_EQ(Shell::QuestionText(Shell::Question::DeleteForGood, {"/x/a.txt"}),
+              "\"a.txt\" を完全に削除しますか?");
+    EXPECT_EQ(Shell::QuestionText(Shell::Question::Overwrite, {"/x/a.txt"}),
+              "\"a.txt\" は既にあります。\r\n置き換えますか?");
+}
+
+TEST_F(ShellFiles, MoveAndRename)
+{
+    write("src/a.txt", "a");
+    write("src/tree/b.txt", "b");
+    write("drop/tree/c.txt", "c");
+    ASSERT_EQ(FileOperation(Shell::FO_MOVE, {path("src/a.txt"), path("src/tree")}, path("drop"), Quiet).code,
+              0);
+    EXPECT_FALSE(exists("src/a.txt"));
+    EXPECT_FALSE(exists("src/tree"));
+    EXPECT_EQ(read("drop/a.txt"), "a");
+    EXPECT_EQ(read("drop/tree/b.txt"), "b");
+    EXPECT_EQ(read("drop/tree/c.txt"), "c");
+
+    EXPECT_EQ(
+        FileOperation(Shell::FO_RENAME, {path("drop/a.txt")}, QStringLiteral("renamed.txt"), Quiet).code, 0);
+    EXPECT_EQ(read("drop/renamed.txt"), "a");
+    EXPECT_EQ(FileOperation(Shell::FO_RENAME, {path("drop/renamed.txt")}, path("drop/tree"), Quiet).code,
+              Shell::ErrDestination)
+        << "a rename never replaces";
+    EXPECT_EQ(FileOperation(Shell::FO_RENAME, {path("drop/renamed.txt"), path("drop/tree")}, "x", Quiet).code,
+              Shell::ErrBadOperation);
+}
+
+TEST_F(ShellFiles, DestinationThatDoesNotAnswerFailsWithinSeconds)
+{
+    write("src/a.txt", "a");
+    mkdir("dead");
+    DeadFolder dead(path("dead"));
+    QElapsedTimer timer;
+    timer.start();
+    const Shell::Result r = FileOperation(Shell::FO_COPY, {path("src/a.txt")}, path("dead"), Quiet);
+    EXPECT_EQ(r.code, Shell::ErrTimeout);
+    EXPECT_FALSE(Shell::ReadFolder(path("dead")).has_value());
+    EXPECT_LT(timer.elapsed(), 12000) << "two probes of a few seconds each";
+    EXPECT_FALSE(exists("dead/a.txt"));
+    // Everything else still answers.
+    EXPECT_TRUE(Shell::ProbePath(path("src")).isFolder);
+}
+
+TEST_F(ShellFiles, ReadFolderTellsFilesAndFolders)
+{
+    write("f/file.txt", "x");
+    mkdir("f/sub");
+    ASSERT_TRUE(QFile::link(path("f/sub"), path("f/link")));
+    const auto entries = Shell::ReadFolder(path("f"));
+    ASSERT_TRUE(entries.has_value());
+    QStringList seen;
+    for (const Shell::FolderEntry& e : *entries)
+        seen.append(e.name + (e.isFolder ? "/" : "") + (e.isFile ? "*" : ""));
+    seen.sort();
+    EXPECT_EQ(seen, QStringList({"file.txt*", "link/", "sub/"}));
+    EXPECT_FALSE(Shell::ReadFolder(path("f/file.txt")).has_value());
+    EXPECT_FALSE(Shell::ReadFolder(path("none")).has_value());
+}
+
+TEST_F(ShellFiles, ChildFolderOperationsFollowNoLink)
+{
+    write("root/q/a.txt", "a");
+    write("root/q/.hidden", "h");
+    write("root/q/sub/b.txt", "b");
+    write("outside/o.txt", "o");
+    ASSERT_TRUE(QFile::link(path("outside/o.txt"), path("root/q/link.txt")));
+    ASSERT_TRUE(QFile::link(path("outside"), path("root/evil")));
+
+    EXPECT_EQ(Shell::FilesInChildFolder(path("root"), "q"),
+              QStringList({path("root/q/.hidden"), path("root/q/a.txt")}));
+    EXPECT_TRUE(Shell::FilesInChildFolder(path("root"), "evil").isEmpty());
+    EXPECT_FALSE(Shell::IsChildFolder(path("root"), "evil"));
+    EXPECT_FALSE(Shell::MakeChildFolder(path("root"), "evil"));
+    EXPECT_FALSE(Shell::MakeChildFolder(path("root"), ".."));
+    EXPECT_FALSE(Shell::MakeChildFolder(path("root"), "a/b"));
+    EXPECT_TRUE(Shell::MakeChildFolder(path("root"), "new"));
+    EXPECT_TRUE(Shell::MakeChildFolder(path("root"), "new")) << "an existing folder is fine";
+
+    EXPECT_FALSE(Shell::DiscardChildFolder(path("root"), "q")) << "its subfolder keeps it";
+    EXPECT_EQ(
+        QDir(path("root/q")).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+        QStringList{"sub"});
+    EXPECT_EQ(read("root/q/sub/b.txt"), "b");
+    EXPECT_EQ(read("outside/o.txt"), "o") << "a link is removed, never its target";
+
+    EXPECT_FALSE(Shell::DiscardChildFolder(path("root"), "evil"));
+    EXPECT_TRUE(QFileInfo(path("root/evil")).isSymLink());
+    EXPECT_EQ(read("outside/o.txt"), "o");
+    EXPECT_FALSE(Shell::DiscardChildFolder(path("root"), ".."));
+    EXPECT_TRUE(Shell::DiscardChildFolder(path("root"), "new"));
+    EXPECT_TRUE(Shell::DiscardChildFolder(path("root"), "never-there"));
+}

@@ -1,0 +1,41 @@
+#pragma once
+// Stands in for the desktop around the shell service for a test: programs are recorded instead of
+// started, questions are answered from a queue (yes when it is empty), and the pickers answer fixed
+// texts. Installed for the lifetime of the object.
+#include "platform/Shell.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class FakeShell {
+public:
+    struct Launch {
+        QString program;
+        QStringList arguments;
+        QString workingFolder;
+    };
+    struct Asked {
+        Shell::Question question;
+        QStringList names;
+    };
+
+    FakeShell();
+    ~FakeShell();
+    FakeShell(const FakeShell&) = delete;
+    FakeShell& operator=(const FakeShell&) = delete;
+
+    // Whether the next programs can be started (a program that does not exist cannot).
+    void setLaunchSucceeds(bool succeeds) { m_launchSucceeds = succeeds; }
+    // The answer to the next question: true goes on, false cancels.
+    void queueAnswer(bool answer) { m_answers.append(answer); }
+
+    const QList<Launch>& launches() const { return m_launches; }
+    const QList<Asked>& questions() const { return m_questions; }
+
+private:
+    bool m_launchSucceeds = true;
+    QList<bool> m_answers;
+    QList<Launch> m_launches;
+    QList<Asked> m_questions;
+};
