@@ -9,6 +9,7 @@
 #include "core/TalveskB.h"
 #include "core/TextHelpers.h"
 #include "mainwindow/Pictures.h"
+#include "mainwindow/ReceivedPane.h"
 #include "mainwindow/TabStrip.h"
 #include "mainwindow/TrayIcon.h"
 #include "mainwindow/UnsentMessage.h"
@@ -18,7 +19,6 @@
 #include "messaging/UserDirectory.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SerialPort.h"
-#include "platform/TerminationSignals.h"
 #include "platform/Timer.h"
 #include "platform/Tray.h"
 #include "platform/Twips.h"
@@ -116,6 +116,7 @@ frmServer::frmServer()
     SetMainForm([] { return static_cast<QWidget*>(Existing<frmServer>()); });
     ConnectDataArrival(this);
     qApp->installEventFilter(this);
+    ConnectReceivedPane(this);
 
     resize(Twips::toPixelsX(9600), Twips::toPixelsY(6600));
     Form_Load();
@@ -127,14 +128,12 @@ frmServer::~frmServer()
         qApp->removeEventFilter(this);
 }
 
-void InstallShutdownSignals()
+void EndFromSignal()
 {
-    OnTerminationSignal([] {
-        if (frmServer* f = Existing<frmServer>())
-            f->mnuEnd_Click();
-        else
-            QCoreApplication::quit();
-    });
+    if (frmServer* f = Existing<frmServer>())
+        f->mnuEnd_Click();
+    else
+        QCoreApplication::quit();
 }
 
 void TalveskB::BroadcastLogin(bool booLogin)
@@ -410,7 +409,7 @@ void frmServer::buildControls()
 void frmServer::Form_Load()
 {
     ToggleFlatToolbar(tolBar);
-    // ApplyFont(this, false) gives txtSendData and rtxLog the stored font.
+    ApplyFont(this, false);
     InitAttachList(this);
     AddFileWidth = MainLayout::CollapsedPaneWidth;
     LstView->setProperty("checkBoxes", true);
