@@ -2,7 +2,7 @@
 // settings and modes chosen by the first input byte. Nothing touches the network: the window's socket is
 // never bound, so every answer fails quietly, and names are never looked up.
 #include "core/TalveskB.h"
-#include "mainwindow/ReceivedPaneText.h"
+#include "mainwindow/ReceivedPane.h"
 #include "mainwindow/frmServer.h"
 #include "messaging/DataArrival.h"
 #include "messaging/TrafficLog.h"
@@ -79,7 +79,7 @@ struct Environment {
              QStringLiteral("1002"), QStringLiteral("//PEER/drop")},
         };
         FillUserList(form);
-        SetReceivedPaneText(form, QString());
+        SetReceivedText(form, QString());
         LastSender.clear();
         MessageWaiting = BlinkOn = false;
     }

@@ -5,7 +5,6 @@
 #include "core/TextHelpers.h"
 #include "mainwindow/AbsenceMode.h"
 #include "mainwindow/ReceivedPane.h"
-#include "mainwindow/ReceivedPaneText.h"
 #include "mainwindow/TabStrip.h"
 #include "mainwindow/TrayIcon.h"
 #include "mainwindow/frmServer.h"
@@ -140,8 +139,8 @@ void showOrdinaryMessage(frmServer* form, const ArrivedDatagram& d)
     }
 
     // The pane's text is read only now: datagrams handled during the yield may have added to it.
-    const QString pane = ReceivedPaneText(form);
-    SetReceivedPaneText(form, IsBlank(pane) ? display : pane + CrLf + display);
+    const QString pane = ReceivedText(form);
+    SetReceivedText(form, IsBlank(pane) ? display : pane + CrLf + display);
     if (PasswordUsed != QLatin1String("0"))
         LockReceivedPane();
 
@@ -153,7 +152,7 @@ void showOrdinaryMessage(frmServer* form, const ArrivedDatagram& d)
     if (slot >= 0) {
         const QPointer<QWidget> window = ReceiveForms[slot];
         if (window)
-            ShowReceivedMessage(window, display, d.attachmentList, slot);
+            ShowReceivedMessage(window, display, d.attachmentList, slot, d.sender);
         if (!self)
             return;
         acknowledge(form, d);

@@ -3,7 +3,7 @@
 // what the window sends them: row 1 is the own computer (entry 0's name), row 2 the station "Peer".
 #include "core/TalveskB.h"
 #include "core/TextHelpers.h"
-#include "mainwindow/ReceivedPaneText.h"
+#include "mainwindow/ReceivedPane.h"
 #include "mainwindow/TrayIcon.h"
 #include "mainwindow/frmServer.h"
 #include "messaging/DataArrival.h"
@@ -112,7 +112,7 @@ protected:
 
     QTreeWidgetItem* ownRow() const { return window->LstView->topLevelItem(0); }
     QTreeWidgetItem* peerRow() const { return window->LstView->topLevelItem(1); }
-    QString pane() const { return TalveskB::ReceivedPaneText(window); }
+    QString pane() const { return TalveskB::ReceivedText(window); }
 
     // What a station has received since the last call (after a moment for stray datagrams).
     static QList<QByteArray> sentTo(LoopbackPeer& station)

@@ -6,6 +6,7 @@
 #include "platform/MsgBox.h"
 #include "platform/Timer.h"
 #include "platform/WindowPlacement.h"
+#include "receive/frmReceive.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -567,7 +568,7 @@ TEST_F(ArrivalTest, NestedMessageDuringAYieldTakesTheNextSlot)
         if (nested || ReceiveSlots.value(0) != QLatin1String("0"))
             return;
         nested = true;
-        arrive(B(FROM_PEER "x\r \rsecond"));
+        arrive(B(FROM_OWN "x\r \rsecond"));
     });
     arrive(B(FROM_PEER "x\r \rfirst"));
     SetYieldHook({});
@@ -580,7 +581,15 @@ TEST_F(ArrivalTest, NestedMessageDuringAYieldTakesTheNextSlot)
     ASSERT_EQ(messages.size(), 3);
     EXPECT_TRUE(messages[0].endsWith(QStringLiteral("first")));
     EXPECT_TRUE(messages[1].endsWith(QStringLiteral("second")));
-    EXPECT_EQ(sentTo(peer), (QList<QByteArray>{B(TO_PEER ACK), B(TO_PEER ACK)}));
+    EXPECT_EQ(sentTo(peer), QList<QByteArray>{B(TO_PEER ACK)});
+    EXPECT_EQ(sentTo(ownStation), QList<QByteArray>{B(TO_OWN ACK)});
+    // Each window answers its own sender, whoever sent last.
+    EXPECT_EQ(LastSender, QStringLiteral("Mypc"));
+    const auto* firstWindow = qobject_cast<frmReceive*>(ReceiveForms.value(0).data());
+    const auto* secondWindow = qobject_cast<frmReceive*>(ReceiveForms.value(1).data());
+    ASSERT_TRUE(firstWindow && secondWindow);
+    EXPECT_EQ(firstWindow->Sender(), QStringLiteral("PEER"));
+    EXPECT_EQ(secondWindow->Sender(), QStringLiteral("Mypc"));
 }
 
 TEST_F(ArrivalTest, NestedMessageWhileRestoringTheWindowSeesTheCurrentPane)
