@@ -53,9 +53,6 @@ const QString NoDropFolderText = QStringLiteral("添付ﾌｧｲﾙ受信用ﾌ�
 const QString NothingToPrintText = QStringLiteral("印刷する受信ﾒｯｾｰｼﾞはありません");
 const QString PrintQuestionText = QStringLiteral("受信ﾒｯｾｰｼﾞを印刷します よろしいですか");
 
-// The font dialog's flags: screen fonts.
-constexpr quint32 ScreenFontsFlag = 1;
-
 // The left and top print margins.
 constexpr int PrintMarginTwips = 567;
 
@@ -496,7 +493,7 @@ void ApplyFont(QWidget* form, bool showDialog)
         Dialogs::FontRequest request;
         request.owner = form;
         request.font = initial;
-        request.flags = ScreenFontsFlag;
+        request.flags = Dialogs::ScreenFonts;
         QPointer<QWidget> self(form);
         const Dialogs::FontAnswer answer = Dialogs::current().pickFont(request);
         // Cancel and a failed dialog hand back what the dialog was opened with.

@@ -11,7 +11,7 @@
 #include "mainwindow/TrayIcon.h"
 #include "mainwindow/frmServer.h"
 #include "messaging/UserDirectory.h"
-#include "platform/FontPicker.h"
+#include "platform/Dialogs.h"
 #include "platform/MsgBox.h"
 #include "platform/Twips.h"
 #include "platform/WindowPlacement.h"
@@ -641,20 +641,17 @@ void frmReceive::mnuOptionFont_Click()
         return;
     }
     QPointer<frmReceive> self(this);
-    const QFont chosen = FontPicker::Show(this, StoredFont(txtReceive->font(), true));
+    Dialogs::FontRequest request;
+    request.owner = this;
+    request.font = StoredFont(txtReceive->font(), true);
+    request.flags = Dialogs::ScreenFonts;
+    const Dialogs::FontAnswer answer = Dialogs::current().pickFont(request);
+    // Cancel hands back the font the dialog was opened with.
+    const QFont chosen = answer.accepted ? answer.font : request.font;
     if (chosen.pointSizeF() > 0)
         FontSize = QString::number(chosen.pointSizeF());
     FontName = chosen.family();
-    QString style = QStringLiteral("0");
-    if (chosen.bold())
-        style = QStringLiteral("1");
-    if (chosen.italic())
-        style = QStringLiteral("2");
-    if (chosen.underline())
-        style = QStringLiteral("3");
-    if (chosen.strikeOut())
-        style = QStringLiteral("4");
-    FontStyle = style;
+    FontStyle = FontStyleCode(chosen.bold(), chosen.italic(), chosen.underline(), chosen.strikeOut());
     if (self)
         txtReceive->setFont(StoredFont(txtReceive->font(), false));
     if (frmServer* main = Existing<frmServer>())

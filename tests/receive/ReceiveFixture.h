@@ -3,11 +3,11 @@
 // handler takes them.
 #include "core/TalveskB.h"
 #include "mainwindow/MainWindowFixture.h"
-#include "platform/FontPicker.h"
 #include "platform/MsgBox.h"
 #include "platform/Yield.h"
 #include "receive/ReceivedMessage.h"
 #include "receive/frmReceive.h"
+#include "support/FakeDialogs.h"
 #include "support/FakeMsgBox.h"
 
 #include <QDir>
@@ -36,7 +36,6 @@ protected:
         UserEntries[0].ComputerName = QStringLiteral("MYPC");
         UserEntries[0].AddFolderName = dropFolder;
         frmReceive::hooks() = {};
-        FontPicker::SetHandler({});
         main = openPlaced();
     }
 
@@ -47,9 +46,10 @@ protected:
             delete w.data();
         flushDeletes();
         frmReceive::hooks() = {};
-        FontPicker::SetHandler({});
         MainWindowTest::TearDown();
     }
+
+    FakeDialogs dialogs; // font pickers answered by the test; nothing queued cancels
 
     // A message arrives: a slot is taken and its new window filled.
     frmReceive* arrive(const QString& text, const QString& attachments = QStringLiteral(" "),

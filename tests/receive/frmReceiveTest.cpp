@@ -384,16 +384,14 @@ TEST_F(ReceiveTest, FontCommandStoresTheDialogsFontWithOneStyle)
     frmReceive* w = arrive(display());
     frmReceive* other = arrive(display());
     ASSERT_TRUE(w && other);
-    QFont preset;
-    FontPicker::SetHandler([&](QWidget*, const QFont& p) {
-        preset = p;
-        QFont chosen(QStringLiteral("ＭＳ Ｐ明朝"));
-        chosen.setPointSizeF(10.5);
-        chosen.setBold(true);
-        chosen.setItalic(true);
-        return chosen;
-    });
+    QFont chosen(QStringLiteral("ＭＳ Ｐ明朝"));
+    chosen.setPointSizeF(10.5);
+    chosen.setBold(true);
+    chosen.setItalic(true);
+    dialogs.queueFont(chosen);
     button(w, "Font")->trigger();
+    ASSERT_EQ(dialogs.fontRequests.size(), 1);
+    const QFont preset = dialogs.fontRequests[0].font;
     EXPECT_EQ(preset.pointSize(), 10);
     EXPECT_EQ(preset.family(), QStringLiteral("ＭＳ ゴシック"));
     EXPECT_TRUE(preset.underline());
@@ -414,8 +412,7 @@ TEST_F(ReceiveTest, FontCommandStoresTheDialogsFontWithOneStyle)
     EXPECT_TRUE(next->txtReceive->font().italic());
 
     // Cancel hands the preset back: the fraction is gone.
-    FontPicker::SetHandler([](QWidget*, const QFont& p) { return p; });
-    w->mnuOptionFont->trigger();
+    w->mnuOptionFont->trigger(); // nothing queued: the fake cancels
     EXPECT_EQ(FontSize, QStringLiteral("10"));
     EXPECT_EQ(FontStyle, QStringLiteral("2"));
 }
@@ -425,13 +422,8 @@ TEST_F(ReceiveTest, FontCommandIsRefusedWhileLocked)
     PasswordUsed = QStringLiteral("1");
     frmReceive* w = arrive(display());
     ASSERT_NE(w, nullptr);
-    bool shown = false;
-    FontPicker::SetHandler([&](QWidget*, const QFont& p) {
-        shown = true;
-        return p;
-    });
     w->mnuOptionFont->trigger();
-    EXPECT_FALSE(shown);
+    EXPECT_TRUE(dialogs.fontRequests.isEmpty());
     EXPECT_EQ(boxes.lastText(), QStringLiteral("ﾊﾟｽﾜｰﾄﾞにより保護されていますのでﾌｫﾝﾄの変更はできません"));
     EXPECT_EQ(boxes.boxes().last().style, MsgBox::vbCritical);
     EXPECT_EQ(FontStyle, QStringLiteral("0"));
