@@ -15,6 +15,7 @@
 #include "mainwindow/UnsentMessage.h"
 #include "mainwindow/frmAbout.h"
 #include "messaging/AttachQueue.h"
+#include "messaging/DataArrival.h"
 #include "messaging/Datagram.h"
 #include "messaging/UserDirectory.h"
 #include "platform/ProgramFolder.h"
@@ -115,6 +116,7 @@ frmServer::frmServer()
     connect(qApp, &QCoreApplication::aboutToQuit, this, &frmServer::Shutdown);
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { mnuEnd_Click(); });
     SetMainForm([] { return static_cast<QWidget*>(Existing<frmServer>()); });
+    ConnectDataArrival(this);
     qApp->installEventFilter(this);
     ConnectReceivedPane(this);
 

@@ -163,11 +163,14 @@ TEST(TwoCopies, AnnounceStartAndEndToEachOtherAndKeepEachOther)
     const QVector<UserRow> hanakoRows = {{"000", hanako, "Hanako", "192.0.2.12", "1012", ""},
                                          {"001", hanako, "Hanako", "192.0.2.12", "1012", ""},
                                          {"002", login, "Taro-pc", "192.0.2.11", "1011", ""}};
+    // Taro's start notice, from the address it claims, gives Hanako's row of Taro its drop folder.
+    QVector<UserRow> hanakoAfter = hanakoRows;
+    hanakoAfter[2].folder = dropFolder;
     const Station stations[2] = {
         {0, QStringLiteral("TARO-PC.example.test"), option + userSectionsIni(taroBefore), login,
          "TARO-PC        ", "Hanako", "192.0.2.11#" + login + '#' + dropFolder, taroAfter},
         {1, QStringLiteral("hanako"), option + userSectionsIni(hanakoRows), hanako, "HANAKO         ",
-         "Taro-pc", "192.0.2.12#" + hanako + '#', hanakoRows},
+         "Taro-pc", "192.0.2.12#" + hanako + '#', hanakoAfter},
     };
 
     TestNetwork net(2);
@@ -176,19 +179,6 @@ TEST(TwoCopies, AnnounceStartAndEndToEachOtherAndKeepEachOther)
     for (int h = 0; h < 2; ++h) {
         sniffers[h].fd = net.packetSniffer(h);
         ASSERT_GE(sniffers[h].fd, 0);
-    }
-
-    QTemporaryDir dataHomes[2];
-    Running copies[2];
-    for (const Station& s : stations) {
-        ASSERT_TRUE(dataHomes[s.host].isValid());
-        ASSERT_TRUE(writeFileBytes(dataHomes[s.host].path() + QStringLiteral("/Talvesk/Talvesk.INI"), s.ini));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_DATA_HOME"), dataHomes[s.host].path());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        copies[s.host].process = net.start(s.host, s.hostName, QStringLiteral(TALVESK_BINARY), {}, env);
-        ASSERT_EQ(copies[s.host].process->state(), QProcess::Running)
-            << "copy " << s.host << " did not start";
     }
 
     // The datagram with the marker that a station sends to the other's port, as the other's host sees it.
@@ -201,8 +191,22 @@ TEST(TwoCopies, AnnounceStartAndEndToEachOtherAndKeepEachOther)
         });
     };
 
-    for (const Station& s : stations) {
+    // Hanako starts first and has sent its start notice, so it is listening when Taro announces itself;
+    // Taro learns of Hanako from Hanako's answer.
+    QTemporaryDir dataHomes[2];
+    Running copies[2];
+    for (const int host : {1, 0}) {
+        const Station& s = stations[host];
         SCOPED_TRACE(s.hostName.toStdString());
+        ASSERT_TRUE(dataHomes[s.host].isValid());
+        ASSERT_TRUE(writeFileBytes(dataHomes[s.host].path() + QStringLiteral("/Talvesk/Talvesk.INI"), s.ini));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_DATA_HOME"), dataHomes[s.host].path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        copies[s.host].process = net.start(s.host, s.hostName, QStringLiteral(TALVESK_BINARY), {}, env);
+        ASSERT_EQ(copies[s.host].process->state(), QProcess::Running)
+            << "copy " << s.host << " did not start";
+
         SniffedDatagram seen;
         ASSERT_TRUE(awaitNotice(s, "##LOGIN ##", &seen)) << "no start notice within " << WaitMs << " ms";
         EXPECT_EQ(seen.payload.toStdString(),
