@@ -8,6 +8,7 @@
 #include "core/Settings.h"
 #include "core/TalveskB.h"
 #include "core/TextHelpers.h"
+#include "mainwindow/AttachPane.h"
 #include "mainwindow/Pictures.h"
 #include "mainwindow/TabStrip.h"
 #include "mainwindow/TrayIcon.h"
@@ -108,6 +109,7 @@ frmServer::frmServer()
     timBlink = new Timer(QStringLiteral("timBlink"), this, 0, false);
     connect(timBlink, &Timer::tick, this, &frmServer::timBlink_Timer);
     connect(timModem, &Timer::tick, this, &frmServer::timModem_Timer);
+    ConnectAttachPane(this);
 
     connect(&Tray::current(), &Tray::activated, this, &frmServer::picTray_MouseMove);
     connect(qApp, &QCoreApplication::aboutToQuit, this, &frmServer::Shutdown);
