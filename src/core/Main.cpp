@@ -17,6 +17,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/SingleInstance.h"
 #include "platform/SystemIdentity.h"
+#include "platform/TerminationSignals.h"
 #include "platform/Timer.h"
 #include "platform/UdpSocket.h"
 #include "platform/WindowPlacement.h"
@@ -269,10 +270,21 @@ int Main(int argc, char** argv)
     app.setQuitOnLastWindowClosed(false);
     InstallFontSubstitutions();
 
+    // A termination signal during start-up is held until start-up is done, then runs the exit command.
+    bool starting = true;
+    bool endRequested = false;
+    OnTerminationSignal([&starting, &endRequested] {
+        if (starting)
+            endRequested = true;
+        else
+            EndFromSignal();
+    });
+
     SingleInstance instance; // held until the process ends
     if (!TalveskB::StartUp(instance))
         return 0;
-
-    InstallShutdownSignals();
+    starting = false;
+    if (endRequested)
+        QMetaObject::invokeMethod(&app, &EndFromSignal, Qt::QueuedConnection);
     return app.exec();
 }

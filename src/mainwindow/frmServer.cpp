@@ -18,7 +18,6 @@
 #include "messaging/UserDirectory.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SerialPort.h"
-#include "platform/TerminationSignals.h"
 #include "platform/Timer.h"
 #include "platform/Tray.h"
 #include "platform/Twips.h"
@@ -127,14 +126,12 @@ frmServer::~frmServer()
         qApp->removeEventFilter(this);
 }
 
-void InstallShutdownSignals()
+void EndFromSignal()
 {
-    OnTerminationSignal([] {
-        if (frmServer* f = Existing<frmServer>())
-            f->mnuEnd_Click();
-        else
-            QCoreApplication::quit();
-    });
+    if (frmServer* f = Existing<frmServer>())
+        f->mnuEnd_Click();
+    else
+        QCoreApplication::quit();
 }
 
 void TalveskB::BroadcastLogin(bool booLogin)

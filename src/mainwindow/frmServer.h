@@ -160,6 +160,6 @@ private:
     bool m_shutdownStarted = false;
 };
 
-// SIGTERM, SIGHUP and SIGINT run the main window's exit command (the application quits when there is no
-// main window).
-void InstallShutdownSignals();
+// What a termination signal (SIGTERM, SIGHUP, SIGINT) does: the main window's exit command, or a plain
+// quit when there is no main window.
+void EndFromSignal();

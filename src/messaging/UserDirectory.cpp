@@ -134,7 +134,8 @@ void InitUserListColumns(QTreeWidget* list)
         return;
     list->setColumnCount(LstCol::Last + 1);
     list->setHeaderLabels({QStringLiteral("ｺﾝﾋﾞﾟｭｰﾀ名"), QStringLiteral("ﾕｰｻﾞ名"), QStringLiteral("IPｱﾄﾞﾚｽ"),
-                           QStringLiteral("ﾛｰｶﾙﾎﾟｰﾄ"), QStringLiteral("添付ﾌｧｲﾙ送信先"), QStringLiteral("No")});
+                           QStringLiteral("ﾛｰｶﾙﾎﾟｰﾄ"), QStringLiteral("添付ﾌｧｲﾙ送信先"),
+                           QStringLiteral("No")});
     list->setRootIsDecorated(false);
     QHeaderView* header = list->header();
     header->setStretchLastSection(false);
@@ -166,6 +167,16 @@ void FillUserList(QWidget* form)
         list->setIconSize(images->imageSize());
     const quint64 generation = ++fillGeneration;
     list->clear();
+    // The list is painted once when filled, not after every row: the yields still run every other event.
+    struct PaintOnceFilled {
+        QPointer<QTreeWidget> list;
+        ~PaintOnceFilled()
+        {
+            if (list)
+                list->setUpdatesEnabled(true);
+        }
+    } paint{list};
+    list->setUpdatesEnabled(false);
     const int upper = UserUBound();
     for (int i = 1; i <= upper; ++i) {
         // Entries may have been reloaded with fewer elements during a yield.
@@ -176,6 +187,7 @@ void FillUserList(QWidget* form)
         if (!list || generation != fillGeneration)
             return;
     }
+    list->setUpdatesEnabled(true);
     if (list->topLevelItemCount() > 0)
         AutoSizeColumns(list, LstCol::Last);
 }

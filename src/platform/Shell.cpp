@@ -1,5 +1,7 @@
 #include "platform/Shell.h"
 
+#include "platform/Dialogs.h"
+
 #include "platform/BoundedCall.h"
 #include "platform/Clock.h"
 #include "platform/MsgBox.h"
@@ -8,7 +10,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QProcess>
@@ -832,7 +833,8 @@ QString PickFolder(QWidget* owner, const QString& title)
 {
     if (const FolderPicker& picker = folderPickerSlot())
         return picker(owner, title);
-    return QFileDialog::getExistingDirectory(owner, title, QString(), QFileDialog::ShowDirsOnly);
+    const Dialogs::FolderAnswer answer = Dialogs::current().pickFolder({owner, title, QString()});
+    return answer.accepted ? answer.folder : QString();
 }
 
 QString PickNetwork(QWidget* owner, const QString& title, int flags)

@@ -4,6 +4,7 @@
 #include "mainwindow/TabStrip.h"
 #include "mainwindow/UnsentMessage.h"
 #include "platform/Fonts.h"
+#include "platform/TerminationSignals.h"
 #include "platform/Timer.h"
 #include "platform/Twips.h"
 
@@ -397,7 +398,7 @@ TEST_F(MainWindowTest, ExitFromTheTrayMenuEndsTheProgram)
 
 TEST_F(MainWindowTest, TerminationSignalRunsTheExitCommand)
 {
-    InstallShutdownSignals();
+    OnTerminationSignal(EndFromSignal);
     openPlaced();
     ASSERT_EQ(::raise(SIGHUP), 0);
     EXPECT_TRUE(QTest::qWaitFor([&] { return calls.contains(QStringLiteral("quit")); }, 5000));
