@@ -1,9 +1,26 @@
 #pragma once
-// The main window's received pane and its password lock, and the program's font.
+// The main window's received pane and its password lock, the commands on the received text (copy,
+// print, reply editing, clear) and the program's font.
+#include <QFont>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QPrinter;
 class QWidget;
+class frmServer;
 
 namespace TalveskB {
 
+// ---- The pane's text ----
+// The pane keeps its text with CR LF line ends; the widget shows it with LF. A text that other code put
+// into the widget directly is read back from the widget.
+QString ReceivedText(const frmServer* form);
+void SetReceivedText(frmServer* form, const QString& text);
+
+// ---- The lock (on the main window) ----
 // Hides the received text of the main window's pane (PasswordUsed on): the pane, the copy menu item and
 // the toolbar's "Copy" are locked, the toolbar's "Password" enabled.
 void LockReceivedPane();
@@ -13,9 +30,66 @@ void ShowReceivedPane();
 bool ReceivedPaneLocked();
 // The password prompt and, when it succeeds, the unlock of the received pane.
 void UnlockReceivedPane();
+// DialogOk on, the password prompt shown modally over parent; true when the right password was given.
+bool AskPassword(QWidget* parent);
+
+// ---- Commands of the main window ----
+// "受信(&R)": tells of an empty pane, else unlocks a hidden pane.
+void cmdRecv_Click(frmServer* form);
+// "受信ｸﾘｱ(&C)": empties the pane and ends the arrival notice; refused while locked.
+void cmdRecvClear_Click(frmServer* form);
+// The toolbar's "Password": unlocks the pane while it is hidden.
+void tolBarPassword_Click(frmServer* form);
+// The received-files window.
+void mnuFileAllRecv_Click(frmServer* form);
+// The received text to the clipboard.
+void mnuFileCopy_Click(frmServer* form);
+// The received text on the default printer, after a question.
+void mnuFilePrint_Click(frmServer* form);
+// The received text, quoted, into the send text, with the last sender ticked in the user list.
+void mnuFileRecvEdit_Click(frmServer* form);
+// The send pane's clear, then the received pane's.
+void mnuFileClear_Click(frmServer* form);
+// The send command.
+void mnuFileSend_Click(frmServer* form);
+// The font dialog and the font applied; refused while locked.
+void mnuOptionFont_Click(frmServer* form);
+
+// Connects the received page's buttons and the menu items above to their commands.
+void ConnectReceivedPane(frmServer* form);
+
+// ---- Printing ----
+// Blanks that fill the 567-twip left margin, for a blank of the given width; 0 for a width of 0.
+int MarginBlankCount(int blankWidthTwips);
+// The text with `blanks` blanks before each line (lines end with CR LF; a last line without it gets the
+// blanks when it is not empty).
+QString IndentLines(const QString& text, int blanks);
+// Prints the pane's text on the printer: stored font, 1 cm from the top, the left margin in blanks, no
+// wrapping; a full page goes on on the next. A printer that cannot be opened prints nothing.
+void PrintReceivedText(frmServer* form, QPrinter& printer);
+
+// ---- Fonts ----
+// A settings text as a whole number, as the font dialog and the printer take sizes: a half goes to the
+// even neighbour; nothing for a text that is no number.
+std::optional<int> WholeFontSize(const QString& text);
+// The font with exactly the style of a FontStyle code on ("1" bold, "2" italic, "3" underline,
+// "4" strikethrough) and the other three off; "0" and any other code: no style.
+QFont WithFontStyle(QFont font, const QString& code);
+// The one code for the styles a font dialog handed back; the last of them that is on wins.
+QString FontStyleCode(bool bold, bool italic, bool underline, bool strikethrough);
+// The stored font for the printer: whole-number size, name and style; a part that cannot be taken
+// keeps that of `base`.
+QFont StoredPrinterFont(const QFont& base);
 
 // With showDialog, the font dialog's result is stored in FontName, FontSize and FontStyle; then the stored
 // font is applied to the main window's send text and log view.
 void ApplyFont(QWidget* form, bool showDialog);
+
+// Points where the commands reach the desktop; tests replace them. The font dialog is Dialogs::current()'s.
+struct ReceivedPaneHooks {
+    // The default printer; nullptr when there is none. Default: the system's default printer.
+    std::function<std::unique_ptr<QPrinter>()> printer;
+};
+ReceivedPaneHooks& receivedPaneHooks();
 
 } // namespace TalveskB

@@ -10,6 +10,7 @@
 #include "core/TextHelpers.h"
 #include "mainwindow/AttachPane.h"
 #include "mainwindow/Pictures.h"
+#include "mainwindow/ReceivedPane.h"
 #include "mainwindow/TabStrip.h"
 #include "mainwindow/TrayIcon.h"
 #include "mainwindow/UnsentMessage.h"
@@ -115,6 +116,7 @@ frmServer::frmServer()
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { mnuEnd_Click(); });
     SetMainForm([] { return static_cast<QWidget*>(Existing<frmServer>()); });
     qApp->installEventFilter(this);
+    ConnectReceivedPane(this);
 
     resize(Twips::toPixelsX(9600), Twips::toPixelsY(6600));
     Form_Load();
@@ -407,7 +409,7 @@ void frmServer::buildControls()
 void frmServer::Form_Load()
 {
     ToggleFlatToolbar(tolBar);
-    // ApplyFont(this, false) gives txtSendData and rtxLog the stored font.
+    ApplyFont(this, false);
     InitAttachList(this);
     AddFileWidth = MainLayout::CollapsedPaneWidth;
     LstView->setProperty("checkBoxes", true);

@@ -109,11 +109,18 @@ Dialogs::FontAnswer QtDialogs::pickFont(const FontRequest& request)
         answer.errorCode = NoFonts;
         return answer;
     }
-    QPointer<QFontDialog> dialog = new QFontDialog(request.font, request.owner);
+    // The dialog lists installed faces only: it opens at the face the stored name maps to, and a choice
+    // of that face keeps the stored name, so a Windows font name stays as it was.
+    const QString face = QFontInfo(request.font).family();
+    QFont shown = request.font;
+    shown.setFamily(face);
+    QPointer<QFontDialog> dialog = new QFontDialog(shown, request.owner);
     dialog->setOptions(request.options | QFontDialog::DontUseNativeDialog);
     if (runModal(dialog)) {
         answer.accepted = true;
         answer.font = dialog->selectedFont();
+        if (answer.font.family() == face)
+            answer.font.setFamily(request.font.family());
     }
     dispose(dialog);
     return answer;

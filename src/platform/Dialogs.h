@@ -57,6 +57,9 @@ public:
         QString folder;
     };
 
+    // Font dialog flag: the screen's fonts.
+    static constexpr quint32 ScreenFonts = 1;
+
     struct FontRequest {
         QWidget* owner = nullptr;
         QFont font; // shown first

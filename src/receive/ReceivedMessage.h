@@ -10,8 +10,16 @@ namespace TalveskB {
 // A new received-message window (frmReceive) for a slot; its owner is the slot array.
 QWidget* NewReceiveWindow();
 
-// Fills and shows one new received-message window with its slot number.
-void ShowReceivedMessage(QWidget* window, const QString& displayText, const QString& attachmentField, int slot);
+// Fills and shows one new received-message window with its slot number. The window keeps the slot number
+// from here on. sender: the computer name of the message's sender, whose user-list rows the window's
+// reply ticks; the data-arrival handler passes it (an empty text leaves the window's sender as it is).
+// Yields after each attachment row and at its end, so further messages may fill other windows meanwhile.
+void ShowReceivedMessage(QWidget* window, const QString& displayText, const QString& attachmentField,
+                         int slot, const QString& sender = QString());
+
+// Gives a received-message window the sender of its message, for callers that learn it only after
+// ShowReceivedMessage. A window without a sender ticks LastSender when it is answered.
+void SetReceivedMessageSender(QWidget* window, const QString& sender);
 
 // The source text with QuoteString before each line when Quote is not "0"; unchanged otherwise.
 QString QuoteText(const QString& source);

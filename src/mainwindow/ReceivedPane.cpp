@@ -1,0 +1,531 @@
+#include "mainwindow/ReceivedPane.h"
+
+#include "core/TalveskB.h"
+#include "core/TextHelpers.h"
+#include "mainwindow/TabStrip.h"
+#include "mainwindow/TrayIcon.h"
+#include "mainwindow/frmPassword.h"
+#include "mainwindow/frmServer.h"
+#include "messaging/UserDirectory.h"
+#include "platform/Dialogs.h"
+#include "platform/MsgBox.h"
+#include "platform/Timer.h"
+#include "platform/Twips.h"
+#include "platform/Yield.h"
+#include "receive/ReceivedMessage.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QTreeWidget>
+
+#include <cmath>
+
+namespace TalveskB {
+
+namespace {
+
+// The pane's own text, and what the widget showed right after it was set.
+const char* const ProgramTextProperty = "programText";
+const char* const ShownTextProperty = "shownText";
+
+// The refusals while the pane is locked.
+const QString LockedClearText = QStringLiteral("ﾊﾟｽﾜｰﾄﾞにより保護されていますのでｸﾘｱできません");
+const QString LockedFilesText = QStringLiteral("ﾊﾟｽﾜｰﾄﾞにより保護されていますので受信一覧を参照できません");
+const QString LockedPrintText = QStringLiteral("ﾊﾟｽﾜｰﾄﾞにより保護されていますので印刷できません");
+const QString LockedReplyText = QStringLiteral("ﾊﾟｽﾜｰﾄﾞにより保護されていますので返信できません");
+const QString LockedFontText = QStringLiteral("ﾊﾟｽﾜｰﾄﾞにより保護されていますのでﾌｫﾝﾄの変更はできません");
+
+const QString NoReceivedText = QStringLiteral("受信ﾒｯｾｰｼﾞはありません");
+const QString NoDropFolderText = QStringLiteral("添付ﾌｧｲﾙ受信用ﾌｫﾙﾀﾞが指定されていません");
+const QString NothingToPrintText = QStringLiteral("印刷する受信ﾒｯｾｰｼﾞはありません");
+const QString PrintQuestionText = QStringLiteral("受信ﾒｯｾｰｼﾞを印刷します よろしいですか");
+
+// The left and top print margins.
+constexpr int PrintMarginTwips = 567;
+
+void critical(const QString& text) { MsgBox::show(text, MsgBox::vbOKOnly + MsgBox::vbCritical); }
+void warning(const QString& text) { MsgBox::show(text, MsgBox::vbOKOnly + MsgBox::vbExclamation); }
+
+bool locked(const frmServer* form) { return form && form->txtOutPut && form->txtOutPut->isHidden(); }
+
+void setToolbarButton(frmServer* form, const QString& key, bool enabled)
+{
+    if (QAction* a = form->tolBar ? form->tolBar->findChild<QAction*>(key) : nullptr)
+        a->setEnabled(enabled);
+}
+
+QString ownDropFolder() { return UserEntries.isEmpty() ? QString() : UserEntries[0].AddFolderName; }
+
+// A size text as a number, blanks around it allowed.
+std::optional<double> numberText(const QString& text)
+{
+    bool ok = false;
+    const double v = QLocale::c().toDouble(Trim(text), &ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+// The font size the send box and the log view take: any positive number.
+std::optional<double> pointSize(const QString& text)
+{
+    const std::optional<double> v = numberText(text);
+    if (!v || *v <= 0)
+        return std::nullopt;
+    return v;
+}
+
+// A face name the system can show, itself or through a substitution.
+bool fontFamilyAvailable(const QString& name)
+{
+    if (IsBlank(name))
+        return false;
+    if (QFontDatabase::hasFamily(name))
+        return true;
+    for (const QString& s : QFont::substitutes(name))
+        if (QFontDatabase::hasFamily(s))
+            return true;
+    return false;
+}
+
+// The stored font over `base`: size, name and style; a part that cannot be taken keeps base's.
+QFont storedFont(const QFont& base)
+{
+    QFont f = base;
+    if (const std::optional<double> size = pointSize(FontSize))
+        f.setPointSizeF(*size);
+    if (fontFamilyAvailable(FontName))
+        f.setFamily(FontName);
+    return WithFontStyle(f, FontStyle);
+}
+
+std::unique_ptr<QPrinter> systemDefaultPrinter()
+{
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull())
+        return nullptr;
+    return std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+}
+
+} // namespace
+
+ReceivedPaneHooks& receivedPaneHooks()
+{
+    static ReceivedPaneHooks h;
+    return h;
+}
+
+// ---------------------------------------------------------------- the pane's text
+
+QString ReceivedText(const frmServer* form)
+{
+    if (!form || !form->txtOutPut)
+        return {};
+    const QString shown = form->txtOutPut->toPlainText();
+    const QVariant stored = form->txtOutPut->property(ProgramTextProperty);
+    if (stored.isValid() && form->txtOutPut->property(ShownTextProperty).toString() == shown)
+        return stored.toString();
+    return FromWidgetText(shown);
+}
+
+void SetReceivedText(frmServer* form, const QString& text)
+{
+    if (!form || !form->txtOutPut)
+        return;
+    form->txtOutPut->setPlainText(ToWidgetText(text));
+    form->txtOutPut->setProperty(ProgramTextProperty, text);
+    form->txtOutPut->setProperty(ShownTextProperty, form->txtOutPut->toPlainText());
+}
+
+// ---------------------------------------------------------------- the lock
+
+void LockReceivedPane()
+{
+    frmServer* f = Existing<frmServer>();
+    if (!f)
+        return;
+    setToolbarButton(f, QStringLiteral("Password"), true);
+    setToolbarButton(f, QStringLiteral("Copy"), false);
+    f->mnuFileCopy->setEnabled(false);
+    f->txtOutPut->hide();
+}
+
+void ShowReceivedPane()
+{
+    frmServer* f = Existing<frmServer>();
+    if (!f)
+        return;
+    f->txtOutPut->show();
+    setToolbarButton(f, QStringLiteral("Password"), false);
+    setToolbarButton(f, QStringLiteral("Copy"), true);
+    f->mnuFileCopy->setEnabled(true);
+}
+
+bool ReceivedPaneLocked() { return locked(Existing<frmServer>()); }
+
+bool AskPassword(QWidget* parent)
+{
+    DialogOk = true;
+    QPointer<frmPassword> prompt = new frmPassword(parent);
+    prompt->setWindowModality(Qt::ApplicationModal);
+    const int result = prompt->exec();
+    // The owner may have gone while the prompt was open, and the prompt with it: that counts as Cancel.
+    if (!prompt || result != QDialog::Accepted)
+        DialogOk = false;
+    delete prompt.data();
+    return DialogOk;
+}
+
+void UnlockReceivedPane()
+{
+    if (AskPassword(Existing<frmServer>()))
+        ShowReceivedPane();
+}
+
+// ---------------------------------------------------------------- commands
+
+void cmdRecv_Click(frmServer* form)
+{
+    if (IsBlank(ReceivedText(form))) {
+        MsgBox::show(NoReceivedText, MsgBox::vbOKOnly + MsgBox::vbInformation);
+        return;
+    }
+    // Offered whenever the text is hidden, so a pane locked before PasswordUsed was switched off can
+    // still be opened.
+    if (!locked(form))
+        return;
+    UnlockReceivedPane();
+}
+
+void tolBarPassword_Click(frmServer* form)
+{
+    if (locked(form))
+        UnlockReceivedPane();
+}
+
+void cmdRecvClear_Click(frmServer* form)
+{
+    if (!form)
+        return;
+    if (locked(form)) {
+        critical(LockedClearText);
+        return;
+    }
+    form->timBlink->setInterval(0);
+    form->timBlink->setEnabled(false);
+    SetReceivedText(form, QString());
+    ClearArrivalNotice(true);
+}
+
+void mnuFileAllRecv_Click(frmServer* form)
+{
+    if (locked(form)) {
+        critical(LockedFilesText);
+        return;
+    }
+    if (IsBlank(ownDropFolder())) {
+        warning(NoDropFolderText);
+        return;
+    }
+    // The received-files window frmPackFileView goes here: shown without blocking (or brought forward),
+    // Yield(); RefreshReceivedFiles(), Yield(); AutoSizeColumns(its LstView, 3) when it has rows, Yield().
+}
+
+void mnuFileCopy_Click(frmServer* form)
+{
+    // The menu item and the toolbar button are disabled while the text is hidden; a call that comes
+    // in nevertheless copies nothing.
+    if (!form || locked(form))
+        return;
+    const QString text = ReceivedText(form);
+    if (IsBlank(text))
+        return;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    // The desktop's text has LF line ends.
+    clipboard->setText(ToWidgetText(text));
+}
+
+void mnuFilePrint_Click(frmServer* form)
+{
+    if (!form)
+        return;
+    if (locked(form)) {
+        critical(LockedPrintText);
+        return;
+    }
+    if (IsBlank(ReceivedText(form))) {
+        warning(NothingToPrintText);
+        return;
+    }
+    QPointer<frmServer> self(form);
+    if (MsgBox::show(PrintQuestionText, MsgBox::vbOKCancel + MsgBox::vbQuestion) != MsgBox::vbOK)
+        return;
+    if (!self)
+        return;
+    // A message that arrived while the question was open may have locked the pane.
+    if (locked(form)) {
+        critical(LockedPrintText);
+        return;
+    }
+    const std::unique_ptr<QPrinter> printer =
+        receivedPaneHooks().printer ? receivedPaneHooks().printer() : systemDefaultPrinter();
+    if (!printer)
+        return;
+    PrintReceivedText(form, *printer);
+}
+
+void mnuFileRecvEdit_Click(frmServer* form)
+{
+    if (!form)
+        return;
+    if (locked(form)) {
+        critical(LockedReplyText);
+        return;
+    }
+    if (IsBlank(ownDropFolder())) {
+        warning(NoDropFolderText);
+        return;
+    }
+    QPointer<frmServer> self(form);
+    form->SetSendText(QuoteText(ReceivedText(form)));
+    form->tabStrip->Select(1);
+    if (!self)
+        return;
+    form->BringFrameToFront(0);
+    Yield();
+    if (!self)
+        return;
+    QTreeWidget* list = form->LstView;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* row = list->topLevelItem(i);
+        const bool sender = ComputerNameMatches(row->text(LstCol::ComputerName), LastSender);
+        row->setSelected(sender);
+        row->setCheckState(LstCol::ComputerName, sender ? Qt::Checked : Qt::Unchecked);
+    }
+    ClearArrivalNotice(true);
+}
+
+void mnuFileClear_Click(frmServer* form)
+{
+    if (!form)
+        return;
+    QPointer<frmServer> self(form);
+    // The send pane's clear is the Click handler of cmdSendClear.
+    form->cmdSendClear->click();
+    if (!self)
+        return;
+    cmdRecvClear_Click(form);
+}
+
+void mnuFileSend_Click(frmServer* form)
+{
+    if (!form)
+        return;
+    // The send command is the Click handler of cmdSend.
+    form->cmdSend->click();
+}
+
+void mnuOptionFont_Click(frmServer* form)
+{
+    if (locked(form)) {
+        critical(LockedFontText);
+        return;
+    }
+    ApplyFont(form, true);
+}
+
+void ConnectReceivedPane(frmServer* form)
+{
+    auto run = [form](void (*command)(frmServer*)) { return [form, command] { command(form); }; };
+    QObject::connect(form->cmdRecv, &QPushButton::clicked, form, run(&cmdRecv_Click));
+    QObject::connect(form->cmdRecvClear, &QPushButton::clicked, form, run(&cmdRecvClear_Click));
+    QObject::connect(form->mnuFileSend, &QAction::triggered, form, run(&mnuFileSend_Click));
+    QObject::connect(form->mnuFileRecvEdit, &QAction::triggered, form, run(&mnuFileRecvEdit_Click));
+    QObject::connect(form->mnuFileAllRecv, &QAction::triggered, form, run(&mnuFileAllRecv_Click));
+    QObject::connect(form->mnuFileCopy, &QAction::triggered, form, run(&mnuFileCopy_Click));
+    QObject::connect(form->mnuFileClear, &QAction::triggered, form, run(&mnuFileClear_Click));
+    QObject::connect(form->mnuFilePrint, &QAction::triggered, form, run(&mnuFilePrint_Click));
+    QObject::connect(form->mnuOptionFont, &QAction::triggered, form, run(&mnuOptionFont_Click));
+}
+
+// ---------------------------------------------------------------- printing
+
+int MarginBlankCount(int blankWidthTwips)
+{
+    return blankWidthTwips > 0 ? PrintMarginTwips / blankWidthTwips : 0;
+}
+
+QString IndentLines(const QString& text, int blanks)
+{
+    if (blanks <= 0)
+        return text;
+    const QString pad(blanks, u' ');
+    const QString eol = QStringLiteral("\r\n");
+    QString out;
+    qsizetype pos = 0;
+    for (;;) {
+        const qsizetype end = text.indexOf(eol, pos);
+        if (end < 0) {
+            if (pos < text.size())
+                out += pad + text.mid(pos);
+            break;
+        }
+        out += pad + text.mid(pos, end + eol.size() - pos);
+        pos = end + eol.size();
+    }
+    return out;
+}
+
+void PrintReceivedText(frmServer* form, QPrinter& printer)
+{
+    if (!form)
+        return;
+    const QFont font = StoredPrinterFont(QFont());
+    const double blankTwips = QFontMetricsF(form->font()).horizontalAdvance(u' ') * Twips::perPixelX();
+    const int blanks = MarginBlankCount(int(std::nearbyint(blankTwips)));
+    const QString text = IndentLines(ReceivedText(form), blanks);
+
+    QPointer<frmServer> self(form);
+    {
+        QPainter painter;
+        if (painter.begin(&printer)) {
+            painter.setFont(font);
+            const QFontMetricsF metrics(font, &printer);
+            const double lineHeight = metrics.lineSpacing();
+            const double pageHeight = printer.height();
+            QStringList lines = ToWidgetText(text).split(u'\n');
+            // The line end after the text moves the print position only; it starts no page.
+            while (!lines.isEmpty() && lines.last().isEmpty())
+                lines.removeLast();
+            double y = PrintMarginTwips * printer.resolution() / 1440.0;
+            for (const QString& line : lines) {
+                if (y > 0 && y + lineHeight > pageHeight) {
+                    printer.newPage();
+                    y = 0;
+                }
+                painter.drawText(QPointF(0, y + metrics.ascent()), line);
+                y += lineHeight;
+            }
+            Yield();
+            painter.end();
+        }
+    }
+    if (self)
+        Yield();
+}
+
+// ---------------------------------------------------------------- fonts
+
+std::optional<int> WholeFontSize(const QString& text)
+{
+    const std::optional<double> v = numberText(text);
+    if (!v)
+        return std::nullopt;
+    // Rounding to nearest, a half to the even neighbour.
+    const double whole = std::nearbyint(*v);
+    if (whole < -32768 || whole > 32767)
+        return std::nullopt;
+    return int(whole);
+}
+
+QFont WithFontStyle(QFont font, const QString& code)
+{
+    font.setBold(code == QLatin1String("1"));
+    font.setItalic(code == QLatin1String("2"));
+    font.setUnderline(code == QLatin1String("3"));
+    font.setStrikeOut(code == QLatin1String("4"));
+    return font;
+}
+
+QString FontStyleCode(bool bold, bool italic, bool underline, bool strikethrough)
+{
+    QString code = QStringLiteral("0");
+    if (bold)
+        code = QStringLiteral("1");
+    if (italic)
+        code = QStringLiteral("2");
+    if (underline)
+        code = QStringLiteral("3");
+    if (strikethrough)
+        code = QStringLiteral("4");
+    return code;
+}
+
+QFont StoredPrinterFont(const QFont& base)
+{
+    QFont f = base;
+    if (const std::optional<int> size = WholeFontSize(FontSize); size && *size > 0)
+        f.setPointSize(*size);
+    if (fontFamilyAvailable(FontName))
+        f.setFamily(FontName);
+    return WithFontStyle(f, FontStyle);
+}
+
+void ApplyFont(QWidget* form, bool showDialog)
+{
+    if (!form)
+        return;
+    auto* send = form->findChild<QPlainTextEdit*>(QStringLiteral("txtSendData"));
+    auto* log = form->findChild<QTextEdit*>(QStringLiteral("rtxLog"));
+
+    if (showDialog) {
+        QFont initial = send ? send->font() : QFont();
+        if (!FontName.isEmpty())
+            initial.setFamily(FontName);
+        const std::optional<int> whole = WholeFontSize(FontSize);
+        if (whole && *whole > 0)
+            initial.setPointSize(*whole);
+        initial = WithFontStyle(initial, FontStyle);
+        Dialogs::FontRequest request;
+        request.owner = form;
+        request.font = initial;
+        request.flags = Dialogs::ScreenFonts;
+        QPointer<QWidget> self(form);
+        const Dialogs::FontAnswer answer = Dialogs::current().pickFont(request);
+        // Cancel and a failed dialog hand back what the dialog was opened with.
+        const QFont chosen = answer.accepted ? answer.font : initial;
+        if (chosen.pointSizeF() > 0)
+            FontSize = QString::number(chosen.pointSizeF());
+        if (answer.accepted)
+            FontName = chosen.family();
+        FontStyle = FontStyleCode(chosen.bold(), chosen.italic(), chosen.underline(), chosen.strikeOut());
+        if (!self)
+            return;
+    }
+
+    if (send)
+        send->setFont(storedFont(send->font()));
+    if (log) {
+        // The text there now gets the font; text the view loads later takes the view's font.
+        log->setFont(storedFont(log->font()));
+        QTextCursor all(log->document());
+        all.select(QTextCursor::Document);
+        QTextCharFormat format;
+        format.setFontWeight(FontStyle == QLatin1String("1") ? QFont::Bold : QFont::Normal);
+        format.setFontItalic(FontStyle == QLatin1String("2"));
+        format.setFontUnderline(FontStyle == QLatin1String("3"));
+        format.setFontStrikeOut(FontStyle == QLatin1String("4"));
+        if (const std::optional<double> size = pointSize(FontSize))
+            format.setFontPointSize(*size);
+        if (fontFamilyAvailable(FontName))
+            format.setFontFamilies(QStringList{FontName});
+        all.mergeCharFormat(format);
+        log->moveCursor(QTextCursor::Start);
+    }
+}
+
+} // namespace TalveskB

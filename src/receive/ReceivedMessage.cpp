@@ -1,0 +1,137 @@
+#include "receive/ReceivedMessage.h"
+
+#include "core/AttachIcons.h"
+#include "core/ImageList.h"
+#include "core/PathHelpers.h"
+#include "core/TalveskB.h"
+#include "core/TextHelpers.h"
+#include "platform/WindowPlacement.h"
+#include "platform/Yield.h"
+#include "receive/frmReceive.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QToolBar>
+#include <QTreeWidget>
+
+namespace TalveskB {
+
+namespace {
+
+// An attachment name from the network names a file of the own drop folder only when it is one plain
+// name: not empty, "." or "..", without separators, drive colon, control characters or NUL.
+bool IsPlainFileName(const QString& name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    for (const QChar c : name)
+        if (c.unicode() < 32 || c.unicode() == 127 || c == u'\\' || c == u'/' || c == u':')
+            return false;
+    return true;
+}
+
+void AddAttachmentRow(frmReceive* w, const QString& path, const QString& key)
+{
+    auto* item = new QTreeWidgetItem(QStringList{path});
+    const ImageList* large = LargeIconList(w->lvwAddFile);
+    item->setIcon(0, large && large->contains(key) ? large->icon(key) : w->ImgList->icon(key));
+    item->setData(0, Qt::UserRole, key);
+    w->lvwAddFile->addTopLevelItem(item);
+}
+
+} // namespace
+
+QWidget* NewReceiveWindow() { return new frmReceive; }
+
+void ShowReceivedMessage(QWidget* window, const QString& displayText, const QString& attachmentField,
+                         int slot, const QString& sender)
+{
+    QPointer<frmReceive> w = qobject_cast<frmReceive*>(window);
+    if (!w)
+        return;
+    ReceiveOpening = true;
+    w->SlotIndex = slot;
+    if (!sender.isEmpty())
+        w->SetSender(sender);
+    w->setWindowTitle((QStringLiteral("00") + QString::number(slot)).right(2) + u'.' +
+                      frmReceive::DesignCaption);
+    w->Form_Load();
+
+    if (!IsBlank(w->Text()))
+        w->SetText(w->Text() + QStringLiteral("\r\n") + displayText);
+    else
+        w->SetText(displayText);
+
+    InitAttachList(w);
+    RecvAddFileWidth = frmReceive::CollapsedPaneWidth;
+    const bool withAttachments = !IsBlank(attachmentField);
+    if (withAttachments) {
+        const QString folder = UserEntries.isEmpty() ? QString() : UserEntries[0].AddFolderName;
+        const QStringList names = attachmentField.split(u',');
+        for (const QString& name : names) {
+            if (!IsPlainFileName(name))
+                continue;
+            const QString path = folder + name;
+            const QString key = QFileInfo(path).isDir() ? QStringLiteral("Closed")
+                                                        : GetIconKey(w, 6, path, GetExtension(name));
+            AddAttachmentRow(w, path, key);
+            Yield();
+            if (!w)
+                return;
+        }
+        if (RecvAddFileWidth <= frmReceive::AttachedPaneWidth)
+            RecvAddFileWidth = frmReceive::AttachedPaneWidth;
+    }
+    for (QAction* a : {w->mnuFileOpen, w->mnuFileMove, w->mnuFileDelete})
+        a->setEnabled(withAttachments);
+
+    const bool locked = PasswordUsed != QLatin1String("0");
+    w->txtReceive->setVisible(!locked);
+    if (QAction* a = w->tolBar->findChild<QAction*>(QStringLiteral("Password")))
+        a->setEnabled(locked);
+    if (QAction* a = w->tolBar->findChild<QAction*>(QStringLiteral("Copy")))
+        a->setEnabled(!locked);
+
+    w->show();
+    if (WindowPlacement::GetState(w) == WindowPlacement::State::Minimized)
+        WindowPlacement::SetState(w, WindowPlacement::State::Normal);
+    Yield();
+}
+
+void SetReceivedMessageSender(QWidget* window, const QString& sender)
+{
+    if (auto* w = qobject_cast<frmReceive*>(window))
+        w->SetSender(sender);
+}
+
+QString QuoteText(const QString& source)
+{
+    if (Quote == QLatin1String("0"))
+        return source;
+    const QString lineEnd = QStringLiteral("\r\n");
+    QString result;
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype end = source.indexOf(lineEnd, start);
+        if (end < 0)
+            break;
+        result += QuoteString + source.mid(start, end + 2 - start);
+        start = end + 2;
+    }
+    if (start == 0)
+        return QuoteString + source; // no line end at all: an empty source gives the prefix alone
+    if (start < source.size())
+        result += QuoteString + source.mid(start);
+    return result;
+}
+
+void QuoteText(const QPlainTextEdit* source, QPlainTextEdit* target)
+{
+    if (!source || !target)
+        return;
+    target->setPlainText(ToWidgetText(QuoteText(FromWidgetText(source->toPlainText()))));
+}
+
+} // namespace TalveskB

@@ -1,0 +1,659 @@
+#include "receive/frmReceive.h"
+
+#include "core/AttachIcons.h"
+#include "core/ImageList.h"
+#include "core/ListHelpers.h"
+#include "core/TalveskB.h"
+#include "core/TextHelpers.h"
+#include "mainwindow/Pictures.h"
+#include "mainwindow/ReceivedPane.h"
+#include "mainwindow/TabStrip.h"
+#include "mainwindow/TrayIcon.h"
+#include "mainwindow/frmServer.h"
+#include "messaging/UserDirectory.h"
+#include "platform/Dialogs.h"
+#include "platform/MsgBox.h"
+#include "platform/Twips.h"
+#include "platform/WindowPlacement.h"
+#include "platform/Yield.h"
+#include "receive/ReceivedMessage.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QTreeWidget>
+
+#include <cmath>
+
+using namespace TalveskB;
+using WindowPlacement::State;
+
+namespace {
+
+const QString WindowFontName = QStringLiteral("ＭＳ Ｐゴシック");
+
+// Text box sizes the font dialog offers at most; larger or broken settings leave the size alone.
+constexpr double MaxFontSize = 1638;
+
+const QString LockedReplyText = QStringLiteral("ﾊﾟｽﾜｰﾄﾞにより保護されていますので返信できません");
+const QString LockedFontText = QStringLiteral("ﾊﾟｽﾜｰﾄﾞにより保護されていますのでﾌｫﾝﾄの変更はできません");
+const QString NoDropFolderText = QStringLiteral("添付ﾌｧｲﾙ受信用ﾌｫﾙﾀﾞが指定されていません");
+const QString ClearQuestionText = QStringLiteral("受信ﾒｯｾｰｼﾞをｸﾘｱしますか");
+
+void design(QWidget* w, int left, int top, int width, int height)
+{
+    w->setGeometry(Twips::toPixels(left, top, width, height));
+}
+
+// A placement setting read as a whole number of twips.
+bool wholeTwips(const QString& text, int* value)
+{
+    bool ok = false;
+    const double v = Trim(text).toDouble(&ok);
+    if (!ok || !std::isfinite(v) || std::fabs(v) > 1e9)
+        return false;
+    *value = int(std::nearbyint(v));
+    return true;
+}
+
+// The stored font (FontSize, FontName, FontStyle) over a base font: the size rounded to a whole number
+// (a half to the even one) when asked; exactly the one style of FontStyle, the other three off.
+QFont StoredFont(QFont font, bool wholeSize)
+{
+    bool ok = false;
+    const double size = Trim(FontSize).toDouble(&ok);
+    if (ok && size > 0 && size <= MaxFontSize) {
+        if (wholeSize)
+            font.setPointSize(std::max(1, int(std::nearbyint(size))));
+        else
+            font.setPointSizeF(size);
+    }
+    if (!FontName.isEmpty())
+        font.setFamily(FontName);
+    font.setBold(FontStyle == QLatin1String("1"));
+    font.setItalic(FontStyle == QLatin1String("2"));
+    font.setUnderline(FontStyle == QLatin1String("3"));
+    font.setStrikeOut(FontStyle == QLatin1String("4"));
+    return font;
+}
+
+QAction* toolButton(const QToolBar* bar, const char* key)
+{
+    return bar->findChild<QAction*>(QLatin1String(key));
+}
+
+} // namespace
+
+frmReceive::Hooks& frmReceive::hooks()
+{
+    static Hooks h;
+    return h;
+}
+
+frmReceive::frmReceive()
+{
+    setObjectName(QStringLiteral("frmReceive"));
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setWindowTitle(DesignCaption);
+    QFont f(WindowFontName);
+    f.setPointSize(9);
+    setFont(f);
+
+    ImgList = new ImageList(QStringLiteral("ImgList"), this);
+    for (const char* key : {"Closed", "Leaf", "Archive"})
+        ImgList->add(QLatin1String(key), BasePicture(QLatin1String(key)));
+    imgToolBar = new ImageList(QStringLiteral("imgToolBar"), this);
+    ImgListDummy = new ImageList(QStringLiteral("ImgListDummy"), this, QSize(16, 16));
+    ImgListLargeDummy = new ImageList(QStringLiteral("ImgListLargeDummy"), this, QSize(32, 32));
+
+    buildMenus();
+    buildToolbar();
+    buildControls();
+
+    resize(Twips::toPixelsX(6270), Twips::toPixelsY(4080));
+}
+
+frmReceive::~frmReceive() = default;
+
+// ---------------------------------------------------------------- construction
+
+void frmReceive::buildMenus()
+{
+    auto menu = [this](const char* name, const QString& caption) {
+        QMenu* m = menuBar()->addMenu(caption);
+        m->setObjectName(QLatin1String(name));
+        return m;
+    };
+    auto item = [](QMenu* m, const char* name, const QString& caption) {
+        QAction* a = m->addAction(caption);
+        a->setObjectName(QLatin1String(name));
+        return a;
+    };
+    auto separator = [](QMenu* m, const char* name) {
+        QAction* a = m->addSeparator();
+        a->setObjectName(QLatin1String(name));
+        return a;
+    };
+    menuBar()->setObjectName(QStringLiteral("MenuBar"));
+
+    mnuFileMenu = menu("mnuFileMenu", QStringLiteral("ﾌｧｲﾙ(&F)"));
+    mnuFileOpen = item(mnuFileMenu, "mnuFileOpen", QStringLiteral("開く(&O)"));
+    mnuFileMove = item(mnuFileMenu, "mnuFileMove", QStringLiteral("移動(&M)"));
+    mnuFileDelete = item(mnuFileMenu, "mnuFileDelete", QStringLiteral("削除(&D)"));
+    mnuFileSep1 = separator(mnuFileMenu, "mnuFileSep1");
+    mnuFileSend = item(mnuFileMenu, "mnuFileSend", QStringLiteral("返信(&S)..."));
+    mnuFileClear = item(mnuFileMenu, "mnuFileClear", QStringLiteral("受信ﾒｯｾｰｼﾞｸﾘｱ(&L)"));
+    mnuFileAllRecv = item(mnuFileMenu, "mnuFileAllRecv", QStringLiteral("受信ﾌｧｲﾙ一覧(&I)..."));
+    mnuFileCopy = item(mnuFileMenu, "mnuFileCopy", QStringLiteral("受信ﾒｯｾｰｼﾞをｸﾘｯﾌﾟﾎﾞｰﾄﾞにｺﾋﾟｰ(&C)"));
+    mnuFileSep2 = separator(mnuFileMenu, "mnuFileSep2");
+    mnuFilePrint = item(mnuFileMenu, "mnuFilePrint", QStringLiteral("印刷(&P)"));
+    mnuFileSep3 = separator(mnuFileMenu, "mnuFileSep3");
+    mnuFileEnd = item(mnuFileMenu, "mnuFileEnd", QStringLiteral("閉じる(&E)"));
+
+    mnuOptionMenu = menu("mnuOptionMenu", QStringLiteral("ｵﾌﾟｼｮﾝ(&O)"));
+    mnuOptionFont = item(mnuOptionMenu, "mnuOptionFont", QStringLiteral("ﾌｫﾝﾄ(&F)..."));
+
+    mnuToolMenu = menu("mnuToolMenu", QStringLiteral("ﾂｰﾙ(&T)"));
+    mnuToolBack = item(mnuToolMenu, "mnuToolBack", QStringLiteral("元に戻す(&M)"));
+    mnuToolConvert = mnuToolMenu->addMenu(QStringLiteral("解読(&K)..."));
+    mnuToolConvert->setObjectName(QStringLiteral("mnuToolConvertMenu"));
+    mnuToolConvert->menuAction()->setObjectName(QStringLiteral("mnuToolConvert"));
+    mnuToolJisToSJis = item(mnuToolConvert, "mnuToolJisToSJis", QStringLiteral("JISからShiftJISに(&J)"));
+    mnuToolJisToEuc = item(mnuToolConvert, "mnuToolJisToEuc", QStringLiteral("JISからEUCに(&C)"));
+    mnuToolConvert->addSeparator();
+    mnuToolSJisToJis = item(mnuToolConvert, "mnuToolSJisToJis", QStringLiteral("ShiftJISからJISに(&H)"));
+    mnuToolSJisToEuc = item(mnuToolConvert, "mnuToolSJisToEuc", QStringLiteral("ShiftJISからEUCに(&I)"));
+    mnuToolConvert->addSeparator();
+    mnuToolEucToJis = item(mnuToolConvert, "mnuToolEucToJis", QStringLiteral("EUCからJISに(&S)"));
+    mnuToolEucToSJis = item(mnuToolConvert, "mnuToolEucToSJis", QStringLiteral("EUCからShiftJISに(&U)"));
+    mnuToolConvert->addSeparator();
+    mnuToolBase64ToSJis =
+        item(mnuToolConvert, "mnuToolBase64ToSJis", QStringLiteral("BASE64からShiftJISに(&B)"));
+
+    mnuPopUpMenu = menu("mnuPopUpMenu", QStringLiteral("ﾎﾟｯﾌﾟｱｯﾌﾟ"));
+    mnuPopUpOpen = item(mnuPopUpMenu, "mnuPopUpOpen", QStringLiteral("開く(&O)"));
+    mnuPopUpMove = item(mnuPopUpMenu, "mnuPopUpMove", QStringLiteral("移動(&M)"));
+    mnuPopUpDelete = item(mnuPopUpMenu, "mnuPopUpDelete", QStringLiteral("削除(&D)"));
+    mnuPopUpMenu->menuAction()->setVisible(false);
+
+    connect(mnuFileSend, &QAction::triggered, this, &frmReceive::cmdSend_Click);
+    connect(mnuFileEnd, &QAction::triggered, this, &frmReceive::cmdEnd_Click);
+    connect(mnuOptionFont, &QAction::triggered, this, &frmReceive::mnuOptionFont_Click);
+}
+
+void frmReceive::buildToolbar()
+{
+    struct Button {
+        const char* key; // nullptr: a separator
+        const char* tip;
+        const char* picture;
+    };
+    static const Button Buttons[] = {
+        {nullptr, nullptr, nullptr},         {"Exit", "閉じる", "Exit"},
+        {nullptr, nullptr, nullptr},         {"Clear", "受信ﾒｯｾｰｼﾞをｸﾘｱする", "Clear"},
+        {"Reverce", "返信", "Reverce"},      {"Copy", "ｺﾋﾟｰ", "Copy"},
+        {nullptr, nullptr, nullptr},         {"Print", "印刷", "Print"},
+        {nullptr, nullptr, nullptr},         {"Font", "ﾌｫﾝﾄ", "Font"},
+        {nullptr, nullptr, nullptr},         {"File", "添付ﾌｧｲﾙ一覧", "AllRecv"},
+        {"Password", "ﾊﾟｽﾜｰﾄﾞ", "Password"},
+    };
+    tolBar = new QToolBar(this);
+    tolBar->setObjectName(QStringLiteral("tolBar"));
+    tolBar->setMovable(false);
+    tolBar->setFloatable(false);
+    tolBar->setIconSize(QSize(16, 16));
+    tolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    tolBar->toggleViewAction()->setEnabled(false);
+    tolBar->toggleViewAction()->setVisible(false);
+    for (const Button& b : Buttons) {
+        if (!b.key) {
+            tolBar->addSeparator();
+            continue;
+        }
+        const QString key = QLatin1String(b.key);
+        imgToolBar->add(key, Pictures::ToolbarImage(QLatin1String(b.picture)));
+        QAction* a = tolBar->addAction(imgToolBar->icon(key), QString());
+        a->setObjectName(key);
+        a->setToolTip(QString::fromUtf8(b.tip));
+    }
+    connect(tolBar, &QToolBar::actionTriggered, this,
+            [this](QAction* a) { tolBar_ButtonClick(a->objectName()); });
+    addToolBar(Qt::TopToolBarArea, tolBar);
+    setContextMenuPolicy(Qt::NoContextMenu);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    setStatusBar(StatusBar1);
+}
+
+void frmReceive::buildControls()
+{
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("Client"));
+    setCentralWidget(client);
+
+    picFrame = new QWidget(client);
+    picFrame->setObjectName(QStringLiteral("picFrame"));
+    PicLine = new QWidget(picFrame);
+    PicLine->setObjectName(QStringLiteral("PicLine"));
+    PicLine->setCursor(Qt::SplitHCursor);
+    PicLine->installEventFilter(this);
+
+    txtReceive = new QPlainTextEdit(picFrame);
+    txtReceive->setObjectName(QStringLiteral("txtReceive"));
+    txtReceive->setReadOnly(true);
+    txtReceive->setLineWrapMode(QPlainTextEdit::NoWrap);
+    txtReceive->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtReceive->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QPalette white = txtReceive->palette();
+    white.setColor(QPalette::Base, Qt::white);
+    white.setColor(QPalette::Text, Qt::black);
+    txtReceive->setPalette(white);
+    txtReceive->installEventFilter(this);
+
+    lvwAddFile = new QTreeWidget(picFrame);
+    lvwAddFile->setObjectName(QStringLiteral("lvwAddFile"));
+    lvwAddFile->setProperty("view", QStringLiteral("icon"));
+    lvwAddFile->setRootIsDecorated(false);
+    lvwAddFile->setHeaderHidden(true);
+    lvwAddFile->setColumnCount(1);
+    lvwAddFile->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lvwAddFile->setIconSize(ImgListLargeDummy->imageSize());
+    lvwAddFile->setTextElideMode(Qt::ElideLeft); // rows are full paths: keep the file name in sight
+    lvwAddFile->setSortingEnabled(true);
+    lvwAddFile->sortByColumn(0, Qt::AscendingOrder);
+    lvwAddFile->installEventFilter(this);
+    PicLine->lower();
+
+    cmdSend = new QPushButton(QStringLiteral("返信(&S)"), client);
+    cmdSend->setObjectName(QStringLiteral("cmdSend"));
+    cmdEnd = new QPushButton(QStringLiteral("閉じる(&E)"), client);
+    cmdEnd->setObjectName(QStringLiteral("cmdEnd"));
+    cmdEnd->setDefault(true);
+    for (QPushButton* b : {cmdSend, cmdEnd}) {
+        design(b, 0, 0, 1215, 375);
+        b->installEventFilter(this);
+    }
+    connect(cmdSend, &QPushButton::clicked, this, &frmReceive::cmdSend_Click);
+    connect(cmdEnd, &QPushButton::clicked, this, &frmReceive::cmdEnd_Click);
+
+    CommonDialog1 = new QObject(this);
+    CommonDialog1->setObjectName(QStringLiteral("CommonDialog1"));
+    PicDummy = new QLabel(client);
+    PicDummy->setObjectName(QStringLiteral("PicDummy"));
+    picLargeDummy = new QLabel(client);
+    picLargeDummy->setObjectName(QStringLiteral("picLargeDummy"));
+    PicDummy->resize(16, 16);
+    picLargeDummy->resize(32, 32);
+    PicDummy->hide();
+    picLargeDummy->hide();
+
+    design(picFrame, 0, 480, 6150, 2400);
+    design(PicLine, 0, 0, 6090, 2400);
+    design(txtReceive, 0, 0, 6000, 2400);
+    design(lvwAddFile, 6060, 0, CollapsedPaneWidth, 2400);
+}
+
+// ---------------------------------------------------------------- text and lock
+
+void frmReceive::SetText(const QString& text)
+{
+    m_text = text;
+    txtReceive->setPlainText(ToWidgetText(text));
+}
+
+bool frmReceive::Locked() const { return txtReceive->isHidden(); }
+
+void frmReceive::setLockControls(bool locked)
+{
+    if (QAction* a = toolButton(tolBar, "Password"))
+        a->setEnabled(locked);
+    for (const char* key : {"Copy", "Exit"})
+        if (QAction* a = toolButton(tolBar, key))
+            a->setEnabled(!locked);
+    mnuFileEnd->setEnabled(!locked);
+    mnuFileCopy->setEnabled(!locked);
+    cmdSend->setEnabled(!locked);
+    cmdEnd->setEnabled(!locked);
+}
+
+// ---------------------------------------------------------------- load, activation, layout
+
+void frmReceive::Form_Load()
+{
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    if (!ReceiveOpening)
+        return;
+    ToggleFlatToolbar(tolBar);
+    int left = 0, top = 0, width = 0, height = 0;
+    if (wholeTwips(DialogLeft, &left) && wholeTwips(DialogTop, &top) && wholeTwips(DialogWidth, &width) &&
+        wholeTwips(DialogHeight, &height) && width >= 0 && height >= 0)
+        WindowPlacement::SetOuterRectTwips(this, QRect(left, top, width, height));
+    txtReceive->setFont(StoredFont(txtReceive->font(), true));
+    setLockControls(PasswordUsed != QLatin1String("0"));
+    ReceiveOpening = false;
+}
+
+void frmReceive::Form_Activate()
+{
+    if (Activated)
+        return;
+    Activated = true;
+    if (SlotIndex > 0) {
+        const QRect r = WindowPlacement::OuterRectTwips(this);
+        int width = 0, height = 0;
+        if (wholeTwips(DialogWidth, &width) && wholeTwips(DialogHeight, &height) && width >= 0 && height >= 0)
+            WindowPlacement::SetOuterRectTwips(this, QRect(r.left() + 300, r.top() + 300, width, height));
+    }
+    RestoreText = m_text;
+}
+
+void frmReceive::Form_Resize()
+{
+    // A resize caused by the layout itself is laid out once the current run is over.
+    if (m_inResize) {
+        m_resizeAgain = true;
+        return;
+    }
+    m_inResize = true;
+    for (int pass = 0; pass < 4; ++pass) {
+        m_resizeAgain = false;
+        layoutOnce();
+        if (!m_resizeAgain)
+            break;
+    }
+    m_inResize = false;
+}
+
+int frmReceive::clientOffsetY() const
+{
+    const int menuHeight = menuWidget() && menuWidget()->isVisibleTo(this) ? menuWidget()->height() : 0;
+    return centralWidget()->geometry().top() - menuHeight;
+}
+
+void frmReceive::layoutOnce()
+{
+    if (WindowPlacement::GetState(this) == State::Minimized)
+        return;
+    const int menuHeight = menuWidget() && menuWidget()->isVisibleTo(this) ? menuWidget()->height() : 0;
+    int innerWidth = Twips::fromPixelsX(width());
+    int innerHeight = Twips::fromPixelsY(height() - menuHeight);
+    if (WindowPlacement::GetState(this) == State::Normal && (innerHeight <= 1290 || innerWidth <= 6450)) {
+        const QRect outer = WindowPlacement::OuterRectTwips(this);
+        WindowPlacement::SetOuterSizeTwips(this, innerWidth <= 6450 ? 6570 : outer.width(),
+                                           innerHeight <= 1290 ? 1935 : outer.height());
+        innerWidth = Twips::fromPixelsX(width());
+        innerHeight = Twips::fromPixelsY(height() - menuHeight);
+    }
+    const int toolbarHeight = tolBar->isVisibleTo(this) ? Twips::fromPixelsY(tolBar->height()) : 0;
+    const int statusHeight = StatusBar1->isVisibleTo(this) ? Twips::fromPixelsY(StatusBar1->height()) : 0;
+    const int offset = clientOffsetY();
+
+    const int frameWidth = innerWidth;
+    const int frameHeight = std::max(0, innerHeight - toolbarHeight - statusHeight - 560);
+    picFrame->setGeometry(Twips::toPixels(0, 480, frameWidth, frameHeight).translated(0, -offset));
+    PicLine->setGeometry(Twips::toPixels(0, 0, std::max(0, frameWidth - 60), frameHeight));
+    const int textWidth = std::max(0, frameWidth - RecvAddFileWidth - 30);
+    txtReceive->setGeometry(Twips::toPixels(0, 0, textWidth, frameHeight));
+    lvwAddFile->setGeometry(Twips::toPixels(textWidth + 60, 0, RecvAddFileWidth, frameHeight));
+
+    const int endWidth = Twips::fromPixelsX(cmdEnd->width());
+    const int sendWidth = Twips::fromPixelsX(cmdSend->width());
+    const int buttonTop = toolbarHeight + frameHeight + 125;
+    cmdEnd->move(Twips::toPixelsX(innerWidth - endWidth - 15), Twips::toPixelsY(buttonTop) - offset);
+    cmdSend->move(Twips::toPixelsX(innerWidth - endWidth - sendWidth - 15 - 120),
+                  Twips::toPixelsY(buttonTop) - offset);
+}
+
+void frmReceive::PicLine_MouseMove(Qt::MouseButtons buttons, double x)
+{
+    if (buttons != Qt::LeftButton)
+        return;
+    const int lineWidth = Twips::fromPixelsX(PicLine->width());
+    if (!(x - 30 > 1000 && lineWidth - 120 > x + 30))
+        return;
+    QRect text = txtReceive->geometry();
+    text.setWidth(Twips::toPixelsX(x - 30));
+    txtReceive->setGeometry(text);
+    const int textWidth = Twips::fromPixelsX(txtReceive->width());
+    const int listWidth = lineWidth - textWidth - 60;
+    QRect list = lvwAddFile->geometry();
+    list.moveLeft(Twips::toPixelsX(x + 30));
+    list.setWidth(Twips::toPixelsX(listWidth));
+    lvwAddFile->setGeometry(list);
+    RecvAddFileWidth = listWidth;
+}
+
+// ---------------------------------------------------------------- events
+
+bool frmReceive::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == PicLine &&
+        (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonPress)) {
+        const auto* me = static_cast<QMouseEvent*>(event);
+        PicLine_MouseMove(me->buttons(), Twips::fromPixelsX(int(me->position().x())));
+        return false;
+    }
+    // Enter clicks the default button cmdEnd, or the reply button when that has the focus.
+    if (event->type() == QEvent::KeyPress) {
+        const auto* ke = static_cast<QKeyEvent*>(event);
+        if ((ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) &&
+            (ke->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            QPushButton* button = watched == cmdSend ? cmdSend : cmdEnd;
+            if (button->isEnabled())
+                button->click();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void frmReceive::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        Form_Resize();
+    else if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        Form_Activate();
+}
+
+void frmReceive::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    Form_Resize();
+}
+
+void frmReceive::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (event->spontaneous() || m_shown)
+        return;
+    // The first show lays the window out and activates it in the program's terms, whether or not the
+    // desktop gives it the focus.
+    m_shown = true;
+    Form_Resize();
+    Form_Activate();
+}
+
+void frmReceive::closeEvent(QCloseEvent* event)
+{
+    const bool inSlot = SlotIndex >= 0 && SlotIndex < ReceiveForms.size() && ReceiveForms[SlotIndex] == this;
+    if (m_unloading || !inSlot) {
+        // Unloaded by its own commands or by another window (the main window's shut-down): never refused.
+        beforeUnload();
+        event->accept();
+        return;
+    }
+    // A close from the desktop runs the close command, which is not offered while the text is locked.
+    event->ignore();
+    if (cmdEnd->isEnabled() && !m_commandRunning)
+        QMetaObject::invokeMethod(this, &frmReceive::cmdEnd_Click, Qt::QueuedConnection);
+}
+
+void frmReceive::beforeUnload()
+{
+    if (frmServer* main = Existing<frmServer>()) {
+        main->tabStrip->Select(1);
+        main->BringFrameToFront(0);
+    }
+    Yield();
+}
+
+void frmReceive::unload()
+{
+    m_unloading = true;
+    if (SlotIndex >= 0 && SlotIndex < ReceiveForms.size() && ReceiveForms[SlotIndex] == this) {
+        FreeReceiveSlot(SlotIndex);
+    } else {
+        close();
+        deleteLater();
+    }
+}
+
+void frmReceive::storePlacement()
+{
+    if (WindowPlacement::GetState(this) == State::Minimized)
+        return;
+    const QRect r = WindowPlacement::OuterRectTwips(this);
+    DialogTop = QString::number(r.top());
+    DialogLeft = QString::number(r.left());
+    DialogHeight = QString::number(r.height());
+    DialogWidth = QString::number(r.width());
+}
+
+// ---------------------------------------------------------------- commands
+
+void frmReceive::tolBar_ButtonClick(const QString& key)
+{
+    if (key == QLatin1String("Exit")) {
+        cmdEnd_Click();
+    } else if (key == QLatin1String("Reverce")) {
+        if (UserEntries.isEmpty() || IsBlank(UserEntries[0].AddFolderName)) {
+            MsgBox::show(NoDropFolderText, MsgBox::vbExclamation);
+            return;
+        }
+        cmdSend_Click();
+    } else if (key == QLatin1String("Password")) {
+        Unlock();
+    } else if (key == QLatin1String("Font")) {
+        mnuOptionFont_Click();
+    }
+}
+
+void frmReceive::cmdEnd_Click()
+{
+    if (m_commandRunning || m_unloading)
+        return;
+    m_commandRunning = true;
+    QPointer<frmReceive> self(this);
+    if (SlotIndex == 0)
+        storePlacement();
+    if (!Locked() && !IsBlank(m_text)) {
+        const int answer = MsgBox::show(ClearQuestionText, MsgBox::vbOKCancel + MsgBox::vbInformation);
+        if (!self) // unloaded while the question was open
+            return;
+        if (answer == MsgBox::vbOK)
+            if (frmServer* main = Existing<frmServer>())
+                main->txtOutPut->clear();
+    }
+    ClearArrivalNotice(true);
+    unload();
+    ReceiveOpening = false;
+}
+
+void frmReceive::cmdSend_Click()
+{
+    if (m_commandRunning || m_unloading)
+        return;
+    if (Locked()) {
+        MsgBox::show(LockedReplyText, MsgBox::vbCritical);
+        return;
+    }
+    m_commandRunning = true;
+    if (SlotIndex == 0)
+        storePlacement();
+    ReceiveOpening = false;
+
+    // The window is unloaded in the middle of the command; what follows needs only these.
+    const QString sender = IsBlank(m_sender) ? LastSender : m_sender;
+    const QString text = m_text;
+    QPointer<frmServer> main = Existing<frmServer>();
+    if (main && WindowPlacement::GetState(main) == State::Minimized) {
+        WindowPlacement::SetState(main, State::Normal);
+        main->show();
+    }
+    if (main)
+        main->SetSendText(QuoteText(text));
+    unload();
+    if (main) {
+        QTreeWidget* list = main->LstView;
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* row = list->topLevelItem(i);
+            const bool match = ComputerNameMatches(row->text(LstCol::ComputerName), sender);
+            row->setSelected(match);
+            row->setCheckState(LstCol::ComputerName, match ? Qt::Checked : Qt::Unchecked);
+        }
+    }
+    ClearArrivalNotice(true);
+    if (main) {
+        WindowPlacement::BringToFront(main);
+        main->txtSendData->setFocus();
+    }
+}
+
+void frmReceive::Unlock()
+{
+    if (!Locked() || m_unloading)
+        return;
+    QPointer<frmReceive> self(this);
+    DialogOk = true;
+    const bool ok = hooks().askPassword ? hooks().askPassword(this) : AskPassword(this);
+    if (!self || !ok)
+        return;
+    cmdSend->setEnabled(true);
+    cmdEnd->setEnabled(true);
+    txtReceive->show();
+    if (QAction* a = toolButton(tolBar, "Password"))
+        a->setEnabled(false);
+    for (const char* key : {"Copy", "Exit"})
+        if (QAction* a = toolButton(tolBar, key))
+            a->setEnabled(true);
+    mnuFileCopy->setEnabled(true);
+    mnuFileEnd->setEnabled(true);
+    ShowReceivedPane();
+}
+
+void frmReceive::mnuOptionFont_Click()
+{
+    if (Locked()) {
+        MsgBox::show(LockedFontText, MsgBox::vbCritical);
+        return;
+    }
+    QPointer<frmReceive> self(this);
+    Dialogs::FontRequest request;
+    request.owner = this;
+    request.font = StoredFont(txtReceive->font(), true);
+    request.flags = Dialogs::ScreenFonts;
+    const Dialogs::FontAnswer answer = Dialogs::current().pickFont(request);
+    // Cancel hands back the font the dialog was opened with.
+    const QFont chosen = answer.accepted ? answer.font : request.font;
+    if (chosen.pointSizeF() > 0)
+        FontSize = QString::number(chosen.pointSizeF());
+    FontName = chosen.family();
+    FontStyle = FontStyleCode(chosen.bold(), chosen.italic(), chosen.underline(), chosen.strikeOut());
+    if (self)
+        txtReceive->setFont(StoredFont(txtReceive->font(), false));
+    if (frmServer* main = Existing<frmServer>())
+        ApplyFont(main, false);
+}

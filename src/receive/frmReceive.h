@@ -1,0 +1,128 @@
+#pragma once
+// The received-message window: one instance per shown message, held in its slot of ReceiveForms. It shows
+// the message's display text and its attachments as they lie in the own drop folder, hides the text
+// behind the password while PasswordUsed was on at arrival, and is closed or answered from its buttons,
+// menus and toolbar. Its placement is DialogLeft/Top/Width/Height (twips); only slot 0 stores it back.
+#include <QMainWindow>
+
+#include <functional>
+
+class ImageList;
+class QAction;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QStatusBar;
+class QToolBar;
+class QTreeWidget;
+
+class frmReceive : public QMainWindow {
+    Q_OBJECT
+public:
+    // The caption the window carries until it is filled.
+    static inline const QString DesignCaption = QStringLiteral("ﾒｯｾｰｼﾞを受信しています");
+    // Attachment pane widths in twips: collapsed, and the least width with attachments.
+    static constexpr int CollapsedPaneWidth = 120;
+    static constexpr int AttachedPaneWidth = 1215;
+
+    frmReceive();
+    ~frmReceive() override;
+
+    // ---- Menus (mnuPopUpMenu is hidden in the menu bar) ----
+    QMenu* mnuFileMenu;
+    QAction *mnuFileOpen, *mnuFileMove, *mnuFileDelete, *mnuFileSep1, *mnuFileSend, *mnuFileClear,
+        *mnuFileAllRecv, *mnuFileCopy, *mnuFileSep2, *mnuFilePrint, *mnuFileSep3, *mnuFileEnd;
+    QMenu* mnuOptionMenu;
+    QAction* mnuOptionFont;
+    QMenu* mnuToolMenu;
+    QAction* mnuToolBack;
+    QMenu* mnuToolConvert;
+    QAction *mnuToolJisToSJis, *mnuToolJisToEuc, *mnuToolSJisToJis, *mnuToolSJisToEuc, *mnuToolEucToJis,
+        *mnuToolEucToSJis, *mnuToolBase64ToSJis;
+    QMenu* mnuPopUpMenu;
+    QAction *mnuPopUpOpen, *mnuPopUpMove, *mnuPopUpDelete;
+
+    // ---- Controls ----
+    QToolBar* tolBar;
+    QStatusBar* StatusBar1;
+    QWidget* picFrame;
+    QPlainTextEdit* txtReceive;
+    QTreeWidget* lvwAddFile;
+    QWidget* PicLine;
+    QPushButton *cmdSend, *cmdEnd;
+    QObject* CommonDialog1;
+    ImageList *ImgList, *imgToolBar, *ImgListDummy, *ImgListLargeDummy;
+    QLabel *PicDummy, *picLargeDummy;
+
+    // ---- Members ----
+    // The slot number, set when the window is filled.
+    int SlotIndex = -1;
+    // True once the first activation has run.
+    bool Activated = false;
+    // The text at the first activation.
+    QString RestoreText;
+
+    // The text as the program keeps it (CR LF line ends); the text box only shows it.
+    QString Text() const { return m_text; }
+    void SetText(const QString& text);
+    // The computer name of the message's sender; the reply ticks its rows (LastSender while it is empty).
+    QString Sender() const { return m_sender; }
+    void SetSender(const QString& sender) { m_sender = sender; }
+    // The text is hidden by the password.
+    bool Locked() const;
+
+    // ---- Events and commands ----
+    // The load: placement, font and lock state, only while ReceiveOpening is set; runs once.
+    void Form_Load();
+    // The first activation: the offset of slots above 0 and RestoreText.
+    void Form_Activate();
+    // The layout, on every size change and at the first show.
+    void Form_Resize();
+    // Close command (cmdEnd, "閉じる(&E)", toolbar "Exit").
+    void cmdEnd_Click();
+    // Reply command (cmdSend, "返信(&S)...", toolbar "Reverce" after its folder test).
+    void cmdSend_Click();
+    // Toolbar buttons by their key text; unknown keys do nothing.
+    void tolBar_ButtonClick(const QString& key);
+    // Unlock through the password prompt (toolbar "Password").
+    void Unlock();
+    // Font command ("ﾌｫﾝﾄ(&F)...", toolbar "Font").
+    void mnuOptionFont_Click();
+    // Splitter drag: the buttons held and the pointer's x in twips from PicLine's left edge.
+    void PicLine_MouseMove(Qt::MouseButtons buttons, double x);
+
+    // Points where the window reaches other modules; tests replace them.
+    struct Hooks {
+        std::function<bool(QWidget*)> askPassword; // default: TalveskB::AskPassword
+    };
+    static Hooks& hooks();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildMenus();
+    void buildToolbar();
+    void buildControls();
+    void layoutOnce();
+    void setLockControls(bool locked);
+    void storePlacement();
+    // Frees the slot and unloads the window (the before-unload step runs in closeEvent).
+    void unload();
+    void beforeUnload();
+    int clientOffsetY() const;
+
+    QString m_text;
+    QString m_sender;
+    bool m_loaded = false;
+    bool m_shown = false;
+    bool m_unloading = false;
+    bool m_commandRunning = false;
+    bool m_inResize = false;
+    bool m_resizeAgain = false;
+};
