@@ -16,6 +16,7 @@
 #include "mainwindow/UnsentMessage.h"
 #include "messaging/AttachQueue.h"
 #include "messaging/Datagram.h"
+#include "messaging/SendCommand.h"
 #include "messaging/UserDirectory.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SerialPort.h"
@@ -109,6 +110,7 @@ frmServer::frmServer()
     timBlink = new Timer(QStringLiteral("timBlink"), this, 0, false);
     connect(timBlink, &Timer::tick, this, &frmServer::timBlink_Timer);
     connect(timModem, &Timer::tick, this, &frmServer::timModem_Timer);
+    ConnectSendCommands(this);
     ConnectAttachPane(this);
 
     connect(&Tray::current(), &Tray::activated, this, &frmServer::picTray_MouseMove);
