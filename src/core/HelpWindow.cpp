@@ -154,9 +154,12 @@ void HelpWindow::GoToItem(QTreeWidgetItem* item)
 {
     if (!item)
         return;
-    if (txtHelp->source() != DocumentUrl())
+    // Loading the document again rebuilds the contents list, item included.
+    const int blockNumber = item->data(0, BlockRole).toInt();
+    // A link inside the document leaves its place in the source; that is still the document.
+    if (txtHelp->source().adjusted(QUrl::RemoveFragment) != DocumentUrl())
         LoadDocument();
-    const QTextBlock block = txtHelp->document()->findBlockByNumber(item->data(0, BlockRole).toInt());
+    const QTextBlock block = txtHelp->document()->findBlockByNumber(blockNumber);
     if (!block.isValid())
         return;
     txtHelp->setTextCursor(QTextCursor(block));
@@ -177,7 +180,7 @@ void HelpWindow::FindNext()
 
 void HelpWindow::ShowContents()
 {
-    if (txtHelp->source() != DocumentUrl())
+    if (txtHelp->source().adjusted(QUrl::RemoveFragment) != DocumentUrl())
         LoadDocument();
     txtHelp->moveCursor(QTextCursor::Start);
     txtHelp->verticalScrollBar()->setValue(0);

@@ -2,7 +2,9 @@
 
 #include "platform/Yield.h"
 
+#include <QPainter>
 #include <QPointer>
+#include <QStyledItemDelegate>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -76,6 +78,31 @@ void SelectListItem(QWidget* window, int row)
 void SelectAddFileItem(QWidget* window, int row)
 {
     selectRow(window, "lvwAddFile", row);
+}
+
+namespace {
+
+class GridLineDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        const QRect r = option.rect;
+        painter->save();
+        painter->setPen(option.palette.color(QPalette::Midlight));
+        painter->drawLine(r.topRight(), r.bottomRight());
+        painter->drawLine(r.bottomLeft(), r.bottomRight());
+        painter->restore();
+    }
+};
+
+} // namespace
+
+void ShowGridLines(QTreeWidget* list)
+{
+    list->setItemDelegate(new GridLineDelegate(list));
 }
 
 } // namespace TalveskB

@@ -15,6 +15,10 @@ void AutoSizeColumns(QTreeWidget* list, int lastColumn);
 // each button's own setting. The state is the toolbar's dynamic property "flat" (absent: not flat).
 void ToggleFlatToolbar(QToolBar* toolBar);
 
+// Grid lines on a report list: each item is painted as usual, then a light line (the palette's midlight)
+// along its right and bottom edge. The list keeps its check boxes and icons.
+void ShowGridLines(QTreeWidget* list);
+
 // Selects row `row` of the window's list "LstView" (or "lvwAddFile") and gives the list the focus. Only
 // when the list has rows; a row beyond the list selects nothing but the list still gets the focus.
 void SelectListItem(QWidget* window, int row);

@@ -154,15 +154,13 @@ void BringUpMainWindow()
 {
     frmServer* main = Instance<frmServer>();
     WindowPlacement::SetState(main, WindowPlacement::State::Minimized);
-    // The normal state is set before the rectangle: leaving the minimized state would otherwise give
-    // the window back its design size on some platforms.
-    if (StartMode == QLatin1String("0"))
-        WindowPlacement::SetState(main, WindowPlacement::State::Normal);
     int left = 0, top = 0, width = 0, height = 0;
     if (wholeNumber(MainLeft, &left) && wholeNumber(MainTop, &top) && wholeNumber(MainWidth, &width) &&
         wholeNumber(MainHeight, &height))
         WindowPlacement::SetOuterRectTwips(main, QRect(left, top, width, height));
     MainPlaced = true;
+    if (StartMode == QLatin1String("0"))
+        WindowPlacement::SetState(main, WindowPlacement::State::Normal);
     main->show();
     Yield();
     if (QPointer<frmServer> alive = Existing<frmServer>()) {
@@ -179,13 +177,14 @@ void ShowOwnIdentity(frmServer* main)
     main->lblLocalPort->setText(own.LocalPort);
 }
 
-// Full-row selection and hot tracking on the user list; its check boxes stay.
+// Full-row selection, hot tracking and grid lines on the user list; its check boxes stay.
 void ApplyUserListStyles(QTreeWidget* list)
 {
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setAllColumnsShowFocus(true);
     list->setMouseTracking(true);
     list->setProperty("hotTracking", true);
+    ShowGridLines(list);
 }
 
 // A failed bind ends the program without the shut-down; the user is told which address and port.

@@ -14,6 +14,7 @@
 #include "mainwindow/TabStrip.h"
 #include "mainwindow/TrayIcon.h"
 #include "mainwindow/UnsentMessage.h"
+#include "mainwindow/frmAbout.h"
 #include "messaging/AttachQueue.h"
 #include "messaging/Datagram.h"
 #include "messaging/SendCommand.h"
@@ -114,6 +115,7 @@ frmServer::frmServer()
     ConnectAttachPane(this);
 
     connect(&Tray::current(), &Tray::activated, this, &frmServer::picTray_MouseMove);
+    ConnectAboutAndLog(this);
     connect(qApp, &QCoreApplication::aboutToQuit, this, &frmServer::Shutdown);
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { mnuEnd_Click(); });
     SetMainForm([] { return static_cast<QWidget*>(Existing<frmServer>()); });

@@ -5,6 +5,8 @@
 #include <QEvent>
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
+#include <QWindowStateChangeEvent>
 
 #include <algorithm>
 
@@ -52,9 +54,9 @@ private:
             deleteLater();
             return;
         }
-        if (!w->isVisible() ||
-            (w->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
-            return;
+        // Hidden will do once the frame is known: a window started minimized into the tray is laid out
+        // as it is restored, before it shows, and the layout must find the placed size.
+        if (w->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) return;
         const QMargins m = FrameMargins(w);
         if (m.isNull()) return;
         w->setProperty(PendingOuterSize, QVariant());
@@ -65,6 +67,50 @@ private:
     }
 
     QPointer<QWidget> m_window;
+};
+
+// Keeps a window's state in the program's hands while the window is hidden:
+// - a window that has no native window yet takes its state on the widget only (see SetState); the
+//   native window that the first show creates gets it before the window system maps it;
+// - a hidden window keeps the state the program gave it. Under X11 the window manager's properties of a
+//   window that was just withdrawn can still arrive and read as "normal", and the tray would then find
+//   no minimized window to bring back; a platform may also report an earlier state late.
+class StateKeeper : public QObject
+{
+public:
+    explicit StateKeeper(QWidget* window) : QObject(window)
+    {
+        setObjectName(QLatin1String(Name));
+        window->installEventFilter(this);
+    }
+
+    static StateKeeper* of(QWidget* window)
+    {
+        auto* keeper = dynamic_cast<StateKeeper*>(
+            window->findChild<QObject*>(QLatin1String(Name), Qt::FindDirectChildrenOnly));
+        return keeper ? keeper : new StateKeeper(window);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* w = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Show && !event->spontaneous() && m_stateOnShow) {
+            m_stateOnShow = false;
+            if (QWindow* native = w->windowHandle())
+                native->setWindowStates(w->windowState() & ~Qt::WindowActive);
+        } else if (event->type() == QEvent::WindowStateChange && event->spontaneous() && !w->isVisible() &&
+                   (w->windowState() & ~Qt::WindowActive) != m_requested) {
+            w->overrideWindowState(m_requested);
+            return true;
+        }
+        return false;
+    }
+
+    bool m_stateOnShow = false;
+    Qt::WindowStates m_requested; // the state the program gave the window last
+
+private:
+    static constexpr const char* Name = "talveskStateKeeper";
 };
 
 void setOuterSize(QWidget* window, QSize outer)
@@ -97,6 +143,19 @@ void SetState(QWidget* window, State state)
         s |= Qt::WindowMinimized | (window->windowState() & Qt::WindowMaximized);
     else if (state == State::Maximized)
         s |= Qt::WindowMaximized;
+    if (s == window->windowState()) return;
+    StateKeeper* keeper = StateKeeper::of(window);
+    keeper->m_requested = s & ~Qt::WindowActive;
+    if (!window->testAttribute(Qt::WA_WState_Created)) {
+        // No native window yet: setWindowState() would create one in that state, and under X11 a native
+        // window that was minimized before it was ever mapped is mapped by leaving that state, and may
+        // be iconified by the window manager when it is mapped at last. So the state stays on the
+        // widget, with the same change event (overrideWindowState() is how the window system reports
+        // states to widgets), until the window is shown.
+        keeper->m_stateOnShow = true;
+        window->overrideWindowState(s);
+        return;
+    }
     window->setWindowState(s);
 }
 

@@ -15,7 +15,9 @@ namespace WindowPlacement
 enum class State { Normal = 0, Minimized = 1, Maximized = 2 };
 
 State GetState(const QWidget* window);
-// Sets the state; a hidden window takes it when it is next shown.
+// Sets the state; a hidden window takes it when it is next shown. A window that was never shown gets no
+// native window before it is: its state and rectangle reach the window system together at its first
+// show. While a window is hidden, a state change reported by the window system is undone.
 void SetState(QWidget* window, State state);
 
 // The frame's widths around the client rectangle (zero while the platform has not told them).

@@ -102,3 +102,30 @@ TEST_F(HelpWindowTest, SearchFindsTheKeyAndQuitClosesTheWindow)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(Existing<HelpWindow>(), nullptr);
 }
+
+TEST_F(HelpWindowTest, ContentsListStillWorksAfterALinkInTheDocument)
+{
+    HelpWindow::Run(nullptr, helpFile, 11);
+    HelpWindow* window = Existing<HelpWindow>();
+    ASSERT_NE(window, nullptr);
+    QTreeWidgetItem* last = window->lstContents->topLevelItem(window->lstContents->topLevelItemCount() - 1);
+    ASSERT_NE(last, nullptr);
+    const QString heading = last->text(0);
+
+    // A contents link of the document, as a click on it follows it.
+    QUrl link = HelpWindow::DocumentUrl();
+    link.setFragment(QStringLiteral("about"));
+    window->txtHelp->setSource(link);
+    ASSERT_EQ(window->txtHelp->source(), link);
+
+    // The list is not rebuilt under the click, and its entry still leads to its heading.
+    const QRect rect = window->lstContents->visualItemRect(last);
+    QTest::mouseClick(window->lstContents->viewport(), Qt::LeftButton, {}, rect.center());
+    EXPECT_EQ(window->lstContents->topLevelItem(window->lstContents->topLevelItemCount() - 1), last);
+    EXPECT_EQ(window->txtHelp->textCursor().block().text(), heading);
+
+    // The contents command goes back to the top without loading the document again.
+    window->ShowContents();
+    EXPECT_EQ(window->lstContents->topLevelItem(window->lstContents->topLevelItemCount() - 1), last);
+    EXPECT_EQ(window->txtHelp->verticalScrollBar()->value(), 0);
+}

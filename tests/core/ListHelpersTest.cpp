@@ -2,7 +2,10 @@
 #include "platform/Yield.h"
 
 #include <QHeaderView>
+#include <QImage>
 #include <QLineEdit>
+#include <QPixmap>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -208,4 +211,68 @@ TEST(SelectListItem, EmptyOrMissingListDoesNothing)
 
         c.helper(nullptr, 1);
     }
+}
+
+TEST(ShowGridLines, LinesAlongEachItemAndEverythingElseAsBefore)
+{
+    // The same list drawn without and with grid lines: only the right and bottom edge of each item may
+    // differ, and they do, so texts, check boxes and icons are drawn as before.
+    auto draw = [](bool grid, QList<QRect>* cells) {
+        QTreeWidget list;
+        list.setRootIsDecorated(false);
+        list.setColumnCount(2);
+        list.setFocusPolicy(Qt::NoFocus);
+        QPalette p = list.palette();
+        p.setColor(QPalette::Midlight, QColor(0, 200, 0));
+        list.setPalette(p);
+        QPixmap icon(16, 16);
+        icon.fill(Qt::red);
+        for (const char* name : {"Taro-pc", "Hanako"}) {
+            auto* item =
+                new QTreeWidgetItem(&list, QStringList{QLatin1String(name), QStringLiteral("192.168.10.5")});
+            item->setIcon(0, QIcon(icon));
+            item->setCheckState(0, name[0] == 'T' ? Qt::Checked : Qt::Unchecked);
+        }
+        list.resizeColumnToContents(0);
+        list.resizeColumnToContents(1);
+        if (grid)
+            ShowGridLines(&list);
+        list.resize(320, 120);
+        list.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&list));
+        if (cells)
+            for (int row = 0; row < list.topLevelItemCount(); ++row)
+                for (int c = 0; c < 2; ++c)
+                    *cells << list.visualRect(list.model()->index(row, c));
+        return list.viewport()->grab().toImage();
+    };
+    QList<QRect> cells;
+    const QImage plain = draw(false, nullptr);
+    const QImage grid = draw(true, &cells);
+    ASSERT_EQ(plain.size(), grid.size());
+    ASSERT_EQ(cells.size(), 4);
+    const QRgb line = qRgb(0, 200, 0);
+    auto onEdge = [&](int x, int y) {
+        for (const QRect& r : cells)
+            if (r.contains(x, y) && (x == r.right() || y == r.bottom()))
+                return true;
+        return false;
+    };
+    int differing = 0;
+    for (int y = 0; y < grid.height(); ++y)
+        for (int x = 0; x < grid.width(); ++x)
+            if (grid.pixel(x, y) != plain.pixel(x, y)) {
+                ++differing;
+                EXPECT_TRUE(onEdge(x, y)) << "changed pixel off the grid at " << x << "," << y;
+            }
+    EXPECT_GT(differing, 0);
+    for (const QRect& r : cells) {
+        EXPECT_EQ(grid.pixel(r.right(), r.center().y()), line);
+        EXPECT_EQ(grid.pixel(r.center().x(), r.bottom()), line);
+    }
+    int red = 0;
+    for (int y = cells[0].top(); y <= cells[0].bottom(); ++y)
+        for (int x = cells[0].left(); x <= cells[0].right(); ++x)
+            red += grid.pixel(x, y) == qRgb(255, 0, 0);
+    EXPECT_GT(red, 100) << "the icon";
 }

@@ -274,6 +274,43 @@ TEST_F(MainWindowTest, TrayMenuOpensOnceAndGreysRestoreWhileVisible)
     EXPECT_EQ(seen, (QStringList{"visible", "second click returned", "minimized"}));
 }
 
+TEST_F(MainWindowTest, StoredRectangleComesBackRunAfterRun)
+{
+    // Start-up's steps, then the shut-down's save, three times over; a minimized start is restored from
+    // the tray first. The settings file's default width is below the smallest window: the first layout
+    // widens it, and from then on every run gives back what the last one saved.
+    for (const bool minimizedStart : {false, true}) {
+        QRect stored(600, 450, 7215, 5700);
+        for (int run = 0; run < 3; ++run) {
+            SCOPED_TRACE(testing::Message() << (minimizedStart ? "minimized" : "normal") << " start, run "
+                                            << run);
+            frmServer* w = open();
+            WindowPlacement::SetState(w, WindowPlacement::State::Minimized);
+            WindowPlacement::SetOuterRectTwips(w, stored);
+            MainPlaced = true;
+            if (!minimizedStart)
+                WindowPlacement::SetState(w, WindowPlacement::State::Normal);
+            w->show();
+            Yield();
+            if (minimizedStart) {
+                EXPECT_TRUE(w->isMinimized());
+                EXPECT_FALSE(w->isVisible()) << "a minimized start lives in the tray";
+                tray.send(Tray::LeftDoubleClick);
+                Yield();
+            }
+            ASSERT_FALSE(w->isMinimized());
+            w->Shutdown();
+            const QRect saved(MainLeft.toInt(), MainTop.toInt(), MainWidth.toInt(), MainHeight.toInt());
+            EXPECT_EQ(saved, QRect(600, 450, 8520, 5700));
+            EXPECT_EQ(WindowPlacement::OuterRectTwips(w), saved);
+            stored = saved;
+            delete w;
+            flushDeletes();
+            MainPlaced = false;
+        }
+    }
+}
+
 TEST_F(MainWindowTest, LayoutSnapsBackToTheMinimumSize)
 {
     // The default rectangle of the settings file is narrower than the smallest window.

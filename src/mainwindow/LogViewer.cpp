@@ -1,0 +1,157 @@
+#include "mainwindow/LogViewer.h"
+
+#include "core/CommonDlg.h"
+#include "core/PathHelpers.h"
+#include "core/TalveskB.h"
+#include "core/TextHelpers.h"
+#include "mainwindow/frmServer.h"
+#include "platform/AnsiCodec.h"
+#include "platform/Clock.h"
+#include "platform/MsgBox.h"
+#include "platform/ProgramFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPointer>
+#include <QTextEdit>
+
+#include <algorithm>
+
+namespace TalveskB {
+
+namespace {
+
+// The first bytes of a file that decide whether it is plain text.
+constexpr qsizetype PlainTextProbeBytes = 101;
+
+bool isPlainTextByte(uchar b) { return b == 0 || b == 8 || b == 9 || b == 10 || b == 13 || b >= 32; }
+
+bool logFolderExists() { return QFileInfo(LogFolder()).isDir(); }
+
+bool makeLogFolder()
+{
+    return QDir().mkdir(LogFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// Creates an empty log file, readable and writable by the user only, when there is none.
+void createLogFile(const QString& path)
+{
+    if (QFileInfo::exists(path))
+        return;
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner))
+        file.close();
+}
+
+// The path of a file of the log folder; "" when the name is not one plain name in it.
+QString logFilePath(const QString& name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.contains(u'/') ||
+        name.contains(u'\\'))
+        return {};
+    for (const QChar c : name)
+        if (c.unicode() < 32 || c.unicode() == 127)
+            return {};
+    const QString folder = QDir::cleanPath(LogFolder());
+    const QString path = QDir::cleanPath(AddBackslash(folder) + name);
+    return QFileInfo(path).absolutePath() == folder ? path : QString();
+}
+
+void showLog(frmServer* form, const QString& text, const QString& name)
+{
+    form->rtxLog->setPlainText(ToWidgetText(text));
+    form->lblLogFileName->setText(name);
+    form->lblLogFileName->adjustSize();
+}
+
+} // namespace
+
+QString LogFolder() { return AddBackslash(ProgramFolder::path()) + QStringLiteral("Log"); }
+
+QString LogFileName(const QDate& date)
+{
+    return date.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".LOG");
+}
+
+QString ReadTextFile(const QString& path)
+{
+    // Only regular files: a pipe or a device could block the read for good.
+    if (!QFileInfo(path).isFile())
+        return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return {};
+    file.close();
+
+    QString text = AnsiCodec::decode(bytes);
+    const qsizetype probe = std::min(bytes.size(), PlainTextProbeBytes);
+    for (qsizetype i = 0; i < probe; ++i)
+        if (!isPlainTextByte(uchar(bytes[i])))
+            return text;
+    const qsizetype nul = text.indexOf(QChar(0));
+    if (nul >= 0)
+        text.truncate(nul);
+    return text;
+}
+
+void LogRead()
+{
+    frmServer* form = Existing<frmServer>();
+    if (!form)
+        return;
+    if (!logFolderExists()) {
+        makeLogFolder();
+        return;
+    }
+    const QString name = LogFileName(Clock::now().date());
+    const QString path = AddBackslash(LogFolder()) + name;
+    createLogFile(path);
+    showLog(form, ReadTextFile(path), name);
+}
+
+void KakoLog()
+{
+    QPointer<frmServer> form = Existing<frmServer>();
+    if (!form)
+        return;
+    if (!logFolderExists() && !makeLogFolder())
+        return;
+    const QString path = FileOpenDialog(form, QStringLiteral("ﾛｸﾞﾌｧｲﾙの参照"),
+                                        QStringLiteral("Log Files (*.log)|*.log"), QString(), 1, LogFolder());
+    if (!form || path.isEmpty())
+        return;
+    showLog(form, ReadTextFile(path), GetFileName(path));
+}
+
+void LogDelete()
+{
+    QPointer<frmServer> form = Existing<frmServer>();
+    if (!form)
+        return;
+    const QString shown = form->lblLogFileName->text();
+    const QString name = Trim(shown);
+    if (name.isEmpty())
+        return;
+    const QString path = logFilePath(name);
+    if (path.isEmpty())
+        return;
+    const int answer =
+        MsgBox::show(QStringLiteral("\"") + shown + QStringLiteral("\" を削除します　よろしいですか"),
+                     MsgBox::vbOKCancel + MsgBox::vbExclamation);
+    if (answer != MsgBox::vbOK || !form)
+        return;
+    // The link itself when the entry is one, never a folder.
+    const QFileInfo info(path);
+    if (info.isSymLink() || (info.exists() && !info.isDir()))
+        QFile::remove(path);
+    form->rtxLog->clear();
+    form->lblLogFileName->setText(QString());
+    form->lblLogFileName->adjustSize();
+}
+
+} // namespace TalveskB
