@@ -8,6 +8,7 @@
 #include "core/Settings.h"
 #include "core/TalveskB.h"
 #include "core/TextHelpers.h"
+#include "mainwindow/AttachPane.h"
 #include "mainwindow/Pictures.h"
 #include "mainwindow/ReceivedPane.h"
 #include "mainwindow/TabStrip.h"
@@ -17,6 +18,7 @@
 #include "messaging/AttachQueue.h"
 #include "messaging/DataArrival.h"
 #include "messaging/Datagram.h"
+#include "messaging/SendCommand.h"
 #include "messaging/UserDirectory.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SerialPort.h"
@@ -110,6 +112,8 @@ frmServer::frmServer()
     timBlink = new Timer(QStringLiteral("timBlink"), this, 0, false);
     connect(timBlink, &Timer::tick, this, &frmServer::timBlink_Timer);
     connect(timModem, &Timer::tick, this, &frmServer::timModem_Timer);
+    ConnectSendCommands(this);
+    ConnectAttachPane(this);
 
     connect(&Tray::current(), &Tray::activated, this, &frmServer::picTray_MouseMove);
     ConnectAboutAndLog(this);

@@ -106,10 +106,8 @@ bool SendToRow(UdpSocket& socket, const QTreeWidgetItem* row, const QByteArray& 
         return false;
     const QString host =
         SendMode != QLatin1String("0") ? row->text(LstCol::ComputerName) : row->text(LstCol::IPAddress);
-    const quint16 port = rowPort(row->text(LstCol::LocalPort));
-    if (port == 0)
-        return false;
-    return socket.SendData(datagram, host, port);
+    // A port column that is no port number gives 0, which the socket refuses with its error noted.
+    return socket.SendData(datagram, host, rowPort(row->text(LstCol::LocalPort)));
 }
 
 void SendToComputer(QTreeWidget* lst, UdpSocket& socket, const QString& strComputerName,

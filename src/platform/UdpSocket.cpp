@@ -135,16 +135,20 @@ QString UdpSocket::LocalHostName() const { return SystemIdentity::HostName(); }
 
 bool UdpSocket::SendData(const QByteArray& data, const QString& remoteHost, quint16 remotePort)
 {
+    m_errorNumber = 0;
     if (m_state != SocketState::Open || m_fd < 0) {
+        m_errorNumber = ENOTCONN;
         m_errorText = QStringLiteral("Socket is not open");
         return false;
     }
     if (remotePort == 0) {
+        m_errorNumber = EINVAL;
         m_errorText = QStringLiteral("Invalid remote port");
         return false;
     }
     const QString ip = HostResolver::LookupIPv4(remoteHost);
     if (ip.isEmpty()) {
+        m_errorNumber = EHOSTUNREACH;
         m_errorText = QStringLiteral("Host not found: %1").arg(remoteHost);
         return false;
     }
@@ -168,6 +172,7 @@ bool UdpSocket::SendData(const QByteArray& data, const QString& remoteHost, quin
             waited = true;
             continue;
         }
+        m_errorNumber = error;
         m_errorText = errnoText(error);
         return false;
     }

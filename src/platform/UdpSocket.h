@@ -35,6 +35,8 @@ public:
     SocketState State() const { return m_state; }
     // Text of the last failure (bind or send), "" when none.
     QString ErrorText() const { return m_errorText; }
+    // The system error number (errno) of the last failed send, 0 after a send that succeeded.
+    int ErrorNumber() const { return m_errorNumber; }
     // The address the socket is bound to; the station's primary IPv4 address when it is closed or bound
     // to every address.
     QString LocalIP() const;
@@ -59,6 +61,7 @@ private:
     int m_fd = -1;
     SocketState m_state = SocketState::Closed;
     QString m_errorText;
+    int m_errorNumber = 0;
     QString m_boundIp;
     quint16 m_boundPort = 0;
     QSocketNotifier* m_notifier = nullptr;

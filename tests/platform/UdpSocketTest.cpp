@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <memory>
 
 namespace {
@@ -254,4 +255,29 @@ TEST_F(UdpSocketTest, SendsToAComputerName)
     EXPECT_FALSE(sender->SendData("lost", QStringLiteral("nobody"), peer.port()));
     EXPECT_FALSE(sender->ErrorText().isEmpty());
     EXPECT_FALSE(sender->SendData("lost", Loopback, 0)) << "port 0 is no destination";
+}
+
+TEST_F(UdpSocketTest, FailedSendsCarryAnErrorNumberThatTheNextSendClears)
+{
+    HostResolver::SetLookupHook([](const QString&) { return QString(); });
+    const struct {
+        const char* why;
+        QString host;
+        quint16 port;
+        int number;
+    } cases[] = {
+        {"no destination port", Loopback, 0, EINVAL},
+        {"unknown host", QStringLiteral("nobody"), 1234, EHOSTUNREACH},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(sender->SendData("x", c.host, c.port)) << c.why;
+        EXPECT_EQ(sender->ErrorNumber(), c.number) << c.why;
+        send("ok");
+        EXPECT_EQ(sender->ErrorNumber(), 0) << c.why;
+    }
+    EXPECT_FALSE(sender->SendData(QByteArray(UdpSocket::MaxDatagramSize + 1, 'z'), Loopback, 1234));
+    EXPECT_EQ(sender->ErrorNumber(), EMSGSIZE);
+    sender->Close();
+    EXPECT_FALSE(sender->SendData("x", Loopback, 1234));
+    EXPECT_EQ(sender->ErrorNumber(), ENOTCONN);
 }

@@ -1,0 +1,164 @@
+#include "mainwindow/AttachPane.h"
+
+#include "core/AttachIcons.h"
+#include "core/ShellFileOps.h"
+#include "core/TalveskB.h"
+#include "mainwindow/MainLayout.h"
+#include "mainwindow/frmServer.h"
+#include "platform/NetworkPath.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Shell.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTreeWidget>
+
+namespace TalveskB {
+
+namespace {
+
+// Hands the list's mouse and key events to the pane's handlers.
+class AttachPaneEvents : public QObject {
+public:
+    explicit AttachPaneEvents(frmServer* form) : QObject(form), m_form(form)
+    {
+        form->lvwAddFile->installEventFilter(this);
+        form->lvwAddFile->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!m_form)
+            return false;
+        QTreeWidget* list = m_form->lvwAddFile;
+        if (watched == list->viewport()) {
+            switch (event->type()) {
+            case QEvent::MouseButtonPress:
+                lvwAddFile_MouseDown(m_form, static_cast<QMouseEvent*>(event)->buttons());
+                m_pressed = true;
+                break;
+            case QEvent::MouseButtonRelease:
+                if (m_pressed) {
+                    m_pressed = false;
+                    if (m_form->AddFileRightClick) {
+                        lvwAddFile_Click(m_form);
+                        return true;
+                    }
+                }
+                break;
+            case QEvent::MouseButtonDblClick: {
+                const auto* me = static_cast<QMouseEvent*>(event);
+                lvwAddFile_MouseDown(m_form, me->buttons());
+                m_pressed = false;
+                if (me->button() == Qt::LeftButton) {
+                    lvwAddFile_DblClick(m_form);
+                    return true;
+                }
+                break;
+            }
+            default:
+                break;
+            }
+        } else if (watched == list && event->type() == QEvent::KeyPress) {
+            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+                lvwAddFile_KeyDown(m_form, vbKeyDelete);
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    QPointer<frmServer> m_form;
+    bool m_pressed = false;
+};
+
+// The folder in the file manager; whether it could be started is not looked at.
+void openFolder(const QString& hostPath)
+{
+    QStringList command;
+    if (const auto manager = Shell::FileManager())
+        command = DesktopApps::CommandFor(*manager, hostPath);
+    if (command.isEmpty())
+        command = QStringList{QStringLiteral("xdg-open"), hostPath};
+    Shell::Launch(command.front(), command.mid(1), ProgramFolder::path());
+}
+
+} // namespace
+
+void mnuPopUpTempOpen_Click(frmServer* form)
+{
+    if (!form)
+        return;
+    QString path;
+    bool found = false;
+    for (int i = 0; i < form->lvwAddFile->topLevelItemCount() && !found; ++i) {
+        const QTreeWidgetItem* row = form->lvwAddFile->topLevelItem(i);
+        if (row->isSelected()) {
+            path = row->text(0);
+            found = true;
+        }
+    }
+    if (!found)
+        return;
+    const QString hostPath = NetworkPath::ToHostPath(path);
+    const Shell::Probe probe = Shell::ProbePath(hostPath);
+    if (!probe.answered || !probe.exists)
+        return;
+    if (probe.isFolder)
+        openFolder(hostPath);
+    else
+        ShellOpenFile(path);
+}
+
+void mnuPopUpTempDelete_Click(frmServer* form) { lvwAddFile_KeyDown(form, vbKeyDelete); }
+
+void lvwAddFile_MouseDown(frmServer* form, Qt::MouseButtons buttons)
+{
+    if (form)
+        form->AddFileRightClick = buttons == Qt::RightButton;
+}
+
+void lvwAddFile_Click(frmServer* form)
+{
+    if (form && form->AddFileRightClick)
+        form->mnuPopUpTempMenu->exec(QCursor::pos());
+}
+
+void lvwAddFile_DblClick(frmServer* form) { mnuPopUpTempOpen_Click(form); }
+
+void lvwAddFile_KeyDown(frmServer* form, int KeyCode)
+{
+    if (!form || KeyCode != vbKeyDelete)
+        return;
+    QTreeWidget* list = form->lvwAddFile;
+    for (int i = list->topLevelItemCount() - 1; i >= 0; --i)
+        if (list->topLevelItem(i)->isSelected())
+            delete list->takeTopLevelItem(i);
+    if (list->topLevelItemCount() == 0) {
+        InitAttachList(form);
+        AddFileWidth = MainLayout::CollapsedPaneWidth;
+        form->Form_Resize();
+        return;
+    }
+    QTreeWidgetItem* first = list->topLevelItem(0);
+    list->setCurrentItem(first);
+    first->setSelected(true);
+    list->setFocus();
+}
+
+void ConnectAttachPane(frmServer* form)
+{
+    new AttachPaneEvents(form);
+    QObject::connect(form->mnuPopUpTempOpen, &QAction::triggered, form,
+                     [form] { mnuPopUpTempOpen_Click(form); });
+    QObject::connect(form->mnuPopUpTempDelete, &QAction::triggered, form,
+                     [form] { mnuPopUpTempDelete_Click(form); });
+}
+
+} // namespace TalveskB

@@ -1,0 +1,56 @@
+#pragma once
+// The commands of the main window's send page: send, send-clear and attach, and the broadcast box
+// `chkDoho`, whose change ticks or unticks every row of the user list.
+#include <QString>
+#include <QStringList>
+
+class frmServer;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace TalveskB {
+
+// Check-box states of user-list rows, as SetAllUserChecks takes them.
+constexpr int UserCheckOff = 0x1000;
+constexpr int UserCheckOn = 0x2000;
+
+// A row counts as ticked unless its check box is plainly unticked.
+bool IsUserRowTicked(const QTreeWidgetItem* row);
+
+// The name a recipient row goes by: its user name trimmed, or its computer name trimmed when the user
+// name is blank.
+QString RecipientName(const QTreeWidgetItem* row);
+
+// Field RecipientList of a message: "name(COMPUTER)" per row (the computer name in upper case), joined
+// by ","; one blank when there are none.
+QString RecipientListField(const QList<const QTreeWidgetItem*>& rows);
+
+// Field AttachmentList of a message: the part of each path after its last separator, joined by ",";
+// parts that are blank are left out; one blank when none remains.
+QString AttachmentListField(const QStringList& paths);
+
+// A file name the attach command takes: one without CR, LF, "," or "\", which would break the
+// datagram's fields or the name of the copy a Windows peer receives.
+bool IsAttachableFileName(const QString& name);
+
+// The send command: one message to every ticked row of the user list, or with the broadcast box ticked
+// to every row but the own computer's; attachments are copied into each recipient's drop folder (queued
+// under "Send" when that fails). A send started while another one runs is ignored.
+void cmdSend_Click(frmServer* form);
+// Empties the send text and the attachment list, unticks the broadcast box and every row, collapses
+// the attachment pane.
+void cmdSendClear_Click(frmServer* form);
+// Adds a file picked in the open-file dialog to the attachment list; AddFileBusy is on meanwhile.
+void cmdAddFile_Click(frmServer* form);
+// The broadcast box changed: every row is ticked or unticked with it.
+void chkDoho_Click(frmServer* form);
+
+// Every row of the list gets the state: UserCheckOn ticks, UserCheckOff unticks.
+void SetAllUserChecks(QTreeWidget* list, int lngState);
+// The same on the main window's user list.
+void SetAllUserChecks(int lngState);
+
+// Connects the send page's buttons and the broadcast box to the commands above.
+void ConnectSendCommands(frmServer* form);
+
+} // namespace TalveskB
