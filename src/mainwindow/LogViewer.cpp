@@ -1,5 +1,7 @@
 #include "mainwindow/LogViewer.h"
 
+#include "messaging/TrafficLog.h"
+
 #include "core/CommonDlg.h"
 #include "core/PathHelpers.h"
 #include "core/TalveskB.h"
@@ -28,11 +30,11 @@ constexpr qsizetype PlainTextProbeBytes = 101;
 
 bool isPlainTextByte(uchar b) { return b == 0 || b == 8 || b == 9 || b == 10 || b == 13 || b >= 32; }
 
-bool logFolderExists() { return QFileInfo(LogFolder()).isDir(); }
+bool logFolderExists() { return QFileInfo(TrafficLogFolder()).isDir(); }
 
-bool makeLogFolder()
+bool makeTrafficLogFolder()
 {
-    return QDir().mkdir(LogFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return QDir().mkdir(TrafficLogFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 // Creates an empty log file, readable and writable by the user only, when there is none.
@@ -54,7 +56,7 @@ QString logFilePath(const QString& name)
     for (const QChar c : name)
         if (c.unicode() < 32 || c.unicode() == 127)
             return {};
-    const QString folder = QDir::cleanPath(LogFolder());
+    const QString folder = QDir::cleanPath(TrafficLogFolder());
     const QString path = QDir::cleanPath(AddBackslash(folder) + name);
     return QFileInfo(path).absolutePath() == folder ? path : QString();
 }
@@ -67,13 +69,6 @@ void showLog(frmServer* form, const QString& text, const QString& name)
 }
 
 } // namespace
-
-QString LogFolder() { return AddBackslash(ProgramFolder::path()) + QStringLiteral("Log"); }
-
-QString LogFileName(const QDate& date)
-{
-    return date.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".LOG");
-}
 
 QString ReadTextFile(const QString& path)
 {
@@ -105,11 +100,11 @@ void LogRead()
     if (!form)
         return;
     if (!logFolderExists()) {
-        makeLogFolder();
+        makeTrafficLogFolder();
         return;
     }
-    const QString name = LogFileName(Clock::now().date());
-    const QString path = AddBackslash(LogFolder()) + name;
+    const QString name = TrafficLogName(Clock::now().date());
+    const QString path = AddBackslash(TrafficLogFolder()) + name;
     createLogFile(path);
     showLog(form, ReadTextFile(path), name);
 }
@@ -119,10 +114,11 @@ void KakoLog()
     QPointer<frmServer> form = Existing<frmServer>();
     if (!form)
         return;
-    if (!logFolderExists() && !makeLogFolder())
+    if (!logFolderExists() && !makeTrafficLogFolder())
         return;
-    const QString path = FileOpenDialog(form, QStringLiteral("ﾛｸﾞﾌｧｲﾙの参照"),
-                                        QStringLiteral("Log Files (*.log)|*.log"), QString(), 1, LogFolder());
+    const QString path =
+        FileOpenDialog(form, QStringLiteral("ﾛｸﾞﾌｧｲﾙの参照"), QStringLiteral("Log Files (*.log)|*.log"),
+                       QString(), 1, TrafficLogFolder());
     if (!form || path.isEmpty())
         return;
     showLog(form, ReadTextFile(path), GetFileName(path));

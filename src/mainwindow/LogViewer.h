@@ -9,11 +9,6 @@ class frmServer;
 
 namespace TalveskB {
 
-// The folder Log under the program folder.
-QString LogFolder();
-// The name of a day's log: "yyyymmdd.LOG".
-QString LogFileName(const QDate& date);
-
 // The whole file as text (CP932). The first 101 bytes decide whether it is plain text: a byte 1..7, 11,
 // 12 or 14..31 there makes it not; a plain-text file ends at its first NUL, any other is given whole.
 // "" when the file cannot be read. The file is only read, never created or changed.

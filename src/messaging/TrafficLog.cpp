@@ -63,10 +63,12 @@ QString TrafficLogEntry(const QString& label, const QString& party, const QStrin
 
 QString TrafficLogFolder() { return ProgramFolder::path() + QStringLiteral("/Log"); }
 
-QString TrafficLogPath(const QDate& date)
+QString TrafficLogName(const QDate& date)
 {
-    return TrafficLogFolder() + u'/' + date.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".LOG");
+    return date.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".LOG");
 }
+
+QString TrafficLogPath(const QDate& date) { return TrafficLogFolder() + u'/' + TrafficLogName(date); }
 
 bool AppendTrafficLog(const QString& label, const QString& party, const QString& text)
 {

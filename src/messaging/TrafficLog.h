@@ -33,8 +33,9 @@ QString LongTimeText(const QTime& time, const QLocale& locale = QLocale());
 QString TrafficLogEntry(const QString& label, const QString& party, const QString& text,
                         const QDateTime& when, const QLocale& locale = QLocale());
 
-// "Log" under the program folder, and the path of the day's file in it.
+// "Log" under the program folder, the name of a day's file ("yyyymmdd.LOG") and its path.
 QString TrafficLogFolder();
+QString TrafficLogName(const QDate& date);
 QString TrafficLogPath(const QDate& date);
 
 // Appends one entry, dated by Clock::now(), to the day's file. False when it could not be written; the
