@@ -15,6 +15,7 @@
 #include "mainwindow/TrayIcon.h"
 #include "mainwindow/UnsentMessage.h"
 #include "mainwindow/frmAbout.h"
+#include "mainwindow/frmOption.h"
 #include "messaging/AttachQueue.h"
 #include "messaging/DataArrival.h"
 #include "messaging/Datagram.h"
@@ -114,6 +115,7 @@ frmServer::frmServer()
     connect(timModem, &Timer::tick, this, &frmServer::timModem_Timer);
     ConnectSendCommands(this);
     ConnectAttachPane(this);
+    ConnectOptions(this);
 
     connect(&Tray::current(), &Tray::activated, this, &frmServer::picTray_MouseMove);
     ConnectAboutAndLog(this);
@@ -935,7 +937,7 @@ void frmServer::mnuPopUpMotoSize_Click()
 void frmServer::mnuPopUpSound_Click()
 {
     mnuPopUpMotoSize_Click();
-    // The options command of the main menu follows here.
+    // The options command follows: ConnectOptions connects it after this handler.
 }
 
 void frmServer::mnuPopUpNoBlink_Click() { ClearArrivalNotice(false); }

@@ -24,6 +24,12 @@ Backend& backendSlot()
     return backend;
 }
 
+std::function<void()>& stopSlot()
+{
+    static std::function<void()> stop;
+    return stop;
+}
+
 // The one canberra context, opened on first use; nullptr when no sound system can be reached.
 ca_context* context()
 {
@@ -119,9 +125,19 @@ void Beep()
         realBeep();
 }
 
+void Stop()
+{
+    if (const auto& stop = stopSlot())
+        stop();
+    else if (ca_context* ctx = context())
+        ca_context_cancel(ctx, SoundId);
+}
+
 void SetBackend(Backend backend)
 {
     backendSlot() = std::move(backend);
 }
+
+void SetStopHook(std::function<void()> stop) { stopSlot() = std::move(stop); }
 
 } // namespace Sound

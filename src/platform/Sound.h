@@ -14,6 +14,9 @@ void PlayFile(const QString& path, bool async);
 // The default sound.
 void Beep();
 
+// Ends the sound that is playing, if any; plays nothing, not even the default sound.
+void Stop();
+
 // What PlayFile and Beep use underneath; tests replace them. play answers whether the file is playing
 // (or, when synchronous, was played). Members left empty use the real ones.
 struct Backend {
@@ -21,5 +24,7 @@ struct Backend {
     std::function<void()> beep;
 };
 void SetBackend(Backend backend);
+// What Stop uses underneath (tests); an empty function restores the real one.
+void SetStopHook(std::function<void()> stop);
 
 } // namespace Sound

@@ -83,3 +83,17 @@ TEST(Sound, BeepUsesTheBackend)
     Sound::SetBackend({});
     Sound::Beep(); // the real default sound: harmless on the offscreen platform
 }
+
+TEST(Sound, StopEndsAPlayingSoundAndPlaysNothing)
+{
+    QTemporaryDir dir;
+    const QString wave = dir.filePath("silence.wav");
+    ASSERT_TRUE(writeFileBytes(wave, silentWave()));
+    CountedBeep sound;
+    Sound::Stop(); // nothing playing
+    Sound::PlayFile(wave, true);
+    const int afterPlay = sound.beeps;
+    Sound::Stop();
+    Sound::Stop();
+    EXPECT_EQ(sound.beeps, afterPlay) << "stopping never sounds the default sound";
+}
