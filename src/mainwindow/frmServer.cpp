@@ -14,6 +14,7 @@
 #include "mainwindow/UnsentMessage.h"
 #include "messaging/AttachQueue.h"
 #include "messaging/Datagram.h"
+#include "messaging/UserCommands.h"
 #include "messaging/UserDirectory.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SerialPort.h"
@@ -113,6 +114,7 @@ frmServer::frmServer()
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { mnuEnd_Click(); });
     SetMainForm([] { return static_cast<QWidget*>(Existing<frmServer>()); });
     qApp->installEventFilter(this);
+    ConnectUserCommands(this);
 
     resize(Twips::toPixelsX(9600), Twips::toPixelsY(6600));
     Form_Load();
