@@ -20,6 +20,7 @@
 #include "messaging/DataArrival.h"
 #include "messaging/Datagram.h"
 #include "messaging/SendCommand.h"
+#include "messaging/UserCommands.h"
 #include "messaging/UserDirectory.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SerialPort.h"
@@ -125,6 +126,7 @@ frmServer::frmServer()
     ConnectDataArrival(this);
     qApp->installEventFilter(this);
     ConnectReceivedPane(this);
+    ConnectUserCommands(this);
 
     resize(Twips::toPixelsX(9600), Twips::toPixelsY(6600));
     Form_Load();
