@@ -10,6 +10,7 @@
 #include "mainwindow/TrayIcon.h"
 #include "mainwindow/frmServer.h"
 #include "messaging/Datagram.h"
+#include "messaging/UserCommands.h"
 #include "messaging/UserDirectory.h"
 #include "platform/ArchiverVersions.h"
 #include "platform/Fonts.h"
@@ -169,14 +170,6 @@ void BringUpMainWindow()
     }
 }
 
-void ShowOwnIdentity(frmServer* main)
-{
-    const UserEntry& own = UserEntries[0];
-    main->lblMyComputer->setText(own.UserName + u'(' + own.ComputerName + u')');
-    main->lblMyIPAddress->setText(own.IPAddress);
-    main->lblLocalPort->setText(own.LocalPort);
-}
-
 // Full-row selection, hot tracking and grid lines on the user list; its check boxes stay.
 void ApplyUserListStyles(QTreeWidget* list)
 {
@@ -229,7 +222,7 @@ bool StartUp(SingleInstance& instance)
     if (main->tcpServer->State() != UdpSocket::SocketState::Closed)
         main->tcpServer->Close();
     SettleOwnIdentity(SystemIdentity::ComputerName(), SystemIdentity::UserName(), main->tcpServer->LocalIP());
-    ShowOwnIdentity(main);
+    ShowOwnIdentityLabels(main);
 
     const UserEntry own = UserEntries[0];
     if (!IsBlank(own.LocalPort)) {

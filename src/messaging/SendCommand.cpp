@@ -124,6 +124,8 @@ bool IsAttachableFileName(const QString& name)
     return true;
 }
 
+bool SendLoopRunning() { return sendRunning; }
+
 void cmdSend_Click(frmServer* form)
 {
     if (!form || sendRunning)

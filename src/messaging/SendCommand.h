@@ -37,6 +37,8 @@ bool IsAttachableFileName(const QString& name);
 // to every row but the own computer's; attachments are copied into each recipient's drop folder (queued
 // under "Send" when that fails). A send started while another one runs is ignored.
 void cmdSend_Click(frmServer* form);
+// True while the send loop of cmdSend_Click runs.
+bool SendLoopRunning();
 // Empties the send text and the attachment list, unticks the broadcast box and every row, collapses
 // the attachment pane.
 void cmdSendClear_Click(frmServer* form);

@@ -1,5 +1,7 @@
 #include "messaging/UserCommands.h"
 
+#include "messaging/SendCommand.h"
+
 #include "core/ListHelpers.h"
 #include "core/Settings.h"
 #include "core/TalveskB.h"
@@ -266,7 +268,7 @@ bool RefreshRunning() { return refreshBusy; }
 bool SendRunning()
 {
     const auto& hook = sendRunningHook();
-    return hook ? hook() : false;
+    return SendLoopRunning() || (hook && hook());
 }
 
 void SetSendRunningHook(std::function<bool()> hook) { sendRunningHook() = std::move(hook); }

@@ -31,8 +31,7 @@ void RegisterOwnComputer();
 
 // True while a refresh runs.
 bool RefreshRunning();
-// True while the send loop runs; a refresh that starts meanwhile is skipped. The send command installs
-// the test with SetSendRunningHook; without one it is false.
+// True while the send loop runs (or a test's hook says so); a refresh that starts meanwhile is skipped.
 bool SendRunning();
 void SetSendRunningHook(std::function<bool()> hook);
 
