@@ -12,6 +12,7 @@
 #include "mainwindow/Pictures.h"
 #include "mainwindow/ReceivedPane.h"
 #include "mainwindow/TabStrip.h"
+#include "mainwindow/ToolbarDispatch.h"
 #include "mainwindow/TrayIcon.h"
 #include "mainwindow/UnsentMessage.h"
 #include "mainwindow/frmAbout.h"
@@ -127,6 +128,7 @@ frmServer::frmServer()
     qApp->installEventFilter(this);
     ConnectReceivedPane(this);
     ConnectUserCommands(this);
+    ConnectToolbar(this);
 
     resize(Twips::toPixelsX(9600), Twips::toPixelsY(6600));
     Form_Load();

@@ -1,0 +1,66 @@
+#include "mainwindow/ToolbarDispatch.h"
+
+#include "core/TalveskB.h"
+#include "mainwindow/ReceivedPane.h"
+#include "mainwindow/frmAbout.h"
+#include "mainwindow/frmOption.h"
+#include "mainwindow/frmServer.h"
+#include "messaging/SendCommand.h"
+#include "messaging/UserCommands.h"
+#include "platform/Timer.h"
+
+#include <QAction>
+#include <QPointer>
+#include <QToolBar>
+
+namespace TalveskB {
+
+void tolBar_ButtonClick(frmServer* form, const QString& key)
+{
+    if (!form)
+        return;
+    if (key == QLatin1String("Exit"))
+        form->cmdEnd_Click();
+    else if (key == QLatin1String("Send"))
+        cmdSend_Click(form);
+    else if (key == QLatin1String("Reverce"))
+        mnuFileRecvEdit_Click(form);
+    else if (key == QLatin1String("Copy"))
+        mnuFileCopy_Click(form);
+    else if (key == QLatin1String("AllRecv"))
+        mnuFileAllRecv_Click(form);
+    else if (key == QLatin1String("Clear")) {
+        // Both clears run; the second even when the first did nothing.
+        QPointer<frmServer> self(form);
+        cmdSendClear_Click(form);
+        if (self)
+            cmdRecvClear_Click(form);
+    } else if (key == QLatin1String("UserAdd"))
+        UserAppend();
+    else if (key == QLatin1String("Reflesh"))
+        UserReflesh();
+    else if (key == QLatin1String("Trush"))
+        UserDelete();
+    else if (key == QLatin1String("Font"))
+        mnuOptionFont_Click(form);
+    else if (key == QLatin1String("Option"))
+        ShowOptions();
+    else if (key == QLatin1String("Print"))
+        mnuFilePrint_Click(form);
+    else if (key == QLatin1String("Password"))
+        tolBarPassword_Click(form);
+    else if (key == QLatin1String("Help"))
+        ShowHelp();
+}
+
+void timReflesh_Timer() { UserReflesh(); }
+
+void ConnectToolbar(frmServer* form)
+{
+    QObject::connect(form->tolBar, &QToolBar::actionTriggered, form, [form](QAction* action) {
+        tolBar_ButtonClick(form, action ? action->objectName() : QString());
+    });
+    QObject::connect(form->timReflesh, &Timer::tick, form, [] { timReflesh_Timer(); });
+}
+
+} // namespace TalveskB

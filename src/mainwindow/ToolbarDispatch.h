@@ -1,0 +1,17 @@
+#pragma once
+// The main window's toolbar: one handler for every button, told apart by the button's key, and the
+// refresh timer's tick.
+#include <QString>
+
+class frmServer;
+
+namespace TalveskB {
+
+// Runs the command of the toolbar button with this key; a key that matches none does nothing.
+void tolBar_ButtonClick(frmServer* form, const QString& key);
+// Each tick of timReflesh runs the refresh command.
+void timReflesh_Timer();
+// Connects the toolbar's buttons and the refresh timer.
+void ConnectToolbar(frmServer* form);
+
+} // namespace TalveskB
