@@ -3,6 +3,7 @@
 #include "core/TextHelpers.h"
 #include "mainwindow/AbsenceMode.h"
 #include "mainwindow/frmNoStay.h"
+#include "support/TestEnv.h"
 
 #include <QAction>
 #include <QFrame>
@@ -88,6 +89,7 @@ TEST_F(AbsenceModeTest, DialogControls)
     EXPECT_LT(d->cmdCancel->x(), d->cmdOk->x());
     EXPECT_GT(d->cmdOk->y(), d->Line1->y());
     EXPECT_GT(d->Line1->y(), d->txtNoStay->y());
+    EXPECT_TRUE(d->grab().save(artifactsFolder() + QStringLiteral("/nostay.png")));
 }
 
 TEST_F(AbsenceModeTest, Buttons)
