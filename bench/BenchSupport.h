@@ -73,7 +73,10 @@ inline sockaddr_in inetAddress(quint32 hostOrderIp, quint16 port)
 }
 
 // 127.a.b.c in host order.
-constexpr quint32 loopback(int a, int b, int c) { return (127u << 24) | (quint32(a) << 16) | (quint32(b) << 8) | quint32(c); }
+constexpr quint32 loopback(int a, int b, int c)
+{
+    return (127u << 24) | (quint32(a) << 16) | (quint32(b) << 8) | quint32(c);
+}
 
 // A UDP socket bound to ip:port (INADDR_ANY for any address) with a large receive queue, or -1.
 inline int udpSocket(quint32 hostOrderIp, quint16 port)
@@ -144,7 +147,8 @@ inline QString userIpText(int i) { return QStringLiteral("127.0.%1.%2").arg(1 + 
 // A settings file as a running copy saves it: the own entries 000 and 001 (127.0.0.1, OwnPort), then
 // `users` others at userIp(i) with the stored port WatchPort. `options` are lines of the [Option]
 // section, each ending in CR LF.
-inline QByteArray settingsFile(int users, const QString& options = QStringLiteral("SplashLogo=1\r\nLogin=1\r\n"))
+inline QByteArray settingsFile(int users,
+                               const QString& options = QStringLiteral("SplashLogo=1\r\nLogin=1\r\n"))
 {
     struct Row {
         QString user, computer, ip, port, folder;

@@ -41,11 +41,11 @@ QString stationIpText(int i) { return QStringLiteral("127.0.0.%1").arg(2 + i); }
 
 struct Setup {
     frmServer* window = nullptr;
-    std::vector<int> stations;          // one socket per listed station
-    std::vector<QByteArray> messages;   // what the send command sent each station
-    std::vector<QByteArray> notices;    // what the refresh sent each station
-    std::vector<QByteArray> answers;    // each station's answer to a start notice
-    int plain = -1;                     // the plain loops' socket, 127.0.0.1, any port
+    std::vector<int> stations;        // one socket per listed station
+    std::vector<QByteArray> messages; // what the send command sent each station
+    std::vector<QByteArray> notices;  // what the refresh sent each station
+    std::vector<QByteArray> answers;  // each station's answer to a start notice
+    int plain = -1;                   // the plain loops' socket, 127.0.0.1, any port
 };
 Setup* g_setup = nullptr;
 
@@ -140,8 +140,7 @@ public:
                   }
               }
           })
-    {
-    }
+    {}
     ~Responder()
     {
         m_stop = true;
@@ -211,13 +210,21 @@ void BM_RefreshPlainExchange(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_Broadcast)->UseManualTime()->Iterations(1)->Repetitions(Repetitions)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Broadcast)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(Repetitions)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BroadcastPlainLoop)
     ->UseManualTime()
     ->Iterations(1)
     ->Repetitions(Repetitions)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Refresh)->UseManualTime()->Iterations(1)->Repetitions(Repetitions)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Refresh)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(Repetitions)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefreshPlainExchange)
     ->UseManualTime()
     ->Iterations(1)
@@ -255,10 +262,11 @@ int main(int argc, char** argv)
     UserEntries = {{QStringLiteral("Bench"), loginName(), own, QString::number(OwnPort), QString()},
                    {QStringLiteral("Bench"), loginName(), own, QString::number(OwnPort), QString()}};
     for (int i = 0; i < Stations; ++i) {
-        UserEntries.append({userComputer(i), userName(i), stationIpText(i), QString::number(WatchPort), QString()});
-        setup.answers.push_back(AnsiCodec::encode(userName(i) + u'\r' + userComputer(i).leftJustified(15, u' ') +
-                                                  QStringLiteral("\rBench\r \r@@LOGIN @@") + stationIpText(i) +
-                                                  u'#' + userName(i)));
+        UserEntries.append(
+            {userComputer(i), userName(i), stationIpText(i), QString::number(WatchPort), QString()});
+        setup.answers.push_back(AnsiCodec::encode(
+            userName(i) + u'\r' + userComputer(i).leftJustified(15, u' ') +
+            QStringLiteral("\rBench\r \r@@LOGIN @@") + stationIpText(i) + u'#' + userName(i)));
     }
     setup.window = Instance<frmServer>();
     if (!setup.window->tcpServer->Bind(OwnPort, own)) {

@@ -71,8 +71,8 @@ int main(int argc, char** argv)
     }
     std::vector<long> bareKb, copyKb;
     for (int i = 0; i < Starts; ++i) {
-        bareKb.push_back(idleResident(bare, {QString::number(WatchPort), QStringLiteral("label")}, bareEnv,
-                                      watch, 1));
+        bareKb.push_back(
+            idleResident(bare, {QString::number(WatchPort), QStringLiteral("label")}, bareEnv, watch, 1));
         copyKb.push_back(idleResident(talvesk, {}, env, watch, Users));
     }
     ::close(watch);

@@ -85,8 +85,9 @@ void BM_MessageRoundTrip(benchmark::State& state)
 {
     QTemporaryDir dataHome;
     QProcessEnvironment env = g_setup->env;
-    const QString options = QStringLiteral("SplashLogo=1\r\nLogin=1\r\nLog=0\r\nSendCheck=0\r\nReceiveDialog=%1\r\n")
-                                .arg(state.range(0));
+    const QString options =
+        QStringLiteral("SplashLogo=1\r\nLogin=1\r\nLog=0\r\nSendCheck=0\r\nReceiveDialog=%1\r\n")
+            .arg(state.range(0));
     if (!withSettings(dataHome, settingsFile(1, options), &env)) {
         state.SkipWithError("cannot write the settings file");
         return;
@@ -147,8 +148,8 @@ int main(int argc, char** argv)
     QCoreApplication app(restCount, rest.data());
 
     Setup setup;
-    setup.talvesk = talvesk.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/../talvesk")
-                                      : talvesk;
+    setup.talvesk =
+        talvesk.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/../talvesk") : talvesk;
     if (!QFile::exists(setup.talvesk)) {
         std::fprintf(stderr, "bench_roundtrip: %s not found\n", qPrintable(setup.talvesk));
         return 1;
