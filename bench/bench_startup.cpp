@@ -13,37 +13,17 @@
 //
 // Usage: bench_startup [--talvesk=PATH] [--bare=PATH] [benchmark flags]; the programs are looked for
 // beside this one by default (../talvesk, ./bench_bare_window). Each repetition is one process start.
-#include "platform/AnsiCodec.h"
+#include "BenchSupport.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
-
-#include <benchmark/benchmark.h>
-
-#include <arpa/inet.h>
-#include <net/if.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <pwd.h>
-#include <sched.h>
-#include <sys/ioctl.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
-#include <map>
-#include <string>
-#include <vector>
 
 namespace {
 
-constexpr quint16 WatchPort = 2000; // every listed user's stored port
-constexpr quint16 OwnPort = 1001;   // 1000 + the last number of 127.0.0.1
+using namespace BenchSupport;
+
 constexpr int StartTimeoutMs = 30000;
 constexpr int Repetitions = 9;
 
@@ -54,123 +34,6 @@ struct Setup {
     QProcessEnvironment env;
 };
 Setup* g_setup = nullptr;
-
-bool enterOwnNamespaces(QString* why)
-{
-    if (::geteuid() != 0) {
-        *why = QStringLiteral("needs root for network and UTS namespaces");
-        return false;
-    }
-    if (::unshare(CLONE_NEWNET | CLONE_NEWUTS) != 0) {
-        *why = QStringLiteral("unshare: ") + QString::fromLocal8Bit(std::strerror(errno));
-        return false;
-    }
-    if (::sethostname("bench", 5) != 0) {
-        *why = QStringLiteral("sethostname failed");
-        return false;
-    }
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    ifreq ifr{};
-    std::strncpy(ifr.ifr_name, "lo", IFNAMSIZ - 1);
-    const bool up = fd >= 0 && ::ioctl(fd, SIOCGIFFLAGS, &ifr) == 0 &&
-                    (ifr.ifr_flags |= IFF_UP, ::ioctl(fd, SIOCSIFFLAGS, &ifr) == 0);
-    if (fd >= 0)
-        ::close(fd);
-    if (!up)
-        *why = QStringLiteral("cannot bring up lo");
-    return up;
-}
-
-int watchSocket()
-{
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return -1;
-    const int queue = 16 << 20; // a thousand notices arrive in a burst
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &queue, sizeof queue);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(WatchPort);
-    addr.sin_addr.s_addr = htonl(INADDR_ANY);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-void drain(int fd)
-{
-    char buf[2048];
-    while (::recv(fd, buf, sizeof buf, MSG_DONTWAIT) > 0) {
-    }
-}
-
-// One datagram within timeoutMs; its payload and sender port, or false.
-bool receive(int fd, int timeoutMs, QByteArray* payload, quint16* fromPort)
-{
-    pollfd pfd{fd, POLLIN, 0};
-    if (::poll(&pfd, 1, timeoutMs) <= 0)
-        return false;
-    QByteArray buf(65536, '\0');
-    sockaddr_in from{};
-    socklen_t len = sizeof from;
-    const ssize_t n =
-        ::recvfrom(fd, buf.data(), size_t(buf.size()), 0, reinterpret_cast<sockaddr*>(&from), &len);
-    if (n < 0)
-        return false;
-    buf.resize(n);
-    *payload = buf;
-    *fromPort = ntohs(from.sin_port);
-    return true;
-}
-
-QString loginName()
-{
-    const passwd* pw = ::getpwuid(::geteuid());
-    return QString::fromLocal8Bit(pw && pw->pw_name ? pw->pw_name : "user").left(15);
-}
-
-// A settings file as a running copy saves it: the own entries 000 and 001, then `users` others.
-QByteArray settingsFile(int users)
-{
-    struct Row {
-        QString user, computer, ip, port, folder;
-    };
-    std::vector<Row> rows;
-    const QString own = loginName();
-    rows.push_back({own, QStringLiteral("Bench"), QStringLiteral("127.0.0.1"), QString::number(OwnPort), {}});
-    rows.push_back(rows.front());
-    for (int i = 0; i < users; ++i)
-        rows.push_back({QStringLiteral("利用者%1").arg(i + 1, 4, 10, QChar(u'0')),
-                        QStringLiteral("PC%1").arg(i + 1, 4, 10, QChar(u'0')),
-                        QStringLiteral("127.0.%1.%2").arg(1 + i / 250).arg(2 + i % 250),
-                        QString::number(WatchPort),
-                        QStringLiteral("\\\\PC%1\\受信").arg(i + 1, 4, 10, QChar(u'0'))});
-    QString text = QStringLiteral("[Option]\r\nSplashLogo=1\r\nLogin=1\r\n");
-    const char* sections[] = {"UserName", "ComputerName", "IPAddress", "LocalPort", "AddFolderName"};
-    for (int s = 0; s < 5; ++s) {
-        text += QStringLiteral("[%1]\r\n").arg(QLatin1String(sections[s]));
-        for (size_t i = 0; i < rows.size(); ++i) {
-            const QString values[] = {rows[i].user, rows[i].computer, rows[i].ip, rows[i].port,
-                                      rows[i].folder};
-            if (!values[s].isEmpty())
-                text += QStringLiteral("%1=%2\r\n").arg(i, 3, 10, QChar(u'0')).arg(values[s]);
-        }
-    }
-    return AnsiCodec::encode(text);
-}
-
-struct Started {
-    QProcess process;
-    ~Started()
-    {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(10000);
-        }
-    }
-};
 
 // Argument 1: the window holds one label (font system set up), 0: an empty window.
 void BM_BareWindow(benchmark::State& state)
@@ -201,18 +64,11 @@ void BM_TalveskStartup(benchmark::State& state)
 {
     const int users = int(state.range(0));
     QTemporaryDir dataHome;
-    if (!dataHome.isValid() || !QDir().mkpath(dataHome.path() + QStringLiteral("/Talvesk"))) {
-        state.SkipWithError("no program folder");
-        return;
-    }
-    QFile ini(dataHome.path() + QStringLiteral("/Talvesk/Talvesk.INI"));
-    if (!ini.open(QIODevice::WriteOnly) || ini.write(settingsFile(users)) < 0 || !ini.flush()) {
+    QProcessEnvironment env = g_setup->env;
+    if (!withSettings(dataHome, settingsFile(users), &env)) {
         state.SkipWithError("cannot write the settings file");
         return;
     }
-    ini.close();
-    QProcessEnvironment env = g_setup->env;
-    env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome.path());
 
     double allTold = 0;
     for (auto _ : state) {
@@ -246,20 +102,6 @@ void BM_TalveskStartup(benchmark::State& state)
     }
     state.counters["all_told_ms"] = allTold;
 }
-
-// Keeps the medians of the aggregates for the ratio printed at the end.
-class MedianReporter : public benchmark::ConsoleReporter {
-public:
-    MedianReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
-    std::map<std::string, double> medians;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" && !run.error_occurred)
-                medians[run.run_name.function_name + '/' + run.run_name.args] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 } // namespace
 
@@ -313,15 +155,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_startup: no temporary folder or no port %d\n", WatchPort);
         return 1;
     }
-    setup.env = QProcessEnvironment::systemEnvironment();
-    setup.env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    setup.env.insert(QStringLiteral("HOME"), setup.home.path());
-    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
-        const QString dir = setup.home.path() + u'/' + QString::fromLatin1(name).toLower();
-        QDir().mkpath(dir);
-        QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        setup.env.insert(QString::fromLatin1(name), dir);
-    }
+    setup.env = programEnvironment(setup.home);
     g_setup = &setup;
 
     benchmark::Initialize(&restCount, rest.data());
@@ -332,10 +166,7 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     ::close(setup.watch);
 
-    const auto median = [&](const char* name) {
-        const auto it = reporter.medians.find(name);
-        return it == reporter.medians.end() ? 0.0 : it->second;
-    };
+    const auto median = [&](const char* name) { return reporter.median(name); };
     const double bareMs = median("BM_BareWindow/0");
     const double labelMs = median("BM_BareWindow/1");
     std::printf("median bare window: %.1f ms empty, %.1f ms with a label\n", bareMs, labelMs);
