@@ -1,5 +1,7 @@
 #include "mainwindow/Pictures.h"
 
+#include <QHash>
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -326,16 +328,30 @@ QStringList ToolbarKeys()
             QStringLiteral("Print"),   QStringLiteral("Help")};
 }
 
+namespace {
+// Every picture is drawn once per process; windows share the result (QIcon is implicitly shared).
+QIcon cached(QHash<QString, QIcon>& cache, const QString& key, Draw (*find)(const QString&))
+{
+    const auto it = cache.constFind(key);
+    if (it != cache.constEnd())
+        return *it;
+    const Draw d = find(key);
+    const QIcon icon = d ? render(d) : QIcon();
+    cache.insert(key, icon);
+    return icon;
+}
+} // namespace
+
 QIcon Image(const QString& key)
 {
-    const Draw d = imageDraw(key);
-    return d ? render(d) : QIcon();
+    static QHash<QString, QIcon> cache;
+    return cached(cache, key, imageDraw);
 }
 
 QIcon ToolbarImage(const QString& key)
 {
-    const Draw d = toolbarDraw(key);
-    return d ? render(d) : QIcon();
+    static QHash<QString, QIcon> cache;
+    return cached(cache, key, toolbarDraw);
 }
 
 } // namespace Pictures
