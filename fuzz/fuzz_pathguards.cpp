@@ -55,6 +55,13 @@ void checkChild(const QString& folder, const QString& joined)
     check(!hasControl(joined.mid(folder.size())));
 }
 
+// The temporary folder of this run, removed when the run ends.
+QString& madeFolder()
+{
+    static QString* folder = new QString;
+    return *folder;
+}
+
 struct Environment {
     int argc = 1;
     char name[16] = "fuzz_pathguards";
@@ -67,6 +74,8 @@ struct Environment {
         if (char* made = mkdtemp(folder)) {
             setenv("XDG_DATA_HOME", made, 1);
             setenv("XDG_RUNTIME_DIR", made, 1); // no GVfs mounts
+            madeFolder() = QString::fromLocal8Bit(made);
+            std::atexit([] { QDir(madeFolder()).removeRecursively(); });
         }
         app = new QCoreApplication(argc, argv);
     }

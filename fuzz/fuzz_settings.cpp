@@ -42,6 +42,13 @@ void writeAll(const QString& path, const QByteArray& bytes)
     check(f.write(bytes) == bytes.size());
 }
 
+// The temporary folder of this run, removed when the run ends.
+QString& madeFolder()
+{
+    static QString* folder = new QString;
+    return *folder;
+}
+
 struct Environment {
     int argc = 1;
     char name[16] = "fuzz_settings";
@@ -59,6 +66,8 @@ struct Environment {
             made = mkdtemp(disk);
         check(made != nullptr);
         setenv("XDG_DATA_HOME", made, 1);
+        madeFolder() = QString::fromLocal8Bit(made);
+        std::atexit([] { QDir(madeFolder()).removeRecursively(); });
         app = new QCoreApplication(argc, argv);
         check(ProgramFolder::ensure());
     }
