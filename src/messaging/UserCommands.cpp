@@ -140,7 +140,7 @@ void ConnectUserCommands(frmServer* form)
         {form->mnuListPopUpDelete, &UserDelete},
     };
     for (const auto& [action, command] : items)
-        QObject::connect(action, &QAction::triggered, form, [command] { command(); });
+        QObject::connect(action, &QAction::triggered, form, [c = command] { c(); });
 
     auto* events = new UserListEvents(form);
     form->LstView->installEventFilter(events);

@@ -18,10 +18,6 @@
 
 namespace TalveskB {
 
-namespace {
-
-// An attachment name from the network names a file of the own drop folder only when it is one plain
-// name: not empty, "." or "..", without separators, drive colon, control characters or NUL.
 bool IsPlainFileName(const QString& name)
 {
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
@@ -31,6 +27,8 @@ bool IsPlainFileName(const QString& name)
             return false;
     return true;
 }
+
+namespace {
 
 void AddAttachmentRow(frmReceive* w, const QString& path, const QString& key)
 {

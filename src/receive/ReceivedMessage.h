@@ -7,6 +7,11 @@ class QWidget;
 
 namespace TalveskB {
 
+// An attachment name from the network names a file of the own drop folder only when it is one plain
+// name: not empty, "." or "..", without separators, drive colon, control characters or NUL. Only such
+// names get a row.
+bool IsPlainFileName(const QString& name);
+
 // A new received-message window (frmReceive) for a slot; its owner is the slot array.
 QWidget* NewReceiveWindow();
 
