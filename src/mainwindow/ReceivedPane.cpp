@@ -27,6 +27,7 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -147,6 +148,30 @@ void SetReceivedText(frmServer* form, const QString& text)
         return;
     form->txtOutPut->setPlainText(ToWidgetText(text));
     form->txtOutPut->setProperty(ProgramTextProperty, text);
+    form->txtOutPut->setProperty(ShownTextProperty, form->txtOutPut->toPlainText());
+}
+
+void AppendReceivedText(frmServer* form, const QString& text)
+{
+    if (!form || !form->txtOutPut)
+        return;
+    const QString pane = ReceivedText(form);
+    const QString shown = form->txtOutPut->toPlainText();
+    // The widget must show the pane's text as is, so that adding at its end gives the same as setting
+    // the whole text; otherwise, and for a blank pane, the whole text is set.
+    if (IsBlank(pane) || pane.endsWith(u'\r') || ToWidgetText(pane) != shown) {
+        SetReceivedText(form, IsBlank(pane) ? text : pane + QStringLiteral("\r\n") + text);
+        return;
+    }
+    const QString added = QStringLiteral("\r\n") + text;
+    QTextDocument* document = form->txtOutPut->document();
+    const bool undo = document->isUndoRedoEnabled();
+    document->setUndoRedoEnabled(false);
+    QTextCursor end(document);
+    end.movePosition(QTextCursor::End);
+    end.insertText(ToWidgetText(added));
+    document->setUndoRedoEnabled(undo);
+    form->txtOutPut->setProperty(ProgramTextProperty, pane + added);
     form->txtOutPut->setProperty(ShownTextProperty, form->txtOutPut->toPlainText());
 }
 

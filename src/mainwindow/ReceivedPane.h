@@ -19,6 +19,9 @@ namespace TalveskB {
 // into the widget directly is read back from the widget.
 QString ReceivedText(const frmServer* form);
 void SetReceivedText(frmServer* form, const QString& text);
+// The pane's text followed by CR LF and the text (the text alone when the pane is blank), added at the
+// end of what the pane shows instead of setting it all again, so long panes stay cheap to extend.
+void AppendReceivedText(frmServer* form, const QString& text);
 
 // ---- The lock (on the main window) ----
 // Hides the received text of the main window's pane (PasswordUsed on): the pane, the copy menu item and

@@ -139,8 +139,7 @@ void showOrdinaryMessage(frmServer* form, const ArrivedDatagram& d)
     }
 
     // The pane's text is read only now: datagrams handled during the yield may have added to it.
-    const QString pane = ReceivedText(form);
-    SetReceivedText(form, IsBlank(pane) ? display : pane + CrLf + display);
+    AppendReceivedText(form, display);
     if (PasswordUsed != QLatin1String("0"))
         LockReceivedPane();
 

@@ -18,6 +18,9 @@ namespace {
 constexpr int MaxReadsPerWake = 16;
 // Kernel receive queue asked for, so a burst is not dropped while a handler runs (the kernel caps it).
 constexpr int ReceiveQueueBytes = 1 << 20;
+// Deliveries that may nest inside handlers that yield; the next datagrams wait in the kernel queue until
+// a handler returns, so a flood cannot deepen the stack without end.
+constexpr int MaxNestedDeliveries = 16;
 // Bounded wait for room in the send queue.
 constexpr int SendWaitMs = 1000;
 
@@ -87,6 +90,7 @@ bool UdpSocket::Bind(quint16 localPort, const QString& localIp)
     }
 
     ++m_generation;
+    m_sendStalled = false;
     m_fd = fd;
     m_boundPort = ntohs(bound.sin_port);
     m_boundIp = addressText(bound.sin_addr);
@@ -161,14 +165,19 @@ bool UdpSocket::SendData(const QByteArray& data, const QString& remoteHost, quin
     for (;;) {
         const ssize_t sent = ::sendto(m_fd, data.constData(), size_t(data.size()), 0,
                                       reinterpret_cast<const sockaddr*>(&remote), sizeof remote);
-        if (sent == data.size())
+        if (sent == data.size()) {
+            m_sendStalled = false;
             return true;
+        }
         const int error = sent < 0 ? errno : EMSGSIZE;
         if (error == EINTR)
             continue;
-        if ((error == EAGAIN || error == EWOULDBLOCK) && !waited) {
+        // One wait for room; after a wait that ran out, later sends fail at once until one gets through,
+        // so a queue held up by unreachable stations cannot stall every send in turn.
+        if ((error == EAGAIN || error == EWOULDBLOCK) && !waited && !m_sendStalled) {
             pollfd p{m_fd, POLLOUT, 0};
-            ::poll(&p, 1, SendWaitMs);
+            if (::poll(&p, 1, SendWaitMs) == 0)
+                m_sendStalled = true;
             waited = true;
             continue;
         }
@@ -182,6 +191,11 @@ void UdpSocket::onReadable()
 {
     const QPointer<UdpSocket> self(this);
     const quint64 generation = m_generation;
+    if (m_delivering >= MaxNestedDeliveries) {
+        if (m_notifier)
+            m_notifier->setEnabled(false);
+        return;
+    }
     for (int i = 0; i < MaxReadsPerWake; ++i) {
         if (m_fd < 0 || generation != m_generation)
             return;
@@ -201,5 +215,8 @@ void UdpSocket::onReadable()
         if (!self)
             return;
         --m_delivering;
+        // Reading was paused while the deliveries were too deep; the queue is read again from here on.
+        if (m_notifier && generation == m_generation && !m_notifier->isEnabled())
+            m_notifier->setEnabled(true);
     }
 }

@@ -67,6 +67,8 @@ private:
     QSocketNotifier* m_notifier = nullptr;
     // DataArrival emissions in progress (nested ones included).
     int m_delivering = 0;
+    // The last wait for room in the send queue ran out and no send has got through since.
+    bool m_sendStalled = false;
     // Changes at every Bind and Close, so a reader loop started for one binding stops after it.
     quint64 m_generation = 0;
     std::vector<char> m_buffer;
