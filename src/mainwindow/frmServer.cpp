@@ -758,11 +758,26 @@ void frmServer::closeEvent(QCloseEvent* event)
     event->accept();
     if (Existing<frmServer>() == this)
         Release<frmServer>();
-    deleteLater();
+    if (m_inUse > 0)
+        m_deletePending = true;
+    else
+        deleteLater();
     if (hooks().quit)
         hooks().quit();
     else
         QCoreApplication::quit();
+}
+
+frmServer::InUse::InUse(frmServer* form) : m_form(form)
+{
+    if (m_form)
+        ++m_form->m_inUse;
+}
+
+frmServer::InUse::~InUse()
+{
+    if (m_form && --m_form->m_inUse == 0 && m_form->m_deletePending)
+        m_form->deleteLater();
 }
 
 void frmServer::Minimize() { WindowPlacement::SetState(this, State::Minimized); }

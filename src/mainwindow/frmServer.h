@@ -114,6 +114,19 @@ public:
     void Shutdown();
     bool ShutdownStarted() const { return m_shutdownStarted; }
 
+    // While a handler that holds the window across yields runs, an unloaded window is not deleted under
+    // it: the deletion waits until the last such handler has returned.
+    class InUse {
+    public:
+        explicit InUse(frmServer* form);
+        ~InUse();
+        InUse(const InUse&) = delete;
+        InUse& operator=(const InUse&) = delete;
+
+    private:
+        QPointer<frmServer> m_form;
+    };
+
     // Shows page 0..2 (the send, receive or log page) in front of the others.
     void BringFrameToFront(int index);
     // Adds an attachment row at the end of lvwAddFile with its icon key (small and large icon).
@@ -158,6 +171,8 @@ private:
     bool m_shown = false;
     bool m_unloadRequested = false;
     bool m_shutdownStarted = false;
+    int m_inUse = 0;
+    bool m_deletePending = false;
 };
 
 // What a termination signal (SIGTERM, SIGHUP, SIGINT) does: the main window's exit command, or a plain

@@ -219,6 +219,7 @@ void tcpServer_DataArrival(frmServer* form, const QByteArray& datagram, const QS
     Q_UNUSED(senderPort);
     if (!form)
         return;
+    const frmServer::InUse inUse(form);
     const QString ownName = ownComputerName();
     const ArrivedDatagram d = TakeDatagramApart(AnsiCodec::decode(datagram), ownName);
     if (d.kind == DatagramKind::Message)

@@ -395,10 +395,9 @@ TEST(Robustness, FloodOfMixedDatagrams)
     EXPECT_TRUE(s.stop());
 }
 
-// SIGTERM while a flood is still being handled: the copy ends cleanly and saves its settings.
-// Disabled: the copy still crashes here (the main window is deleted while datagram handlers that
-// yielded are still on the stack); run with --gtest_also_run_disabled_tests to see it.
-TEST(Robustness, DISABLED_EndDuringFlood)
+// SIGTERM while a flood is still being handled: the copy ends cleanly and saves its settings (the main
+// window must not be deleted while datagram handlers that yielded are still on the stack).
+TEST(Robustness, EndDuringFlood)
 {
     SKIP_WITHOUT_NETWORK();
     TestNetwork net(2);
