@@ -1,7 +1,8 @@
 // A real copy under hostile traffic and damaged settings: a flood of mixed datagrams, a table of bad
 // datagrams, and settings files that are truncated, binary or very large. After each case the copy must
 // still run and answer, keep its memory bounded, write nothing outside its own folder and save settings
-// that load again.
+// that load again. A short conversation shows the answers a peer gets.
+#include "platform/AnsiCodec.h"
 #include "support/TestEnv.h"
 #include "support/TestNetwork.h"
 
@@ -149,6 +150,7 @@ public:
     // handles SIGTERM and answers a start notice from the peer.
     ::testing::AssertionResult start(const QByteArray& ini, qint64* readyMs = nullptr)
     {
+        m_logOn = ini.contains("\r\nLog=1\r\n");
         if (!m_home.isValid())
             return ::testing::AssertionFailure() << "no temporary folder";
         if (!writeFileBytes(iniPath(), ini) || !QDir().mkpath(dropFolder()) ||
@@ -261,7 +263,8 @@ public:
         QStringList added;
         for (const QString& n : names(programFolder()))
             if (!m_programNamesBefore.contains(n) && n != QLatin1String("Talvesk.INI") &&
-                n != QLatin1String("Talvesk.lock") && n != QLatin1String("Send"))
+                n != QLatin1String("Talvesk.lock") && n != QLatin1String("Send") &&
+                !(n == QLatin1String("Log") && m_logOn))
                 added << n;
         if (!added.isEmpty())
             return ::testing::AssertionFailure()
@@ -288,6 +291,7 @@ public:
 private:
     TestNetwork& m_net;
     QTemporaryDir m_home;
+    bool m_logOn = false; // the traffic log may add the folder Log
     std::unique_ptr<QProcess> m_process;
     Fd m_peer;
     QMap<QString, QString> m_before;
@@ -577,4 +581,34 @@ TEST(Robustness, DamagedSettingsFiles)
         std::cout << "[ settings ] " << c.name << ": answered " << readyMs << " ms after the start, ended "
                   << stopMs << " ms after SIGTERM\n";
     }
+}
+
+// A conversation with a running copy: its start notice is answered, an ordinary message is acknowledged
+// with the exact bytes and logged, and the copy keeps running.
+TEST(Conversation, MessageIsAcknowledgedAndLogged)
+{
+    SKIP_WITHOUT_NETWORK();
+    TestNetwork net(2);
+    ASSERT_TRUE(net.error().isEmpty()) << net.error().toStdString();
+    Station s(net);
+    QByteArray ini = options("0") + users("");
+    ini.replace("Log=0", "Log=1");
+    ASSERT_TRUE(s.start(ini)); // waits for the answer to a start notice
+
+    ASSERT_TRUE(s.send(PeerLogin));
+    QByteArray answer;
+    ASSERT_TRUE(s.awaitReply(LoginAnswer, WaitMs, &answer));
+    EXPECT_EQ(answer, wire("taro", "TARO           ", "hanako(HANAKO),", " ", "@@LOGIN @@192.0.2.11#taro"));
+
+    const QByteArray text = QStringLiteral("会議は３時からです").toUtf8();
+    ASSERT_TRUE(s.send(fromPeer(AnsiCodec::encode(QString::fromUtf8(text)))));
+    QByteArray ack;
+    ASSERT_TRUE(s.awaitReply(Ack, WaitMs, &ack));
+    EXPECT_EQ(ack, wire("taro", "TARO           ", "hanako(HANAKO),", " ", Ack));
+    ASSERT_TRUE(s.stop());
+
+    const QDir log(s.programFolder() + QStringLiteral("/Log"));
+    const QStringList files = log.entryList({QStringLiteral("*.LOG")}, QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(readFileBytes(log.filePath(files[0])).contains(AnsiCodec::encode(QString::fromUtf8(text))));
 }
