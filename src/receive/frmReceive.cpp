@@ -3,6 +3,7 @@
 #include "core/AttachIcons.h"
 #include "core/ImageList.h"
 #include "core/ListHelpers.h"
+#include "core/NamedControls.h"
 #include "core/TalveskB.h"
 #include "core/TextHelpers.h"
 #include "mainwindow/Pictures.h"
@@ -129,20 +130,10 @@ frmReceive::~frmReceive() = default;
 void frmReceive::buildMenus()
 {
     auto menu = [this](const char* name, const QString& caption) {
-        QMenu* m = menuBar()->addMenu(caption);
-        m->setObjectName(QLatin1String(name));
-        return m;
+        return NamedMenu(menuBar(), name, caption);
     };
-    auto item = [](QMenu* m, const char* name, const QString& caption) {
-        QAction* a = m->addAction(caption);
-        a->setObjectName(QLatin1String(name));
-        return a;
-    };
-    auto separator = [](QMenu* m, const char* name) {
-        QAction* a = m->addSeparator();
-        a->setObjectName(QLatin1String(name));
-        return a;
-    };
+    const auto item = NamedItem;
+    const auto separator = NamedSeparator;
     menuBar()->setObjectName(QStringLiteral("MenuBar"));
 
     mnuFileMenu = menu("mnuFileMenu", QStringLiteral("ﾌｧｲﾙ(&F)"));
