@@ -6,6 +6,7 @@
 #include "platform/Sound.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QPainter>
 #include <QPixmap>
 #include <QStyle>
@@ -86,10 +87,9 @@ ImageList* attachedList(const QWidget* list, const char* property)
 }
 } // namespace
 
-QIcon BasePicture(const QString& key)
+namespace {
+QIcon drawBasePicture(const QString& key)
 {
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return {};
     QStyle* style = QApplication::style();
     if (key == QLatin1String("Closed"))
         return style->standardIcon(QStyle::SP_DirClosedIcon);
@@ -103,6 +103,19 @@ QIcon BasePicture(const QString& key)
         return archive;
     }
     return {};
+}
+} // namespace
+
+QIcon BasePicture(const QString& key)
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()) || !baseKeys().contains(key))
+        return {};
+    // Drawn once and shared: every window's lists then show the same icons, so Qt's pixmap cache holds
+    // their scaled pictures once instead of once more with every window.
+    static QHash<QString, QIcon> drawn;
+    if (const auto it = drawn.constFind(key); it != drawn.constEnd())
+        return it.value();
+    return drawn.insert(key, drawBasePicture(key)).value();
 }
 
 void InitAttachList(QWidget* form)

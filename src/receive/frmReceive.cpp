@@ -20,6 +20,7 @@
 #include "receive/ReceivedMessage.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -92,7 +93,26 @@ QAction* toolButton(const QToolBar* bar, const char* key)
     return bar->findChild<QAction*>(QLatin1String(key));
 }
 
+// The style caches the pictures of scroll bars under their palette's key, and Qt's pixmap cache keeps
+// the name of every picture it ever held; a palette of its own per window would therefore leave memory
+// behind with each window. One palette for the class, without resolve bits so that every instance and
+// its children take it as it is, is shared by all windows.
+void RegisterTextBoxPalette()
+{
+    static QPointer<QCoreApplication> registeredFor;
+    if (!QCoreApplication::instance() || registeredFor == QCoreApplication::instance())
+        return;
+    registeredFor = QCoreApplication::instance();
+    QPalette white = QApplication::palette();
+    white.setColor(QPalette::Base, Qt::white);
+    white.setColor(QPalette::Text, Qt::black);
+    white.setResolveMask(0);
+    QApplication::setPalette(white, ReceiveTextBox::staticMetaObject.className());
+}
+
 } // namespace
+
+ReceiveTextBox::ReceiveTextBox(QWidget* parent) : QPlainTextEdit(parent) { RegisterTextBoxPalette(); }
 
 frmReceive::Hooks& frmReceive::hooks()
 {
@@ -239,16 +259,12 @@ void frmReceive::buildControls()
     PicLine->setCursor(Qt::SplitHCursor);
     PicLine->installEventFilter(this);
 
-    txtReceive = new QPlainTextEdit(picFrame);
+    txtReceive = new ReceiveTextBox(picFrame);
     txtReceive->setObjectName(QStringLiteral("txtReceive"));
     txtReceive->setReadOnly(true);
     txtReceive->setLineWrapMode(QPlainTextEdit::NoWrap);
     txtReceive->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtReceive->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    QPalette white = txtReceive->palette();
-    white.setColor(QPalette::Base, Qt::white);
-    white.setColor(QPalette::Text, Qt::black);
-    txtReceive->setPalette(white);
     txtReceive->installEventFilter(this);
 
     lvwAddFile = new QTreeWidget(picFrame);

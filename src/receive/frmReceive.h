@@ -4,6 +4,7 @@
 // behind the password while PasswordUsed was on at arrival, and is closed or answered from its buttons,
 // menus and toolbar. Its placement is DialogLeft/Top/Width/Height (twips); only slot 0 stores it back.
 #include <QMainWindow>
+#include <QPlainTextEdit>
 
 #include <functional>
 
@@ -11,11 +12,18 @@ class ImageList;
 class QAction;
 class QLabel;
 class QMenu;
-class QPlainTextEdit;
 class QPushButton;
 class QStatusBar;
 class QToolBar;
 class QTreeWidget;
+
+// The message text box: white, black text. Its palette is one palette registered for the class, so all
+// windows and their scroll bars share it (and the style's cached pictures keyed by it).
+class ReceiveTextBox : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit ReceiveTextBox(QWidget* parent = nullptr);
+};
 
 class frmReceive : public QMainWindow {
     Q_OBJECT

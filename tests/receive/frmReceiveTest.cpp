@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
@@ -100,6 +101,47 @@ TEST_F(ReceiveTest, ControlsMenusAndToolbar)
         }
     }
     EXPECT_TRUE(w->tolBar->property("flat").toBool());
+}
+
+// Qt's pixmap cache keeps the name of every picture it has held, made from the cache keys of the icon
+// or palette it was drawn with. A window that draws its own pictures or carries a palette of its own
+// leaves memory behind each time it is shown and closed; every window must share them instead.
+TEST_F(ReceiveTest, WindowsShareTheirPicturesAndTextBoxPalette)
+{
+    frmReceive* first = arrive(display());
+    ASSERT_NE(first, nullptr);
+    const QPalette white = first->txtReceive->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        EXPECT_EQ(white.color(group, QPalette::Base), QColor(Qt::white));
+        EXPECT_EQ(white.color(group, QPalette::Text), QColor(Qt::black));
+    }
+    const auto keysOf = [](const frmReceive* w) {
+        QStringList keys;
+        for (QAction* a : w->tolBar->actions())
+            if (!a->isSeparator())
+                keys << a->objectName() + u'=' + QString::number(a->icon().cacheKey());
+        for (const char* key : {"Closed", "Leaf", "Archive"}) {
+            const QIcon icon = w->ImgList->icon(QLatin1String(key));
+            keys << QLatin1String(key) + u'=' + QString::number(icon.cacheKey());
+        }
+        const QList<const QWidget*> parts{w->txtReceive, w->txtReceive->verticalScrollBar(),
+                                          w->txtReceive->horizontalScrollBar()};
+        for (const QWidget* part : parts)
+            keys << part->metaObject()->className() + u'=' + QString::number(part->palette().cacheKey());
+        return keys.join(u' ').toStdString();
+    };
+    const std::string firstKeys = keysOf(first);
+
+    // A second window while the first is open, and a third after the first has gone.
+    frmReceive* second = arrive(display());
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(keysOf(second), firstKeys);
+    boxes.queue(MsgBox::vbCancel);
+    first->cmdEnd_Click();
+    flushDeletes();
+    frmReceive* third = arrive(display());
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(keysOf(third), firstKeys);
 }
 
 TEST_F(ReceiveTest, CloseAsksWhetherToClearTheReceivedPane)
