@@ -3,6 +3,7 @@
 // still run and answer, keep its memory bounded, write nothing outside its own folder and save settings
 // that load again. A short conversation shows the answers a peer gets.
 #include "platform/AnsiCodec.h"
+#include "support/ProcessChecks.h"
 #include "support/TestEnv.h"
 #include "support/TestNetwork.h"
 
@@ -43,50 +44,6 @@ QByteArray fromPeer(const QByteArray& body, const QByteArray& attachments = " ")
     return wire("hanako", "HANAKO         ", "Taro(TARO)", attachments, body);
 }
 const QByteArray PeerLogin = fromPeer("##LOGIN ##192.0.2.12#hanako#");
-
-// Settings file sections read back by hand; names in upper case.
-using IniSections = QMap<QByteArray, QMap<QByteArray, QByteArray>>;
-bool parseIni(const QByteArray& bytes, IniSections* out, QString* why)
-{
-    if (!bytes.endsWith("\r\n")) {
-        *why = QStringLiteral("the file does not end with CR LF");
-        return false;
-    }
-    QByteArray section;
-    QByteArrayList lines = bytes.split('\n');
-    lines.removeLast();
-    for (const QByteArray& raw : lines) {
-        if (!raw.endsWith('\r') || raw.count('\r') != 1) {
-            *why = QStringLiteral("not a CR LF line: ") + QString::fromLatin1(raw.toPercentEncoding());
-            return false;
-        }
-        const QByteArray line = raw.chopped(1);
-        if (line.startsWith('[') && line.endsWith(']')) {
-            section = line.mid(1, line.size() - 2).toUpper();
-            (*out)[section];
-        } else if (const qsizetype eq = line.indexOf('='); eq > 0) {
-            (*out)[section][line.left(eq).toUpper()] = line.mid(eq + 1);
-        } else if (!line.isEmpty()) {
-            *why = QStringLiteral("a line that is neither section nor key: ") + QString::fromLatin1(line);
-            return false;
-        }
-    }
-    return true;
-}
-
-bool catchesSigterm(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return false;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("SigCgt:")) {
-            bool ok = false;
-            const qulonglong mask = line.mid(7).trimmed().toULongLong(&ok, 16);
-            return ok && (mask & (1ull << (15 - 1)));
-        }
-    return false;
-}
 
 // Resident memory of a process in kB, or -1.
 qint64 vmRssKb(qint64 pid)

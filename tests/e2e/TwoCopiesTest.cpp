@@ -1,6 +1,7 @@
 // Two real copies on two hosts: each announces its start to the other with the exact bytes of the
 // wire format, from its own address and port; SIGTERM makes each announce its end and save its
 // settings, which still hold the other station.
+#include "support/ProcessChecks.h"
 #include "support/TestEnv.h"
 #include "support/TestNetwork.h"
 
@@ -35,53 +36,11 @@ QByteArray wire(const QByteArray& user, const QByteArray& computer15, const QByt
     return user + '\r' + computer15 + '\r' + recipients + '\r' + ' ' + '\r' + body;
 }
 
-// A settings file read back by hand: section -> key -> value bytes, names in upper case.
-using IniSections = QMap<QByteArray, QMap<QByteArray, QByteArray>>;
-bool parseIni(const QByteArray& bytes, IniSections* out, QString* why)
-{
-    if (!bytes.endsWith("\r\n")) {
-        *why = QStringLiteral("the file does not end with CR LF");
-        return false;
-    }
-    QByteArray section;
-    QByteArrayList lines = bytes.split('\n');
-    lines.removeLast(); // empty: the file ends with a line break
-    for (const QByteArray& raw : lines) {
-        if (!raw.endsWith('\r') || raw.count('\r') != 1) {
-            *why = QStringLiteral("not a CR LF line: ") + QString::fromLatin1(raw);
-            return false;
-        }
-        const QByteArray line = raw.chopped(1);
-        if (line.startsWith('[') && line.endsWith(']')) {
-            section = line.mid(1, line.size() - 2).toUpper();
-            (*out)[section];
-        } else if (const qsizetype eq = line.indexOf('='); eq > 0) {
-            (*out)[section][line.left(eq).toUpper()] = line.mid(eq + 1);
-        }
-    }
-    return true;
-}
-
 bool isDecimal(const QByteArray& text)
 {
     bool ok = false;
     text.toInt(&ok);
     return ok && !text.isEmpty() && text.trimmed() == text;
-}
-
-// True once the process catches SIGTERM, i.e. the program has installed its shut-down handler.
-bool catchesSigterm(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return false;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("SigCgt:")) {
-            bool ok = false;
-            const qulonglong mask = line.mid(7).trimmed().toULongLong(&ok, 16);
-            return ok && (mask & (1ull << (15 - 1)));
-        }
-    return false;
 }
 
 struct Sniffer {
