@@ -81,11 +81,7 @@ QFont StoredFont(QFont font, bool wholeSize)
     }
     if (!FontName.isEmpty())
         font.setFamily(FontName);
-    font.setBold(FontStyle == QLatin1String("1"));
-    font.setItalic(FontStyle == QLatin1String("2"));
-    font.setUnderline(FontStyle == QLatin1String("3"));
-    font.setStrikeOut(FontStyle == QLatin1String("4"));
-    return font;
+    return WithFontStyle(font, FontStyle);
 }
 
 QAction* toolButton(const QToolBar* bar, const char* key)
