@@ -271,6 +271,16 @@ void LoadSettings()
     }
 }
 
+void ResetSettings()
+{
+    for (const SettingKey& k : kKeys) {
+        if (k.number)
+            *k.number = k.numberDefault;
+        else
+            *k.text = defaultText(k);
+    }
+}
+
 bool SaveSettings()
 {
     const QString path = IniPath();

@@ -12,6 +12,8 @@ QString ReadIni(const QString& section, const QString& key);
 void WriteIni(const QString& section, const QString& key, const QString& value);
 
 void LoadSettings();
+// Every setting to its default, as a load of an empty file gives it; the user entries stay.
+void ResetSettings();
 // Writes the user entries and every setting in one atomic write; true when the file was written.
 bool SaveSettings();
 

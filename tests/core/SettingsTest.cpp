@@ -74,6 +74,29 @@ TEST_F(SettingsTest, NoFileGivesTheDefaultsAndOneEntry)
     EXPECT_EQ(QDir(folder.programFolder()).entryList(QDir::Files), QStringList{"Talvesk.INI"});
 }
 
+TEST_F(SettingsTest, ResetGivesEveryDefaultAndKeepsTheEntries)
+{
+    // Every key of the default file with another value.
+    QByteArray changed;
+    for (QByteArray line : fixture("defaults.ini").split('\n')) {
+        if (const qsizetype eq = line.indexOf('='); eq > 0)
+            line = line.left(eq + 1) + "7\r";
+        changed += line + '\n';
+    }
+    loadFrom(AnsiCodec::decode(changed.chopped(1)) + "[ComputerName]\r\n000=Mypc\r\n");
+    ASSERT_EQ(FrameWidth, 7);
+    ASSERT_EQ(NoStayText, "7");
+
+    ResetSettings();
+    EXPECT_EQ(DefaultFolder, folder.programFolder() + "/");
+    EXPECT_EQ(UserEntries.value(0).ComputerName, "Mypc");
+    DefaultFolder = "/home/taro/.local/share/Talvesk/";
+    UserEntries = QVector<UserEntry>(1);
+    ASSERT_TRUE(QFile::remove(IniPath()));
+    ASSERT_TRUE(SaveSettings());
+    EXPECT_EQ(iniFile(), fixture("defaults.ini"));
+}
+
 TEST_F(SettingsTest, SaveCompactsTheUserSections)
 {
     writeIniFile(fixture("users-before.ini"));

@@ -8,6 +8,7 @@
 #include "platform/SingleInstance.h"
 #include "platform/SystemIdentity.h"
 #include "platform/Twips.h"
+#include "support/ScopedHook.h"
 #include "support/TestEnv.h"
 
 #include <QApplication>
@@ -22,12 +23,6 @@
 
 using namespace TalveskB;
 
-namespace {
-struct ProbeGuard {
-    ~ProbeGuard() { ArchiverVersions::setProbe({}); }
-};
-} // namespace
-
 TEST(StartUp, VersionTextHasTwoDecimals)
 {
     const struct {
@@ -41,9 +36,8 @@ TEST(StartUp, VersionTextHasTwoDecimals)
 
 TEST(StartUp, ArchiverVersionTextsWithOneLibraryMissing)
 {
-    ProbeGuard guard;
     UnrarVersion = QStringLiteral("9.99"); // left from before: the texts start empty
-    ArchiverVersions::setProbe([](ArchiverVersions::Library l) {
+    const ScopedHook probe(ArchiverVersions::setProbe, [](ArchiverVersions::Library l) {
         return l != ArchiverVersions::Library::Unrar && ArchiverVersions::defaultProbe(l);
     });
     ReadArchiverVersions();
@@ -78,9 +72,10 @@ TEST(StartUp, SecondCopyEndsBeforeTouchingTheFolders)
     SplashLogo = QStringLiteral("1");
     ASSERT_TRUE(writeFileBytes(folder.programFolder() + QStringLiteral("/Talvesk.INI"),
                                "[Option]\r\nSplashLogo=1\r\nLogin=0\r\n"));
-    SystemIdentity::SetHooks({[] { return QStringLiteral("startup-pc"); },
-                              [] { return QStringLiteral("taro"); }, [] { return QString(); },
-                              [] { return QStringList(); }});
+    const ScopedHook identity(SystemIdentity::SetHooks,
+                              {[] { return QStringLiteral("startup-pc"); },
+                               [] { return QStringLiteral("taro"); }, [] { return QString(); },
+                               [] { return QStringList(); }});
     SingleInstance first;
     ASSERT_TRUE(StartUp(first));
     EXPECT_TRUE(first.held());
@@ -100,7 +95,6 @@ TEST(StartUp, SecondCopyEndsBeforeTouchingTheFolders)
     EXPECT_FALSE(QFileInfo::exists(send)) << "the second copy made the folder Send";
     EXPECT_TRUE(UnZipVersion.isEmpty()) << "the second copy went on with start-up";
     delete Existing<frmServer>();
-    SystemIdentity::SetHooks({});
 }
 
 TEST(StartUp, SendFolderIsNotReplacedByAFileOfThatName)

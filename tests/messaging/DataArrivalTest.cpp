@@ -7,6 +7,7 @@
 #include "platform/Timer.h"
 #include "platform/WindowPlacement.h"
 #include "receive/frmReceive.h"
+#include "support/ScopedHook.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -564,7 +565,7 @@ TEST_F(ArrivalTest, SlotsThroughArrival)
 TEST_F(ArrivalTest, NestedMessageDuringAYieldTakesTheNextSlot)
 {
     bool nested = false;
-    SetYieldHook([&] {
+    const ScopedHook yieldHook(SetYieldHook, [&] {
         if (nested || ReceiveSlots.value(0) != QLatin1String("0"))
             return;
         nested = true;
@@ -598,7 +599,7 @@ TEST_F(ArrivalTest, NestedMessageWhileRestoringTheWindowSeesTheCurrentPane)
     MessageRecv = QStringLiteral("1");
     DialogOk = true;
     bool nested = false;
-    SetYieldHook([&] {
+    const ScopedHook yieldHook(SetYieldHook, [&] {
         if (nested)
             return;
         nested = true;

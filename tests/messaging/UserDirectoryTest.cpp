@@ -3,6 +3,7 @@
 #include "messaging/UserDirectory.h"
 #include "platform/Twips.h"
 #include "platform/Yield.h"
+#include "support/ScopedHook.h"
 
 #include <QHeaderView>
 #include <QPixmap>
@@ -69,29 +70,16 @@ struct YieldCounter {
     int count = 0;
     int actAt = 0;
     std::function<void()> action;
-    YieldCounter()
-    {
-        SetYieldHook([this] {
-            ++count;
-            if (count == actAt && action)
-                action();
-        });
-    }
-    ~YieldCounter() { SetYieldHook({}); }
+    ScopedHook hook{SetYieldHook, [this] {
+                        ++count;
+                        if (count == actAt && action)
+                            action();
+                    }};
 };
 
 class UserDirectoryTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ResetSharedState();
-        UserEntries[0] = entry("Mypc", "me", "192.168.10.2", "1002", "/srv/drop/");
-    }
-    void TearDown() override
-    {
-        SetMainForm({});
-        ResetSharedState();
-    }
+    void SetUp() override { UserEntries[0] = entry("Mypc", "me", "192.168.10.2", "1002", "/srv/drop/"); }
     // Entries 1..n from the given list, then the list filled from them.
     void fillWith(TestWindow& w, const QVector<UserEntry>& users)
     {
@@ -411,7 +399,7 @@ TEST_F(UserDirectoryTest, WindowlessOverloadsUseTheMainForm)
     EXPECT_EQ(UserEntries.size(), 2);
 
     TestWindow w;
-    SetMainForm([&] { return w.form.get(); });
+    const ScopedHook mainForm(SetMainForm, [&] { return w.form.get(); });
     EXPECT_EQ(MainForm(), w.form.get());
     FillUserList();
     ASSERT_EQ(w.rows(), 1);

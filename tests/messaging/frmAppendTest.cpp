@@ -3,6 +3,7 @@
 #include "core/TextHelpers.h"
 #include "messaging/UserCommandsFixture.h"
 #include "platform/Profile.h"
+#include "support/ScopedHook.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -440,7 +441,6 @@ TEST_F(frmAppendTest, ComputerBrowseTakesTheNameAndLooksUpItsAddress)
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
         dialog->cmdEnd->click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        HostResolver::SetLookupHook({});
     }
 }
 
@@ -462,10 +462,10 @@ TEST_F(frmAppendTest, AddressLookupShowsTheWaitTextThenTheAddress)
         openDialog();
         setBoxes(c.computer, "", "1.1.1.1", "");
         QStringList seenAtYields;
-        SetYieldHook([&] { seenAtYields << dialog->txtIpAddress->text(); });
-
-        dialog->cmdRemoteIP->click();
-        SetYieldHook({});
+        {
+            const ScopedHook yieldHook(SetYieldHook, [&] { seenAtYields << dialog->txtIpAddress->text(); });
+            dialog->cmdRemoteIP->click();
+        }
 
         EXPECT_EQ(dialog->txtIpAddress->text(), c.ipAfter);
         if (!c.asked.isEmpty()) {

@@ -4,6 +4,7 @@
 #include "core/TextHelpers.h"
 #include "platform/Twips.h"
 #include "platform/WindowPlacement.h"
+#include "support/ScopedHook.h"
 
 #include <QAction>
 #include <QPlainTextEdit>
@@ -212,7 +213,7 @@ TEST_F(ReceiveTest, AMessageArrivingDuringAFillTakesTheNextSlot)
     ASSERT_TRUE(writeFileBytes(dropFolder + QStringLiteral("a.txt"), "a"));
     frmReceive* nested = nullptr;
     bool once = true;
-    SetYieldHook([&] {
+    const ScopedHook yieldHook(SetYieldHook, [&] {
         if (!once)
             return;
         once = false;
@@ -234,7 +235,7 @@ TEST_F(ReceiveTest, AWindowUnloadedDuringItsFillIsLeftAlone)
 {
     const int slot = TakeReceiveSlot(NewReceiveWindow);
     QPointer<QWidget> w = ReceiveForms[slot];
-    SetYieldHook([&] { delete w.data(); });
+    const ScopedHook yieldHook(SetYieldHook, [&] { delete w.data(); });
     ShowReceivedMessage(w, display(), QStringLiteral("a.txt,b.txt"), slot);
     SetYieldHook({});
     EXPECT_TRUE(w.isNull());
