@@ -6,7 +6,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6opengl6-dev
   libarchive-dev libcanberra-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  fonts-ipafont xvfb xauth iproute2 libcap2-bin util-linux
+  fonts-ipafont fonts-liberation2 xvfb xauth iproute2 libcap2-bin util-linux
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -8,13 +8,13 @@
 #include "platform/SingleInstance.h"
 #include "platform/SystemIdentity.h"
 #include "platform/Twips.h"
+#include "support/FontFaces.h"
 #include "support/ScopedHook.h"
 #include "support/TestEnv.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QFontInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QPointer>
@@ -169,6 +169,11 @@ TEST_F(SplashWindow, TwoEmbossedLines)
         {"lblEdition", 615, 555, "for Windows98/NT4.0    Ver1.3.4", "Times New Roman", 12,
          QApplication::palette().color(QPalette::WindowText)},
     };
+    // The lines fit their frame in the metric-compatible faces only.
+    ASSERT_TRUE(label("lblProduct") && label("lblEdition"));
+    ASSERT_TRUE(ResolvesTo(label("lblProduct")->font(), QStringLiteral("IPAPMincho"), "fonts-ipafont"));
+    ASSERT_TRUE(
+        ResolvesTo(label("lblEdition")->font(), QStringLiteral("Liberation Serif"), "fonts-liberation2"));
     auto* frame = splash->findChild<QFrame*>(QStringLiteral("fraLogo"));
     ASSERT_NE(frame, nullptr);
     QLabel* previous = nullptr;
@@ -194,7 +199,6 @@ TEST_F(SplashWindow, TwoEmbossedLines)
         }
         previous = l;
     }
-    EXPECT_EQ(QFontInfo(label("lblProduct")->font()).family(), QStringLiteral("IPAPMincho"));
     // The boxes of the lines overlap: a filled one would hide part of the other line.
     for (const char* name : {"lblProductLight", "lblProduct", "lblEditionLight", "lblEdition"})
         EXPECT_FALSE(label(name)->autoFillBackground()) << name;
