@@ -304,6 +304,39 @@ TEST_F(SettingsTest, LongValuesAreCutOnACharacterBoundary)
         << "the next save writes the cut value";
 }
 
+TEST_F(SettingsTest, SavedValuesReadBackTheSame)
+{
+    // Loaded and saved, then loaded and saved again: the second save writes the same bytes.
+    const QByteArray x254(254, 'x');
+    const struct {
+        const char* name;
+        QByteArray ini;
+    } cases[] = {
+        {"a cut that leaves a blank, in the stored form", fixture("cut-value.ini")},
+        {"a cut that leaves a tab", "[Option]\r\nNoStay=" + x254 + "\tyy\r\n"},
+        {"a cut that leaves a closing quote", "[Option]\r\nNoStay=\"" + x254.left(253) + "\"zz\r\n"},
+        {"a cut quoted prefix", "[Option]\r\nQuoteString=\"" + QByteArray(300, 'q') + " \"\r\n"},
+        {"blanks inside quotes of a key written bare", "[View]\r\nMainTop=\"5 \"\r\n"},
+        {"a tab inside quotes", "[Option]\r\nNoStay=\"\ta\"\r\n"},
+        {"quotes inside quotes", "[ComputerName]\r\n000=\"\"Pc\"\"\r\n001=\" Pc2 \"\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeIniFile(c.ini);
+        LoadSettings();
+        ASSERT_TRUE(SaveSettings());
+        const QByteArray saved = iniFile();
+        const QVector<UserEntry> entries = UserEntries;
+        const QString prefix = QuoteString;
+        ResetSharedState();
+        LoadSettings();
+        ASSERT_TRUE(SaveSettings());
+        EXPECT_EQ(iniFile(), saved);
+        EXPECT_EQ(UserEntries.size(), entries.size());
+        EXPECT_EQ(QuoteString, prefix);
+    }
+}
+
 TEST_F(SettingsTest, EmptiedValuesAreRemovedAndComeBackAsDefaults)
 {
     LoadSettings();
