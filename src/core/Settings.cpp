@@ -13,6 +13,7 @@
 #include <QRandomGenerator>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <optional>
 
@@ -258,7 +259,12 @@ void WriteIni(const QString& section, const QString& key, const QString& value)
 
 void LoadSettings()
 {
-    const Profile profile = loadProfile();
+    QString why;
+    std::optional<Profile> loaded = Profile::load(IniPath(), &why);
+    if (!loaded) // a damaged file: the defaults, and the file is left for the user to look at
+        std::fprintf(stderr, "talvesk: %s: %s; the settings are the defaults and the file is left as it is\n",
+                     qPrintable(IniPath()), qPrintable(why));
+    const Profile profile = loaded.value_or(Profile());
     for (const SettingKey& k : kKeys) {
         const QString value = readIni(profile, k.section.toString(), k.key.toString());
         switch (k.rule) {

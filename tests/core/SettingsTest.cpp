@@ -10,7 +10,11 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <fcntl.h>
+#include <functional>
+#include <future>
 #include <sys/fsuid.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -541,6 +545,51 @@ TEST_F(SettingsTest, UnreadableFileIsNeverReplaced)
     WriteIni("Option", "Log", "1");
     EXPECT_TRUE(QFileInfo(IniPath()).isDir());
     EXPECT_EQ(readFileBytes(IniPath() + "/keep"), "x");
+}
+
+// A settings file that is no regular file, or far larger than any real one, is a damaged file: the load
+// neither blocks nor reads it, says so on stderr and gives the defaults; no save touches it.
+TEST_F(SettingsTest, AFileThatIsNoRegularFileIsNeitherReadNorReplaced)
+{
+    const QString path = IniPath();
+    const struct {
+        const char* name;
+        std::function<bool()> make;
+    } cases[] = {
+        {"a FIFO", [&] { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }},
+        {"a link to /dev/zero", [&] { return QFile::link("/dev/zero", path); }},
+        {"a folder", [&] { return QDir().mkpath(path); }},
+        {"a file above the bound",
+         [&] {
+             QFile f(path);
+             return f.open(QIODevice::WriteOnly) && f.write("[Option]\r\nLogin=0\r\n") > 0 &&
+                    f.resize(qint64(65) * 1024 * 1024);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.make());
+        const QStringList before = folderListing(folder.programFolder());
+        Login = "0";
+        ::testing::internal::CaptureStderr();
+        auto load = std::async(std::launch::async, [] { LoadSettings(); });
+        if (load.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            // Let a read that blocks on the FIFO go on, so the test can end.
+            ::close(::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK));
+            load.wait();
+            ::testing::internal::GetCapturedStderr();
+            ADD_FAILURE() << "the load blocks";
+        } else {
+            const std::string said = ::testing::internal::GetCapturedStderr();
+            EXPECT_NE(said.find(path.toStdString()), std::string::npos) << said;
+        }
+        EXPECT_EQ(Login, "1") << "the defaults";
+        EXPECT_EQ(UserEntries.size(), 1);
+        EXPECT_FALSE(SaveSettings());
+        WriteIni("Option", "Log", "1");
+        EXPECT_EQ(folderListing(folder.programFolder()), before) << "the file is left as it is";
+        ASSERT_TRUE(QFileInfo(path).isDir() ? QDir(path).removeRecursively() : QFile::remove(path));
+    }
 }
 
 } // namespace
