@@ -10,6 +10,7 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QHash>
 #include <QHeaderView>
 #include <QPointer>
 #include <QTreeWidget>
@@ -32,6 +33,9 @@ std::function<QWidget*()>& mainFormHook()
 
 // Counts fills; a fill that finds the count changed after a yield has been replaced by a newer one.
 quint64 fillGeneration = 0;
+// While a fill runs: rows that UpdateUser made for entries the fill has not reached yet, by entry index.
+bool filling = false;
+QHash<int, QTreeWidgetItem*> rowsAheadOfFill;
 
 QTreeWidget* userListOf(QWidget* form)
 {
@@ -177,12 +181,30 @@ void FillUserList(QWidget* form)
         }
     } paint{list};
     list->setUpdatesEnabled(false);
+    struct Filling {
+        Filling()
+        {
+            filling = true;
+            rowsAheadOfFill.clear();
+        }
+        ~Filling()
+        {
+            filling = false;
+            rowsAheadOfFill.clear();
+        }
+    } running;
     const int upper = UserUBound();
     for (int i = 1; i <= upper; ++i) {
         // Entries may have been reloaded with fewer elements during a yield.
         if (i > UserUBound())
             break;
-        newRow(list, UserEntries[i], i, images, UserAbsentKey);
+        // A row made during a yield for this entry moves to its place in entry order.
+        QTreeWidgetItem* ahead = rowsAheadOfFill.take(i);
+        const int at = ahead ? list->indexOfTopLevelItem(ahead) : -1;
+        if (at >= 0)
+            list->addTopLevelItem(list->takeTopLevelItem(at));
+        else
+            newRow(list, UserEntries[i], i, images, UserAbsentKey);
         Yield();
         if (!list || generation != fillGeneration)
             return;
@@ -208,14 +230,24 @@ void UpdateUser(QWidget* form, const QString& strComputerName, const QString& st
         info = LoginInfo{};
 
     int highest = 0;
-    bool matched = false;
+    QList<QTreeWidgetItem*> matching;
     const int rows = list->topLevelItemCount();
     for (int r = 0; r < rows; ++r) {
         QTreeWidgetItem* item = list->topLevelItem(r);
         highest = std::max(highest, rowNumber(item));
-        if (!ComputerNameMatches(item->text(LstCol::ComputerName), strComputerName))
+        if (ComputerNameMatches(item->text(LstCol::ComputerName), strComputerName))
+            matching.append(item);
+    }
+    // A station that a running fill has not reached yet has its entries: their rows come now, from them.
+    const bool notFilledYet = matching.isEmpty() && filling;
+    for (int i = 1; notFilledYet && i <= UserUBound(); ++i) {
+        if (!ComputerNameMatches(UserEntries[i].ComputerName, strComputerName) || rowsAheadOfFill.contains(i))
             continue;
-        matched = true;
+        matching.append(newRow(list, UserEntries[i], i, images, UserAbsentKey));
+        rowsAheadOfFill.insert(i, matching.last());
+    }
+    const bool matched = !matching.isEmpty();
+    for (QTreeWidgetItem* item : matching) {
         setRowIcon(item, images, booPresent ? UserPresentKey : UserAbsentKey);
         if (!IsBlank(info.user))
             item->setText(LstCol::UserName, info.user);

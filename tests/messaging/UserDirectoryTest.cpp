@@ -350,6 +350,31 @@ TEST_F(UserDirectoryTest, UpdateDuringFillLosesNoEntry)
     EXPECT_TRUE(w.iconIs(1, "User"));
 }
 
+// A station the fill has not reached yet announces itself in one of its yields: it is found among the
+// entries, so it gets no second row or entry, and its row shows it present in entry order.
+TEST_F(UserDirectoryTest, UpdateDuringFillFindsAStationNotFilledYet)
+{
+    TestWindow w;
+    for (int i = 1; i <= 4; ++i)
+        UserEntries << entry(QString("Pc0%1").arg(i), "u", QString("10.0.0.%1").arg(i),
+                             "100" + QString::number(i), "");
+    YieldCounter yields;
+    yields.actAt = 1; // after the row of entry 1
+    yields.action = [&] {
+        UpdateUser(w.form.get(), " pc03", "10.0.0.33#carl#//PC03/drop/", true, "10.0.0.33");
+    };
+    FillUserList(w.form.get());
+
+    ASSERT_EQ(UserEntries.size(), 5) << "no second entry";
+    EXPECT_EQ(entryTexts(3), (QStringList{"Pc03", "carl", "10.0.0.33", "1033", "//PC03/drop/"}));
+    ASSERT_EQ(w.rows(), 4) << "no second row";
+    for (int r = 1; r <= 4; ++r) {
+        EXPECT_EQ(w.row(r)->text(LstCol::No), QString::number(r)) << "rows in entry order";
+        EXPECT_TRUE(w.iconIs(r, r == 3 ? "User" : "NoUser")) << r;
+    }
+    EXPECT_EQ(w.texts(3), (QStringList{"Pc03", "carl", "10.0.0.33", "1033", "//PC03/drop/", "3"}));
+}
+
 // A user command run in one of the fill's yields changes the entries and fills the list again.
 TEST_F(UserDirectoryTest, FillDuringFillLeavesOneRowPerEntry)
 {
