@@ -2,6 +2,7 @@
 
 #include "core/ImageList.h"
 #include "core/ListHelpers.h"
+#include "core/Settings.h"
 #include "core/TalveskB.h"
 #include "core/TextHelpers.h"
 #include "messaging/Datagram.h"
@@ -272,7 +273,8 @@ void UpdateUser(QWidget* form, const QString& strComputerName, const QString& st
         }
     }
 
-    if (!matched) {
+    // A name that the settings file would read back empty is not listed: saved, it would end the list.
+    if (!matched && !StoredValue(ProperCase(strComputerName)).isEmpty()) {
         const int n = std::max(highest, UserUBound()) + 1;
         UserEntries.resize(n + 1);
         UserEntry& e = UserEntries[n];

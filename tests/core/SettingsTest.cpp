@@ -389,6 +389,28 @@ TEST_F(SettingsTest, UserEntryEdgeCases)
     EXPECT_EQ(UserEntries.size(), 2);
 }
 
+// A computer name that would read back empty ends the user list at the next load, so it is never stored.
+TEST_F(SettingsTest, EveryEntryWithANameThatReadsBackSurvivesASaveAndALoad)
+{
+    LoadSettings();
+    const char* const names[] = {"Mypc",     "Mypc",  "",      " ",      "\t",      "a", "\"\"",
+                                 "\" \t \"", "\"b\"", " lead", "trail ", "\t c \t", "z"};
+    UserEntries.clear();
+    for (const char* name : names)
+        UserEntries.append({name, "u", "", "", ""});
+    ASSERT_TRUE(SaveSettings());
+    LoadSettings();
+    QStringList loaded;
+    for (const UserEntry& e : UserEntries)
+        loaded << e.ComputerName;
+    EXPECT_EQ(loaded, (QStringList{"Mypc", "Mypc", "a", "b", "lead", "trail", "c", "z"}));
+    ASSERT_TRUE(SaveSettings());
+    const QByteArray saved = iniFile();
+    LoadSettings();
+    ASSERT_TRUE(SaveSettings());
+    EXPECT_EQ(iniFile(), saved);
+}
+
 TEST_F(SettingsTest, EntryKeysGrowPastThreeDigits)
 {
     LoadSettings();

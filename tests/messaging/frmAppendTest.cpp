@@ -199,6 +199,10 @@ TEST_F(frmAppendTest, RegisterWithABlankComputerOrAddressDoesNothing)
     } cases[] = {
         {"", "10.0.0.7", ""},
         {"   ", "10.0.0.7", "   "},
+        // names that the settings file would read back empty, ending the user list there
+        {"\t", "10.0.0.7", "\t"},
+        {"\"\"", "10.0.0.7", "\"\""},
+        {" \" \t\" ", "10.0.0.7", " \" \t\" "},
         {"taro pc", "", "Taro Pc"}, // proper case comes before the address test
         {"taro pc", "   ", "Taro Pc"},
     };
