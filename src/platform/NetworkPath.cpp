@@ -89,6 +89,21 @@ bool IsNetworkPath(const QString& text)
     return text.startsWith(QLatin1String("//")) || text.startsWith(QLatin1String("\\\\"));
 }
 
+bool IsNetworkFolder(const QString& text)
+{
+    if (!IsNetworkPath(text))
+        return false;
+    QString body = text.mid(2);
+    body.replace(u'\\', u'/');
+    const QStringList parts = body.split(u'/');
+    if (parts.size() < 2 || parts[0].isEmpty() || parts[1].isEmpty())
+        return false;
+    for (const QString& part : parts)
+        if (part == QLatin1String(".") || part == QLatin1String(".."))
+            return false;
+    return true;
+}
+
 QString NetworkRoot()
 {
     QString root = TalveskB::ReadIni(QStringLiteral("Platform"), QStringLiteral("NetworkRoot"));

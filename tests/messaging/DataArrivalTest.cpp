@@ -14,6 +14,8 @@
 #include <QPlainTextEdit>
 #include <QToolBar>
 
+#include <string>
+
 using namespace TalveskB;
 
 namespace {
@@ -327,6 +329,58 @@ TEST_F(ArrivalTest, StartNoticesChangeARowOnlyFromTheAddressTheyClaim)
         UserEntries[2] = {QStringLiteral("Peer"), QStringLiteral("花子"), QStringLiteral("127.0.0.1"),
                           QString::number(peer.port()), QStringLiteral("//PEER/drop")};
     }
+}
+
+TEST_F(ArrivalTest, ADropFolderFromTheNetworkIsTakenOnlyAsANetworkFolder)
+{
+    const struct {
+        const char* body;
+        const char* folder; // the peer's drop folder afterwards
+    } cases[] = {
+        {"##LOGIN ##127.0.0.1#Hanako#//PEER/in", "//PEER/in"},
+        {"##LOGIN ##127.0.0.1#Hanako#\\\\PEER\\in\\", "\\\\PEER\\in\\"},
+        {"@@LOGIN @@127.0.0.1#Hanako#//PEER/answer", "//PEER/answer"},
+        {"##LOGIN ##127.0.0.1#Hanako#/home/taro", "//PEER/drop"},
+        {"##LOGIN ##127.0.0.1#Hanako#/home/taro/", "//PEER/drop"},
+        {"##LOGIN ##127.0.0.1#Hanako#~/drop", "//PEER/drop"},
+        {"##LOGIN ##127.0.0.1#Hanako#C:\\drop\\", "//PEER/drop"},
+        {"##LOGIN ##127.0.0.1#Hanako#drop", "//PEER/drop"},
+        {"##LOGIN ##127.0.0.1#Hanako#//PEER", "//PEER/drop"},
+        {"##LOGIN ##127.0.0.1#Hanako#//PEER/in/../../../home/taro", "//PEER/drop"},
+        {"@@LOGIN @@127.0.0.1#Hanako#/home/taro", "//PEER/drop"},
+        {"##LOGIN ##127.0.0.1#Hanako#", "//PEER/drop"},
+    };
+    testing::internal::CaptureStderr();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        UserEntries[2].UserName = QStringLiteral("花子");
+        UserEntries[2].AddFolderName = QStringLiteral("//PEER/drop");
+        FillUserList(window);
+        arrive(B(FROM_PEER "Mypc\r \r") + c.body);
+        EXPECT_EQ(UserRowIconKey(peerRow()), QStringLiteral("User"));
+        EXPECT_EQ(peerRow()->text(LstCol::UserName), QStringLiteral("Hanako")) << "the rest is taken";
+        EXPECT_EQ(peerRow()->text(LstCol::AddFolderName), QString::fromLatin1(c.folder));
+        EXPECT_EQ(UserEntries[2].AddFolderName, QString::fromLatin1(c.folder));
+        sentTo(peer);
+    }
+    // A station that is not listed gets its row without the folder.
+    arrive(B("x\rSTRANGER\rMypc\r \r##LOGIN ##127.0.0.1#x#\x1b]0;owned\x07/home/taro"));
+    const std::string logged = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(window->LstView->topLevelItemCount(), 3);
+    EXPECT_EQ(window->LstView->topLevelItem(2)->text(LstCol::IPAddress), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(window->LstView->topLevelItem(2)->text(LstCol::AddFolderName), QString());
+    EXPECT_EQ(UserEntries.last().AddFolderName, QString());
+
+    // Logged once for each station, without the control characters it was sent.
+    size_t lines = 0;
+    for (size_t at = logged.find("talvesk: "); at != std::string::npos; at = logged.find("talvesk: ", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 2u) << logged;
+    EXPECT_NE(logged.find("PEER"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("\"/home/taro\""), std::string::npos) << logged;
+    EXPECT_NE(logged.find("STRANGER"), std::string::npos) << logged;
+    EXPECT_EQ(logged.find('\x1b'), std::string::npos) << logged;
+    EXPECT_EQ(logged.find('\x07'), std::string::npos) << logged;
 }
 
 TEST_F(ArrivalTest, ForgedNoticeOfAnUnlistedStationAddsARowWithoutAddressAndGetsNoAnswer)
