@@ -1,5 +1,5 @@
 // What a peer's notices may do to a real copy: a start notice may bring a drop folder only as a network
-// folder, whatever station it names.
+// folder, whatever station it names, and forged acknowledgements never stop the copy receiving.
 #include "support/ProcessChecks.h"
 #include "support/TestEnv.h"
 #include "support/TestNetwork.h"
@@ -18,6 +18,7 @@
 namespace {
 
 constexpr int WaitMs = 10000;
+const QByteArray Ack = "##OK    ##";
 const QByteArray LoginAnswer = "@@LOGIN @@";
 
 // A datagram whose fields 1 and 2 name a station, to Taro, without attachments.
@@ -174,4 +175,25 @@ TEST(PeerNotices, ADropFolderFromTheNetworkIsTakenOnlyAsANetworkFolder)
     ASSERT_EQ(logged.size(), 2) << s.errors().toStdString();
     EXPECT_TRUE(logged[0].contains(ownFolder) && logged[0].contains("HANAKO")) << logged[0].toStdString();
     EXPECT_TRUE(logged[1].contains("JIRO")) << logged[1].toStdString();
+}
+
+// With SendCheck on, every acknowledgement shows a delivery notice; forty forged ones, more than the copy
+// lets its datagram handling nest, must leave it receiving, answering and ending on SIGTERM.
+TEST(PeerNotices, ForgedAcknowledgementsNeverStopReception)
+{
+    SKIP_WITHOUT_NETWORK();
+    TestNetwork net(2);
+    ASSERT_TRUE(net.error().isEmpty()) << net.error().toStdString();
+    TaroAndPeer s(net, "1");
+    ASSERT_TRUE(s.start());
+
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(s.send(from("HANAKO", Ack)));
+    ASSERT_TRUE(s.send(from("HANAKO", "still there?")));
+    EXPECT_TRUE(s.awaitReply(Ack, WaitMs)) << "an ordinary message after the notices is not acknowledged";
+    ASSERT_TRUE(s.send(from("HANAKO", "##LOGIN ##192.0.2.12#hanako#\\\\HANAKO\\in")));
+    EXPECT_TRUE(s.awaitReply(LoginAnswer, WaitMs)) << "a start notice after the notices is not answered";
+
+    IniSections ini;
+    EXPECT_TRUE(s.stop(&ini));
 }

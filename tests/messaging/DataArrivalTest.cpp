@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QToolBar>
 
+#include <algorithm>
 #include <string>
 
 using namespace TalveskB;
@@ -438,6 +439,47 @@ TEST_F(ArrivalTest, DeliveryNotice)
     }
     EXPECT_TRUE(sentTo(peer).isEmpty());
     EXPECT_TRUE(pane().isEmpty());
+}
+
+TEST_F(ArrivalTest, DeliveryNoticesArrivingWhileOneIsOpenWaitAndNeverNest)
+{
+    SendCheck = QStringLiteral("1");
+    const char* const users[] = {"a", "b", "b", "c"};
+    int open = 0, deepest = 0;
+    QStringList shown;
+    boxes.setOnShow([&](const FakeMsgBox::Box& box) {
+        deepest = std::max(deepest, ++open);
+        shown << box.text;
+        // Forged acknowledgements, more than the socket lets nest, while the first notice is open.
+        if (shown.size() == 1)
+            for (int i = 0; i < 40; ++i)
+                arrive(QByteArray(users[i % 4]) + "\rPEER\rMypc\r \r" ACK);
+        --open;
+    });
+    arrive(B("first\rPEER\rMypc\r \r" ACK));
+    EXPECT_EQ(deepest, 1);
+    QStringList expected{QStringLiteral("ﾕｰｻﾞ \"first\" にﾒｯｾｰｼﾞを送信しました")};
+    for (int i = 0; i < 40; ++i)
+        expected << QStringLiteral("ﾕｰｻﾞ \"%1\" にﾒｯｾｰｼﾞを送信しました").arg(QLatin1String(users[i % 4]));
+    EXPECT_EQ(shown, expected) << "none lost, in the order they arrived";
+
+    // Once they are all closed, the next one shows at once.
+    arrive(B("later\rPEER\rMypc\r \r" ACK));
+    EXPECT_EQ(shown.size(), 42);
+    EXPECT_EQ(shown.last(), QStringLiteral("ﾕｰｻﾞ \"later\" にﾒｯｾｰｼﾞを送信しました"));
+}
+
+TEST_F(ArrivalTest, WaitingDeliveryNoticesAreDroppedWhenTheWindowShutsDown)
+{
+    SendCheck = QStringLiteral("1");
+    boxes.setOnShow([this](const FakeMsgBox::Box&) {
+        if (boxes.boxes().size() > 1)
+            return;
+        arrive(B("b\rPEER\rMypc\r \r" ACK));
+        window->Unload();
+    });
+    arrive(B("a\rPEER\rMypc\r \r" ACK));
+    EXPECT_EQ(boxes.boxes().size(), 1);
 }
 
 TEST_F(ArrivalTest, MessageArrivingWhileTheDeliveryNoticeIsOpenIsHandled)
