@@ -40,17 +40,18 @@ void AddAttachmentRow(frmReceive* w, const QString& path, const QString& key)
     w->lvwAddFile->addTopLevelItem(item);
 }
 
-// The icon of an attachment row. Only a path in the own drop folder is looked at, through its host path
-// and never waiting on a share that does not answer; a name without a drop folder is known by its
-// extension alone.
-QString AttachmentIconKey(frmReceive* w, const QString& path, const QString& name, bool inDropFolder)
+// The icon of an attachment row. Only a path in the own drop folder is looked at, through its host path;
+// once the folder has not answered in time (lookAtFiles turns false), and for a name without a drop
+// folder, the name is known by its extension alone.
+QString AttachmentIconKey(frmReceive* w, const QString& path, const QString& name, bool& lookAtFiles)
 {
-    if (!inDropFolder)
-        return GetIconKey(w, 6, QString(), GetExtension(name));
-    const Shell::Probe probe = Shell::ProbePath(NetworkPath::ToHostPath(path));
-    if (probe.isFolder)
-        return QStringLiteral("Closed");
-    return GetIconKey(w, 6, probe.answered ? path : QString(), GetExtension(name));
+    if (lookAtFiles) {
+        const Shell::Probe probe = Shell::ProbePath(NetworkPath::ToHostPath(path));
+        if (probe.isFolder)
+            return QStringLiteral("Closed");
+        lookAtFiles = probe.answered;
+    }
+    return GetIconKey(w, 6, lookAtFiles ? path : QString(), GetExtension(name));
 }
 
 } // namespace
@@ -82,12 +83,13 @@ void ShowReceivedMessage(QWidget* window, const QString& displayText, const QStr
     if (withAttachments) {
         const QString folder = UserEntries.isEmpty() ? QString() : UserEntries[0].AddFolderName;
         const bool inDropFolder = !IsBlank(folder);
+        bool lookAtFiles = inDropFolder;
         const QStringList names = attachmentField.split(u',');
         for (const QString& name : names) {
             if (!IsPlainFileName(name))
                 continue;
             const QString path = inDropFolder ? AddBackslash(folder) + name : name;
-            AddAttachmentRow(w, path, AttachmentIconKey(w, path, name, inDropFolder));
+            AddAttachmentRow(w, path, AttachmentIconKey(w, path, name, lookAtFiles));
             Yield();
             if (!w)
                 return;

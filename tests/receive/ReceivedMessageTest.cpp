@@ -6,6 +6,7 @@
 #include "platform/Shell.h"
 #include "platform/Twips.h"
 #include "platform/WindowPlacement.h"
+#include "support/DeadFolder.h"
 #include "support/ScopedNetwork.h"
 
 #include <QAction>
@@ -245,6 +246,28 @@ TEST_F(ReceiveTest, WithABlankDropFolderNoAttachmentRowTouchesTheFileSystem)
         EXPECT_EQ(rowKeys(w->lvwAddFile), expected) << '"' << blank.toStdString() << '"';
         EXPECT_TRUE(lookups.paths.isEmpty()) << lookups.paths.join(u' ').toStdString();
     }
+}
+
+TEST_F(ReceiveTest, ADropFolderThatDoesNotAnswerIsAskedOnce)
+{
+    ASSERT_TRUE(writeFileBytes(dropFolder + QStringLiteral("a.txt"), "a"));
+    QStringList asked;
+    FileIcons::SetSource([&asked](const QString& path) {
+        asked << path;
+        return FileIcons::DesktopIcon(path);
+    });
+    struct RestoreSource {
+        ~RestoreSource() { FileIcons::SetSource({}); }
+    } restore;
+    DeadFolder dead(dropFolder);
+    frmReceive* w = arrive(display(), QStringLiteral("a.txt,b.zip,c.txt"));
+    ASSERT_NE(w, nullptr);
+    const QMap<QString, QString> expected{{dropFolder + QStringLiteral("a.txt"), QStringLiteral("Leaf")},
+                                          {dropFolder + QStringLiteral("b.zip"), QStringLiteral("Archive")},
+                                          {dropFolder + QStringLiteral("c.txt"), QStringLiteral("Leaf")}};
+    EXPECT_EQ(rowKeys(w->lvwAddFile), expected);
+    EXPECT_EQ(dead.probes(), 1);
+    EXPECT_TRUE(asked.isEmpty()) << asked.join(u' ').toStdString();
 }
 
 TEST_F(ReceiveTest, LockStateFollowsPasswordUsed)
