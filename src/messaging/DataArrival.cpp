@@ -27,6 +27,8 @@
 #include <QHash>
 #include <QPointer>
 
+#include <cstdio>
+
 namespace TalveskB {
 
 namespace {
@@ -100,7 +102,8 @@ void acknowledge(frmServer* form, const ArrivedDatagram& d)
 
 // The delivery notices of one main window, one box at a time: a notice that arrives while a box is open
 // waits and is shown after it closes, so the boxes never nest and the socket never stops for them.
-// Equal notices in a row wait as one text and a count.
+// Equal notices in a row wait as one text and a count; only a flood of different ones fills the bound,
+// beyond which a notice is dropped (logged once).
 class DeliveryNotices : public QObject {
 public:
     explicit DeliveryNotices(QObject* parent) : QObject(parent)
@@ -117,10 +120,15 @@ public:
 
     void show(frmServer* form, const QString& text)
     {
-        if (!m_waiting.isEmpty() && m_waiting.last().text == text)
+        if (!m_waiting.isEmpty() && m_waiting.last().text == text) {
             ++m_waiting.last().count;
-        else
+        } else if (m_waiting.size() < MaxWaiting) {
             m_waiting.append({text, 1});
+        } else if (!m_dropReported) {
+            m_dropReported = true;
+            std::fprintf(stderr, "talvesk: %lld delivery notices are waiting; further ones are dropped\n",
+                         static_cast<long long>(MaxWaiting));
+        }
         if (m_open)
             return;
         m_open = true;
@@ -139,6 +147,8 @@ public:
         m_open = false;
     }
 
+    static constexpr qsizetype MaxWaiting = 10000;
+
 private:
     struct Waiting {
         QString text;
@@ -146,6 +156,7 @@ private:
     };
     QList<Waiting> m_waiting;
     bool m_open = false;
+    bool m_dropReported = false;
 };
 
 void deliveryNotice(frmServer* form, const ArrivedDatagram& d)

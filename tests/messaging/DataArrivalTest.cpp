@@ -469,6 +469,27 @@ TEST_F(ArrivalTest, DeliveryNoticesArrivingWhileOneIsOpenWaitAndNeverNest)
     EXPECT_EQ(shown.last(), QStringLiteral("ﾕｰｻﾞ \"later\" にﾒｯｾｰｼﾞを送信しました"));
 }
 
+TEST_F(ArrivalTest, WaitingDeliveryNoticesHoldBoundedMemory)
+{
+    SendCheck = QStringLiteral("1");
+    boxes.setOnShow([this](const FakeMsgBox::Box&) {
+        if (boxes.boxes().size() > 1)
+            return;
+        // Equal notices wait as one, however many; of different ones 10,000 wait and the rest are dropped.
+        for (int i = 0; i < 20000; ++i)
+            arrive(B("same\rPEER\rMypc\r \r" ACK));
+        for (int i = 0; i < 10050; ++i)
+            arrive("u" + QByteArray::number(i) + "\rPEER\rMypc\r \r" ACK);
+    });
+    testing::internal::CaptureStderr();
+    arrive(B("first\rPEER\rMypc\r \r" ACK));
+    const std::string logged = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(boxes.boxes().size(), 1 + 20000 + 9999);
+    EXPECT_EQ(boxes.boxes()[20000].text, QStringLiteral("ﾕｰｻﾞ \"same\" にﾒｯｾｰｼﾞを送信しました"));
+    EXPECT_EQ(boxes.boxes().last().text, QStringLiteral("ﾕｰｻﾞ \"u9998\" にﾒｯｾｰｼﾞを送信しました"));
+    EXPECT_EQ(logged, "talvesk: 10000 delivery notices are waiting; further ones are dropped\n");
+}
+
 TEST_F(ArrivalTest, WaitingDeliveryNoticesAreDroppedWhenTheWindowShutsDown)
 {
     SendCheck = QStringLiteral("1");
