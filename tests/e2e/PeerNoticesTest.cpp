@@ -7,6 +7,7 @@
 #include <QByteArrayList>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -37,8 +38,7 @@ public:
             "[Option]\r\nSplashLogo=1\r\nLogin=1\r\nLog=0\r\nReceiveDialog=0\r\nSendCheck=" + sendCheck +
             "\r\n[UserName]\r\n000=taro\r\n001=taro\r\n002=hanako\r\n003=jiro\r\n"
             "[ComputerName]\r\n000=Taro\r\n001=Taro\r\n002=Hanako\r\n003=Jiro\r\n"
-            "[IPAddress]\r\n000=192.0.2.11\r\n001=192.0.2.11\r\n002=192.0.2.12\r\n"
-            "003=192.0.2.13\r\n"
+            "[IPAddress]\r\n000=192.0.2.11\r\n001=192.0.2.11\r\n002=192.0.2.12\r\n003=192.0.2.13\r\n"
             "[LocalPort]\r\n000=1011\r\n001=1011\r\n002=1012\r\n003=1013\r\n"
             "[AddFolderName]\r\n000=" +
             QFile::encodeName(ownDropFolder()) + "\r\n001=" + QFile::encodeName(ownDropFolder()) +
@@ -91,7 +91,7 @@ public:
 
     bool send(const QByteArray& datagram) { return udpSend(m_peer, m_net.address(0), 1011, datagram); }
 
-    // Waits for a datagram to the peer whose body ends in the marker's text; others are passed over.
+    // Waits for a datagram to the peer that holds the marker; the others are passed over.
     bool awaitReply(const QByteArray& marker, int timeoutMs)
     {
         QDeadlineTimer deadline(timeoutMs);
@@ -125,20 +125,26 @@ private:
     std::unique_ptr<QProcess> m_copy;
 };
 
-#define SKIP_WITHOUT_NETWORK()                                                                               \
-    if (const QString why = TestNetwork::unavailableReason(); !why.isEmpty())                                \
-    GTEST_SKIP() << "end-to-end network tests skipped: " << why.toStdString()
+// Two hosts, or the test is skipped when they cannot be made.
+class PeerNotices : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (const QString why = TestNetwork::unavailableReason(); !why.isEmpty())
+            GTEST_SKIP() << "end-to-end network tests skipped: " << why.toStdString();
+        net = std::make_unique<TestNetwork>(2);
+        ASSERT_TRUE(net->error().isEmpty()) << net->error().toStdString();
+    }
+    std::unique_ptr<TestNetwork> net;
+};
 
 } // namespace
 
 // Host 1 announces itself as Hanako, as Jiro and as the new station Saburo, each time from the address it
 // claims, so every notice is answered and its address taken; only a network folder becomes a drop folder.
-TEST(PeerNotices, ADropFolderFromTheNetworkIsTakenOnlyAsANetworkFolder)
+TEST_F(PeerNotices, ADropFolderFromTheNetworkIsTakenOnlyAsANetworkFolder)
 {
-    SKIP_WITHOUT_NETWORK();
-    TestNetwork net(2);
-    ASSERT_TRUE(net.error().isEmpty()) << net.error().toStdString();
-    TaroAndPeer s(net, "0");
+    TaroAndPeer s(*net, "0");
     ASSERT_TRUE(s.start());
 
     const QByteArray ownFolder = QFile::encodeName(s.ownDropFolder());
@@ -179,12 +185,9 @@ TEST(PeerNotices, ADropFolderFromTheNetworkIsTakenOnlyAsANetworkFolder)
 
 // With SendCheck on, every acknowledgement shows a delivery notice; forty forged ones, more than the copy
 // lets its datagram handling nest, must leave it receiving, answering and ending on SIGTERM.
-TEST(PeerNotices, ForgedAcknowledgementsNeverStopReception)
+TEST_F(PeerNotices, ForgedAcknowledgementsNeverStopReception)
 {
-    SKIP_WITHOUT_NETWORK();
-    TestNetwork net(2);
-    ASSERT_TRUE(net.error().isEmpty()) << net.error().toStdString();
-    TaroAndPeer s(net, "1");
+    TaroAndPeer s(*net, "1");
     ASSERT_TRUE(s.start());
 
     for (int i = 0; i < 40; ++i)
