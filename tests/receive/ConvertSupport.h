@@ -9,6 +9,7 @@
 
 #include <iconv.h>
 
+#include <map>
 #include <optional>
 #include <string>
 
@@ -27,9 +28,14 @@ inline QByteArray kanjiConv(const QByteArray& bytes, int mode, int option = 0)
 // it or the input ends inside a character.
 inline std::optional<QByteArray> iconvBytes(const char* from, const char* to, QByteArrayView in)
 {
-    iconv_t cd = iconv_open(to, from);
+    // One descriptor per pair of codes, kept for the process; its shift state is reset before each use.
+    static std::map<std::pair<std::string, std::string>, iconv_t> descriptors;
+    iconv_t& cd = descriptors[{from, to}];
+    if (!cd)
+        cd = iconv_open(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1))
         return std::nullopt;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
     QByteArray out(8 * in.size() + 16, Qt::Uninitialized);
     char* inAt = const_cast<char*>(in.data());
     size_t inLeft = size_t(in.size());
@@ -37,7 +43,6 @@ inline std::optional<QByteArray> iconvBytes(const char* from, const char* to, QB
     size_t outLeft = size_t(out.size());
     const bool ok = iconv(cd, &inAt, &inLeft, &outAt, &outLeft) != size_t(-1) &&
                     iconv(cd, nullptr, nullptr, &outAt, &outLeft) != size_t(-1);
-    iconv_close(cd);
     if (!ok)
         return std::nullopt;
     out.truncate(outAt - out.constData());
