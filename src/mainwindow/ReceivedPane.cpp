@@ -275,42 +275,15 @@ void mnuFileCopy_Click(frmServer* form)
     // in nevertheless copies nothing.
     if (!form || locked(form))
         return;
-    const QString text = ReceivedText(form);
-    if (IsBlank(text))
-        return;
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    clipboard->clear();
-    // The desktop's text has LF line ends.
-    clipboard->setText(ToWidgetText(text));
+    CopyReceivedText(ReceivedText(form));
 }
 
 void mnuFilePrint_Click(frmServer* form)
 {
     if (!form)
         return;
-    if (locked(form)) {
-        critical(LockedPrintText);
-        return;
-    }
-    if (IsBlank(ReceivedText(form))) {
-        warning(NothingToPrintText);
-        return;
-    }
-    QPointer<frmServer> self(form);
-    if (MsgBox::show(PrintQuestionText, MsgBox::vbOKCancel + MsgBox::vbQuestion) != MsgBox::vbOK)
-        return;
-    if (!self)
-        return;
-    // A message that arrived while the question was open may have locked the pane.
-    if (locked(form)) {
-        critical(LockedPrintText);
-        return;
-    }
-    const std::unique_ptr<QPrinter> printer =
-        receivedPaneHooks().printer ? receivedPaneHooks().printer() : systemDefaultPrinter();
-    if (!printer)
-        return;
-    PrintReceivedText(form, *printer);
+    PrintReceivedCommand(
+        form, [form] { return locked(form); }, [form] { return ReceivedText(form); }, form->font());
 }
 
 void mnuFileRecvEdit_Click(frmServer* form)
@@ -415,42 +388,76 @@ QString IndentLines(const QString& text, int blanks)
     return out;
 }
 
-void PrintReceivedText(frmServer* form, QPrinter& printer)
+void PrintReceivedText(const QString& text, const QFont& indentFont, QPrinter& printer)
 {
-    if (!form)
-        return;
     const QFont font = StoredPrinterFont(QFont());
-    const double blankTwips = QFontMetricsF(form->font()).horizontalAdvance(u' ') * Twips::perPixelX();
+    const double blankTwips = QFontMetricsF(indentFont).horizontalAdvance(u' ') * Twips::perPixelX();
     const int blanks = MarginBlankCount(int(std::nearbyint(blankTwips)));
-    const QString text = IndentLines(ReceivedText(form), blanks);
+    const QString indented = IndentLines(text, blanks);
 
-    QPointer<frmServer> self(form);
-    {
-        QPainter painter;
-        if (painter.begin(&printer)) {
-            painter.setFont(font);
-            const QFontMetricsF metrics(font, &printer);
-            const double lineHeight = metrics.lineSpacing();
-            const double pageHeight = printer.height();
-            QStringList lines = ToWidgetText(text).split(u'\n');
-            // The line end after the text moves the print position only; it starts no page.
-            while (!lines.isEmpty() && lines.last().isEmpty())
-                lines.removeLast();
-            double y = PrintMarginTwips * printer.resolution() / 1440.0;
-            for (const QString& line : lines) {
-                if (y > 0 && y + lineHeight > pageHeight) {
-                    printer.newPage();
-                    y = 0;
-                }
-                painter.drawText(QPointF(0, y + metrics.ascent()), line);
-                y += lineHeight;
+    QPainter painter;
+    if (painter.begin(&printer)) {
+        painter.setFont(font);
+        const QFontMetricsF metrics(font, &printer);
+        const double lineHeight = metrics.lineSpacing();
+        const double pageHeight = printer.height();
+        QStringList lines = ToWidgetText(indented).split(u'\n');
+        // The line end after the text moves the print position only; it starts no page.
+        while (!lines.isEmpty() && lines.last().isEmpty())
+            lines.removeLast();
+        double y = PrintMarginTwips * printer.resolution() / 1440.0;
+        for (const QString& line : lines) {
+            if (y > 0 && y + lineHeight > pageHeight) {
+                printer.newPage();
+                y = 0;
             }
-            Yield();
-            painter.end();
+            painter.drawText(QPointF(0, y + metrics.ascent()), line);
+            y += lineHeight;
         }
-    }
-    if (self)
         Yield();
+        painter.end();
+    }
+    Yield();
+}
+
+void PrintReceivedCommand(QWidget* owner, const std::function<bool()>& locked,
+                          const std::function<QString()>& text, const QFont& indentFont)
+{
+    if (locked()) {
+        critical(LockedPrintText);
+        return;
+    }
+    if (IsBlank(text())) {
+        warning(NothingToPrintText);
+        return;
+    }
+    QPointer<QWidget> self(owner);
+    if (MsgBox::show(PrintQuestionText, MsgBox::vbOKCancel + MsgBox::vbQuestion) != MsgBox::vbOK)
+        return;
+    if (!self)
+        return;
+    // A message that arrived while the question was open may have locked the text.
+    if (locked()) {
+        critical(LockedPrintText);
+        return;
+    }
+    if (const std::unique_ptr<QPrinter> printer = DefaultPrinter())
+        PrintReceivedText(text(), indentFont, *printer);
+}
+
+std::unique_ptr<QPrinter> DefaultPrinter()
+{
+    return receivedPaneHooks().printer ? receivedPaneHooks().printer() : systemDefaultPrinter();
+}
+
+void CopyReceivedText(const QString& text)
+{
+    if (IsBlank(text))
+        return;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    // The desktop's text has LF line ends.
+    clipboard->setText(ToWidgetText(text));
 }
 
 // ---------------------------------------------------------------- fonts
