@@ -32,7 +32,10 @@ uchar byteAt(QByteArrayView bytes, qsizetype i) { return i < bytes.size() ? ucha
 // bytes only at the end, so it may be the array that the input view looks at.
 class Output {
 public:
-    explicit Output(qsizetype capacity) : m_bytes(capacity, Qt::Uninitialized), m_at(m_bytes.data()) {}
+    explicit Output(qsizetype capacity)
+        : m_bytes(capacity, Qt::Uninitialized), m_at(m_bytes.data()), m_end(m_at + capacity)
+    {
+    }
     void put(uchar b) { *m_at++ = char(b); }
     void put(uchar a, uchar b)
     {
@@ -47,6 +50,8 @@ public:
     }
     void finishInto(QByteArray& target)
     {
+        if (m_at > m_end)
+            qFatal("clsConvert: output bound exceeded");
         m_bytes.truncate(m_at - m_bytes.constData());
         target = std::move(m_bytes);
     }
@@ -54,6 +59,7 @@ public:
 private:
     QByteArray m_bytes;
     char* m_at;
+    const char* m_end;
 };
 
 // The full-width forms of the 63 half-width katakana 0xA1..0xDF, in code order.
