@@ -48,6 +48,9 @@ public:
         std::memcpy(m_at, bytes, size_t(n));
         m_at += n;
     }
+    // Where the next byte goes, for loops that keep it in a local; moveTo() hands it back.
+    char* at() const { return m_at; }
+    void moveTo(char* at) { m_at = at; }
     void finishInto(QByteArray& target)
     {
         if (m_at > m_end)
@@ -112,88 +115,39 @@ bool hasForm(const std::array<char, 128>& row, int cell) { return row[size_t(2 *
 
 } // namespace
 
-// ---------------------------------------------------------------- pairs and escapes
-
-void clsConvert::JisKanjiIn(QByteArrayView bytes, qsizetype position, int& length)
-{
-    length = 0;
-    if (byteAt(bytes, position) != ESC)
-        return;
-    const uchar second = byteAt(bytes, position + 1);
-    if (second == 0x4B) {
-        length = 2;
-    } else if (second == 0x24) {
-        const uchar third = byteAt(bytes, position + 2);
-        if (third == 0x42 || third == 0x40)
-            length = 3;
-        else if (third == 0x28 && byteAt(bytes, position + 3) == 0x42)
-            length = 4;
-    }
-}
-
-void clsConvert::JisKanjiOut(QByteArrayView bytes, qsizetype position, int& length)
-{
-    length = 0;
-    if (byteAt(bytes, position) != ESC)
-        return;
-    const uchar second = byteAt(bytes, position + 1);
-    if (second == 0x48) {
-        length = 2;
-    } else if (second == 0x28) {
-        const uchar third = byteAt(bytes, position + 2);
-        if (third == 0x42 || third == 0x4A)
-            length = 3;
-    }
-}
-
-bool clsConvert::JisToSJisCode(uchar& bytFirst, uchar& bytSecond)
-{
-    const int j1 = bytFirst, j2 = bytSecond;
-    int s2 = j1 % 2 ? j2 + 0x1F + (j2 >= 0x60 ? 1 : 0) : j2 + 0x7E;
-    int s1 = (j1 + 1) / 2 + (j1 <= 0x5E ? 0x70 : 0xB0);
-    if (s1 > 0xFF || s2 > 0xFF)
-        return false;
-    bytFirst = uchar(s1);
-    bytSecond = uchar(s2);
-    return true;
-}
-
-bool clsConvert::SjisToJisCode(uchar& bytFirst, uchar& bytSecond)
-{
-    int s1 = bytFirst, s2 = bytSecond;
-    if (s1 > 0x9F)
-        s1 -= 0x40;
-    int j1 = (s1 - 0x81) * 2 + 0x21;
-    if (s2 > 0x7E)
-        --s2;
-    int j2;
-    if (s2 > 0x9D) {
-        j2 = s2 - 0x7D;
-        ++j1;
-    } else {
-        j2 = s2 - 0x1F;
-    }
-    if (j1 < 0 || j1 > 0xFF || j2 < 0 || j2 > 0xFF)
-        return false;
-    bytFirst = uchar(j1);
-    bytSecond = uchar(j2);
-    return true;
-}
-
 // ---------------------------------------------------------------- reading JIS
 
 // Scans JIS from one-byte mode. Escapes are tested at every position, also right after one that was
 // dropped, and never written. In two-byte mode a byte below 0x21 is no part of a pair: at a pair's start
 // it is a one-byte character (the mode stays); as the second byte, the first is taken as at the end of
 // the input (with a zero byte) and the byte is read afresh. pair() returning false ends the scan.
-template <typename OneByte, typename Pair>
-void clsConvert::ReadJis(QByteArrayView in, OneByte oneByte, Pair pair)
+template <typename Run, typename Pairs, typename OneByte, typename Pair>
+void clsConvert::ReadJis(QByteArrayView in, Run run, Pairs pairs, OneByte oneByte, Pair pair)
 {
+    const char* data = in.data();
     const qsizetype n = in.size();
     bool twoByte = false;
     qsizetype i = 0;
     while (i < n) {
-        const uchar c = uchar(in[i]);
+        if (!twoByte) {
+            // The one-byte characters up to the next ESC.
+            const void* esc = std::memchr(data + i, ESC, size_t(n - i));
+            const qsizetype stop = esc ? static_cast<const char*>(esc) - data : n;
+            if (stop > i) {
+                run(data + i, stop - i);
+                i = stop;
+                continue;
+            }
+        }
+        if (twoByte) {
+            const qsizetype taken = pairs(data + i, n - i);
+            if (taken < 0)
+                return;
+            i += taken;
+            if (i == n)
+                break;
+        }
+        const uchar c = uchar(data[i]);
         if (c == ESC) {
             int length = 0;
             // A kanji-in escape enters two-byte mode, or is dropped in it; a kanji-out escape likewise.
@@ -223,11 +177,50 @@ void clsConvert::ReadJis(QByteArrayView in, OneByte oneByte, Pair pair)
     }
 }
 
+namespace {
+
+// Converts the whole pairs from p on, up to a byte below 0x21 (ESC among them) in either place; the bytes
+// taken, or -1 when a pair has no form. The output position stays in a local for the loop.
+template <typename Convert>
+qsizetype convertPairs(Output& out, const char* p, qsizetype available, Convert convert)
+{
+    char* at = out.at();
+    qsizetype k = 0;
+    for (; k + 1 < available; k += 2) {
+        uchar first = uchar(p[k]), second = uchar(p[k + 1]);
+        if (first < 0x21 || second < 0x21)
+            break;
+        if (!convert(first, second)) {
+            out.moveTo(at);
+            return -1;
+        }
+        at[0] = char(first);
+        at[1] = char(second);
+        at += 2;
+    }
+    out.moveTo(at);
+    return k;
+}
+
+bool eucOfJis(uchar& first, uchar& second)
+{
+    first |= 0x80;
+    second |= 0x80;
+    return true;
+}
+
+} // namespace
+
 void clsConvert::JisToSJis(QByteArray& bytConverted, QByteArrayView bytConvertStrings) const
 {
     Output out(2 * bytConvertStrings.size());
     ReadJis(
-        bytConvertStrings, [&](uchar c) { out.put(c); },
+        bytConvertStrings, [&](const char* run, qsizetype length) { out.put(run, length); },
+        [&](const char* p, qsizetype available) { return convertPairs(out, p, available, [](uchar& first, uchar& second) {
+                return JisToSJisCode(first, second);
+            });
+        },
+        [&](uchar c) { out.put(c); },
         [&](uchar first, uchar second) {
             if (!JisToSJisCode(first, second))
                 return false;
@@ -240,15 +233,22 @@ void clsConvert::JisToSJis(QByteArray& bytConverted, QByteArrayView bytConvertSt
 void clsConvert::JisToEuc(QByteArray& bytConverted, QByteArrayView bytConvertStrings) const
 {
     Output out(2 * bytConvertStrings.size());
+    auto oneByte = [&](uchar c) {
+        if (isKatakana(c))
+            out.put(SS2);
+        out.put(c);
+    };
     ReadJis(
         bytConvertStrings,
-        [&](uchar c) {
-            if (isKatakana(c))
-                out.put(SS2);
-            out.put(c);
+        [&](const char* run, qsizetype length) {
+            for (qsizetype k = 0; k < length; ++k)
+                oneByte(uchar(run[k]));
         },
+        [&](const char* p, qsizetype available) { return convertPairs(out, p, available, eucOfJis); },
+        oneByte,
         [&](uchar first, uchar second) {
-            out.put(first | 0x80, second | 0x80);
+            eucOfJis(first, second);
+            out.put(first, second);
             return true;
         });
     out.finishInto(bytConverted);
@@ -265,11 +265,15 @@ public:
     JisWriter(Output& out, bool keepKana) : m_out(out), m_return(keepKana ? RomanEscape : AsciiEscape) {}
     void pair(uchar first, uchar second)
     {
+        enter();
+        m_out.put(first, second);
+    }
+    void enter()
+    {
         if (!m_twoByte) {
             m_out.put(KanjiInEscape, EscapeLength);
             m_twoByte = true;
         }
-        m_out.put(first, second);
     }
     void one(uchar c)
     {
@@ -330,7 +334,8 @@ void clsConvert::EucToJis(QByteArray& bytConverted, QByteArrayView bytConvertStr
 {
     QByteArray widened;
     QByteArrayView in = bytConvertStrings;
-    if (!booHankakuKana) {
+    // Only SS2 starts a half-width katakana.
+    if (!booHankakuKana && bytConvertStrings.contains(char(SS2))) {
         EUCHankakuKanaConvert(widened, bytConvertStrings);
         in = widened;
     }
@@ -340,10 +345,21 @@ void clsConvert::EucToJis(QByteArray& bytConverted, QByteArrayView bytConvertStr
     qsizetype i = 0;
     while (i < n) {
         const uchar c = uchar(in[i]);
-        if (isEucLead(c)) {
+        if (isEucLead(c) && i + 1 < n) {
+            // A run of pairs: a lead byte and whatever byte follows it.
+            jis.enter();
+            char* at = out.at();
+            do {
+                at[0] = char(in[i] & 0x7F);
+                at[1] = char(in[i + 1] & 0x7F);
+                at += 2;
+                i += 2;
+            } while (i + 1 < n && isEucLead(uchar(in[i])));
+            out.moveTo(at);
+        } else if (isEucLead(c)) {
             // A lead byte at the end is taken with a zero byte.
-            jis.pair(c & 0x7F, byteAt(in, i + 1) & 0x7F);
-            i += 2;
+            jis.pair(c & 0x7F, 0);
+            ++i;
         } else if (c == SS2) {
             // SS2 is not written: the byte after it stands in its place; an SS2 at the end is dropped.
             if (i + 1 < n)

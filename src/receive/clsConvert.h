@@ -50,16 +50,74 @@ public:
 
 private:
     // Length of the kanji-in (ESC $ B, ESC $ @, ESC $ ( B, ESC K) or kanji-out escape (ESC ( B, ESC ( J,
-    // ESC H) at the position, or 0; bytes past the end count as 0.
-    static void JisKanjiIn(QByteArrayView bytes, qsizetype position, int& length);
-    static void JisKanjiOut(QByteArrayView bytes, qsizetype position, int& length);
+    // ESC H) at the position, or 0; bytes past the end count as 0. Defined here, like the pair arithmetic,
+    // so that the steps' loops fold them in.
+    static void JisKanjiIn(QByteArrayView bytes, qsizetype position, int& length)
+    {
+        const auto at = [&](qsizetype k) { return position + k < bytes.size() ? uchar(bytes[position + k]) : 0; };
+        length = 0;
+        if (at(0) != 0x1B)
+            return;
+        if (at(1) == 0x4B)
+            length = 2;
+        else if (at(1) == 0x24 && (at(2) == 0x42 || at(2) == 0x40))
+            length = 3;
+        else if (at(1) == 0x24 && at(2) == 0x28 && at(3) == 0x42)
+            length = 4;
+    }
+    static void JisKanjiOut(QByteArrayView bytes, qsizetype position, int& length)
+    {
+        const auto at = [&](qsizetype k) { return position + k < bytes.size() ? uchar(bytes[position + k]) : 0; };
+        length = 0;
+        if (at(0) != 0x1B)
+            return;
+        if (at(1) == 0x48)
+            length = 2;
+        else if (at(1) == 0x28 && (at(2) == 0x42 || at(2) == 0x4A))
+            length = 3;
+    }
     // One JIS pair to its Shift-JIS pair and back, by the standard arithmetic; false (bytes unchanged)
     // when the result leaves the byte range.
-    static bool JisToSJisCode(uchar& bytFirst, uchar& bytSecond);
-    static bool SjisToJisCode(uchar& bytFirst, uchar& bytSecond);
+    static bool JisToSJisCode(uchar& bytFirst, uchar& bytSecond)
+    {
+        // Without branches: odd and even rows alternate unpredictably in a Japanese text.
+        const int j1 = bytFirst, j2 = bytSecond;
+        const int odd = j1 & 1;
+        const int s2 = j2 + 0x7E - odd * (0x5F - (j2 >= 0x60 ? 1 : 0)); // odd: j2 + 0x1F, one more from 0x60
+        const int s1 = ((j1 + 1) >> 1) + 0x70 + (j1 > 0x5E ? 0x40 : 0);
+        if ((s1 | s2) > 0xFF)
+            return false;
+        bytFirst = uchar(s1);
+        bytSecond = uchar(s2);
+        return true;
+    }
+    static bool SjisToJisCode(uchar& bytFirst, uchar& bytSecond)
+    {
+        int s1 = bytFirst, s2 = bytSecond;
+        if (s1 > 0x9F)
+            s1 -= 0x40;
+        int j1 = (s1 - 0x81) * 2 + 0x21;
+        if (s2 > 0x7E)
+            --s2;
+        int j2;
+        if (s2 > 0x9D) {
+            j2 = s2 - 0x7D;
+            ++j1;
+        } else {
+            j2 = s2 - 0x1F;
+        }
+        if (j1 < 0 || j1 > 0xFF || j2 < 0 || j2 > 0xFF)
+            return false;
+        bytFirst = uchar(j1);
+        bytSecond = uchar(j2);
+        return true;
+    }
     // The katakana codes 0xA1..0xDF and the EUC-JP pairs of their full-width forms, two bytes a code.
     static void MakeKanaTable(QByteArray& bytCodeTable, QByteArray& bytFullTable);
 
-    template <typename OneByte, typename Pair>
-    static void ReadJis(QByteArrayView in, OneByte oneByte, Pair pair);
+    // The JIS reader of JisToSJis and JisToEuc: run() gets the one-byte characters up to an ESC at once,
+    // pairs() the whole pairs of a two-byte run (the bytes it took, or -1 to stop), oneByte() and pair()
+    // the rest.
+    template <typename Run, typename Pairs, typename OneByte, typename Pair>
+    static void ReadJis(QByteArrayView in, Run run, Pairs pairs, OneByte oneByte, Pair pair);
 };
