@@ -130,14 +130,9 @@ void clsConvert::ReadJis(QByteArrayView in, Run run, Pairs pairs, OneByte oneByt
     qsizetype i = 0;
     while (i < n) {
         if (!twoByte) {
-            // The one-byte characters up to the next ESC.
-            const void* esc = std::memchr(data + i, ESC, size_t(n - i));
-            const qsizetype stop = esc ? static_cast<const char*>(esc) - data : n;
-            if (stop > i) {
-                run(data + i, stop - i);
-                i = stop;
-                continue;
-            }
+            i += run(data + i, n - i);
+            if (i == n)
+                break;
         }
         if (twoByte) {
             const qsizetype taken = pairs(data + i, n - i);
@@ -179,6 +174,18 @@ void clsConvert::ReadJis(QByteArrayView in, Run run, Pairs pairs, OneByte oneByt
 
 namespace {
 
+// Writes the one-byte characters from p on up to the next ESC, each as write() makes it; the bytes taken.
+template <typename Write>
+qsizetype convertRun(Output& out, const char* p, qsizetype available, Write write)
+{
+    char* at = out.at();
+    qsizetype k = 0;
+    for (; k < available && uchar(p[k]) != ESC; ++k)
+        at = write(at, uchar(p[k]));
+    out.moveTo(at);
+    return k;
+}
+
 // Converts the whole pairs from p on, up to a byte below 0x21 (ESC among them) in either place; the bytes
 // taken, or -1 when a pair has no form. The output position stays in a local for the loop.
 template <typename Convert>
@@ -215,7 +222,13 @@ void clsConvert::JisToSJis(QByteArray& bytConverted, QByteArrayView bytConvertSt
 {
     Output out(2 * bytConvertStrings.size());
     ReadJis(
-        bytConvertStrings, [&](const char* run, qsizetype length) { out.put(run, length); },
+        bytConvertStrings,
+        [&](const char* p, qsizetype available) {
+            return convertRun(out, p, available, [](char* at, uchar c) {
+                *at = char(c);
+                return at + 1;
+            });
+        },
         [&](const char* p, qsizetype available) { return convertPairs(out, p, available, [](uchar& first, uchar& second) {
                 return JisToSJisCode(first, second);
             });
@@ -240,9 +253,13 @@ void clsConvert::JisToEuc(QByteArray& bytConverted, QByteArrayView bytConvertStr
     };
     ReadJis(
         bytConvertStrings,
-        [&](const char* run, qsizetype length) {
-            for (qsizetype k = 0; k < length; ++k)
-                oneByte(uchar(run[k]));
+        [&](const char* p, qsizetype available) {
+            return convertRun(out, p, available, [](char* at, uchar c) {
+                if (isKatakana(c))
+                    *at++ = char(SS2);
+                *at = char(c);
+                return at + 1;
+            });
         },
         [&](const char* p, qsizetype available) { return convertPairs(out, p, available, eucOfJis); },
         oneByte,
@@ -360,6 +377,14 @@ void clsConvert::EucToJis(QByteArray& bytConverted, QByteArrayView bytConvertStr
             // A lead byte at the end is taken with a zero byte.
             jis.pair(c & 0x7F, 0);
             ++i;
+        } else if (c < 0x80) {
+            // A run of seven-bit characters.
+            jis.leave();
+            char* at = out.at();
+            do
+                *at++ = char(in[i++]);
+            while (i < n && uchar(in[i]) < 0x80);
+            out.moveTo(at);
         } else if (c == SS2) {
             // SS2 is not written: the byte after it stands in its place; an SS2 at the end is dropped.
             if (i + 1 < n)

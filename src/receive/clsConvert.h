@@ -115,9 +115,9 @@ private:
     // The katakana codes 0xA1..0xDF and the EUC-JP pairs of their full-width forms, two bytes a code.
     static void MakeKanaTable(QByteArray& bytCodeTable, QByteArray& bytFullTable);
 
-    // The JIS reader of JisToSJis and JisToEuc: run() gets the one-byte characters up to an ESC at once,
-    // pairs() the whole pairs of a two-byte run (the bytes it took, or -1 to stop), oneByte() and pair()
-    // the rest.
+    // The JIS reader of JisToSJis and JisToEuc: run() converts the one-byte characters up to an ESC and
+    // pairs() the whole pairs of a two-byte run, each giving the bytes it took (pairs() -1 to stop);
+    // oneByte() and pair() convert the rest.
     template <typename Run, typename Pairs, typename OneByte, typename Pair>
     static void ReadJis(QByteArrayView in, Run run, Pairs pairs, OneByte oneByte, Pair pair);
 };
