@@ -388,34 +388,36 @@ QString IndentLines(const QString& text, int blanks)
     return out;
 }
 
-void PrintReceivedText(const QString& text, const QFont& indentFont, QPrinter& printer)
+void PrintReceivedText(const QString& received, const QFont& indentFont, QPrinter& printer)
 {
     const QFont font = StoredPrinterFont(QFont());
     const double blankTwips = QFontMetricsF(indentFont).horizontalAdvance(u' ') * Twips::perPixelX();
     const int blanks = MarginBlankCount(int(std::nearbyint(blankTwips)));
-    const QString indented = IndentLines(text, blanks);
+    const QString text = IndentLines(received, blanks);
 
-    QPainter painter;
-    if (painter.begin(&printer)) {
-        painter.setFont(font);
-        const QFontMetricsF metrics(font, &printer);
-        const double lineHeight = metrics.lineSpacing();
-        const double pageHeight = printer.height();
-        QStringList lines = ToWidgetText(indented).split(u'\n');
-        // The line end after the text moves the print position only; it starts no page.
-        while (!lines.isEmpty() && lines.last().isEmpty())
-            lines.removeLast();
-        double y = PrintMarginTwips * printer.resolution() / 1440.0;
-        for (const QString& line : lines) {
-            if (y > 0 && y + lineHeight > pageHeight) {
-                printer.newPage();
-                y = 0;
+    {
+        QPainter painter;
+        if (painter.begin(&printer)) {
+            painter.setFont(font);
+            const QFontMetricsF metrics(font, &printer);
+            const double lineHeight = metrics.lineSpacing();
+            const double pageHeight = printer.height();
+            QStringList lines = ToWidgetText(text).split(u'\n');
+            // The line end after the text moves the print position only; it starts no page.
+            while (!lines.isEmpty() && lines.last().isEmpty())
+                lines.removeLast();
+            double y = PrintMarginTwips * printer.resolution() / 1440.0;
+            for (const QString& line : lines) {
+                if (y > 0 && y + lineHeight > pageHeight) {
+                    printer.newPage();
+                    y = 0;
+                }
+                painter.drawText(QPointF(0, y + metrics.ascent()), line);
+                y += lineHeight;
             }
-            painter.drawText(QPointF(0, y + metrics.ascent()), line);
-            y += lineHeight;
+            Yield();
+            painter.end();
         }
-        Yield();
-        painter.end();
     }
     Yield();
 }

@@ -67,10 +67,10 @@ int MarginBlankCount(int blankWidthTwips);
 // The text with `blanks` blanks before each line (lines end with CR LF; a last line without it gets the
 // blanks when it is not empty).
 QString IndentLines(const QString& text, int blanks);
-// Prints a received text on the printer: stored font, 1 cm from the top, the left margin in blanks as
+// Prints the received text on the printer: stored font, 1 cm from the top, the left margin in blanks as
 // wide as indentFont's, no wrapping; a full page goes on on the next. A printer that cannot be opened
 // prints nothing. Yields after the text and after the document.
-void PrintReceivedText(const QString& text, const QFont& indentFont, QPrinter& printer);
+void PrintReceivedText(const QString& received, const QFont& indentFont, QPrinter& printer);
 // The print command of a received text, the main pane's or a received-message window's: refused while
 // locked, a warning for a blank text, the question, then the text on the default printer with the margin
 // of indentFont. The lock and the text are read again after the question, which lets messages in; an

@@ -3,6 +3,7 @@
 #include "core/TextHelpers.h"
 #include "platform/AnsiCodec.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -129,19 +130,12 @@ void clsConvert::ReadJis(QByteArrayView in, Run run, Pairs pairs, OneByte oneByt
     bool twoByte = false;
     qsizetype i = 0;
     while (i < n) {
-        if (!twoByte) {
-            i += run(data + i, n - i);
-            if (i == n)
-                break;
-        }
-        if (twoByte) {
-            const qsizetype taken = pairs(data + i, n - i);
-            if (taken < 0)
-                return;
-            i += taken;
-            if (i == n)
-                break;
-        }
+        const qsizetype taken = twoByte ? pairs(data + i, n - i) : run(data + i, n - i);
+        if (taken < 0)
+            return;
+        i += taken;
+        if (i == n)
+            break;
         const uchar c = uchar(data[i]);
         if (c == ESC) {
             int length = 0;
