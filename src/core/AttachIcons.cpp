@@ -3,6 +3,7 @@
 #include "core/ImageList.h"
 #include "core/TextHelpers.h"
 #include "platform/FileIcons.h"
+#include "platform/NetworkPath.h"
 #include "platform/Sound.h"
 
 #include <QApplication>
@@ -160,7 +161,7 @@ QString GetIconKey(QWidget* form, int attributes, const QString& path, const QSt
     if (!small || !large)
         return QStringLiteral("Leaf");
 
-    const QIcon icon = FileIcons::IconForFile(path);
+    const QIcon icon = FileIcons::IconForFile(NetworkPath::ToHostPath(path));
     const QPixmap smallPicture = drawIcon(icon, SmallSize);
     const QPixmap largePicture = drawIcon(icon, LargeSize);
     if (smallPicture.isNull() || largePicture.isNull())

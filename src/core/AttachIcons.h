@@ -26,7 +26,8 @@ QIcon BasePicture(const QString& key);
 void InitAttachList(QWidget* form);
 
 // The key of a file's icon in the form's caches. attributes: only the folder bit (16) counts. path: the
-// file's full host path, or an archive member's name alone; extension: GetExtension of the name.
+// file's full path (a network folder text is looked at through its host path), or an archive member's
+// name alone; extension: GetExtension of the name.
 // A folder gives "Closed"; a file gives "k" and its extension in upper case, shared by all files of
 // that extension; program, icon and cursor files (.EXE, .ICO, .CUR, .ANI) get an image pair of their
 // own, keyed "k", the extension and its position ("k.EXE4"). "Archive" or "Leaf" when no icon can be had

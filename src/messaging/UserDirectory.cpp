@@ -6,6 +6,7 @@
 #include "core/TalveskB.h"
 #include "core/TextHelpers.h"
 #include "messaging/Datagram.h"
+#include "platform/NetworkPath.h"
 #include "platform/Twips.h"
 #include "platform/Yield.h"
 
@@ -18,6 +19,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace TalveskB {
 
@@ -113,6 +115,30 @@ LoginInfo splitLoginInfo(const QString& info)
     r.user = rest.left(second);
     r.folder = rest.mid(second + 1);
     return r;
+}
+
+// A text from the network as it may stand in a log line: control characters become "?".
+QString printable(QString text)
+{
+    for (QChar& c : text)
+        if (c.category() == QChar::Other_Control)
+            c = u'?';
+    return text;
+}
+
+// Logs a drop folder that a datagram announced and that was not taken, once for each station (at most
+// MaxReportedStations of them) of the window's list.
+void reportRefusedFolder(QWidget* form, const QString& computerName, const QString& folder)
+{
+    constexpr char Reported[] = "refusedFolderStations";
+    constexpr qsizetype MaxReportedStations = 100;
+    QStringList reported = form->property(Reported).toStringList();
+    const QString station = UCase(Trim(computerName));
+    if (reported.contains(station) || reported.size() >= MaxReportedStations)
+        return;
+    form->setProperty(Reported, reported << station);
+    std::fprintf(stderr, "talvesk: drop folder \"%s\" from %s is no network folder; not taken\n",
+                 qPrintable(printable(folder)), qPrintable(printable(station)));
 }
 
 class WaitCursor {
@@ -229,6 +255,16 @@ void UpdateUser(QWidget* form, const QString& strComputerName, const QString& st
     LoginInfo info = splitLoginInfo(strLoginInfo);
     if (!strSourceAddress.isEmpty() && Trim(info.address) != Trim(strSourceAddress))
         info = LoginInfo{};
+    // A folder from the network is taken only as a network folder (without the blanks around it, which
+    // would make it a path of this host): any other would point the next attachments at this host's files.
+    if (!strSourceAddress.isEmpty() && !IsBlank(info.folder)) {
+        if (NetworkPath::IsNetworkFolder(Trim(info.folder))) {
+            info.folder = Trim(info.folder);
+        } else {
+            reportRefusedFolder(form, strComputerName, info.folder);
+            info.folder.clear();
+        }
+    }
 
     int highest = 0;
     QList<QTreeWidgetItem*> matching;

@@ -3,6 +3,7 @@
 #include "platform/FileIcons.h"
 #include "platform/Sound.h"
 #include "support/ScopedHook.h"
+#include "support/ScopedNetwork.h"
 #include "support/TestEnv.h"
 
 #include <QStringList>
@@ -156,6 +157,18 @@ TEST_F(AttachForm, IconFileShowsItsOwnPicture)
     EXPECT_EQ(key(path, ".ico"), "k.ICO4");
     const QImage shown = small->icon("k.ICO4").pixmap(16, 16).toImage();
     EXPECT_EQ(QColor(shown.pixel(8, 8)), QColor(Qt::red));
+}
+
+TEST_F(AttachForm, NetworkFolderTextsAreAskedAtTheirHostPath)
+{
+    ScopedProgramFolder folder;
+    ScopedNetwork net;
+    const QString share = net.addShare("PC1", "drop");
+    ASSERT_TRUE(writeFileBytes(share + "/a.txt", "a"));
+    ASSERT_TRUE(writeFileBytes(share + "/p.exe", "p"));
+    EXPECT_EQ(key("//PC1/drop/a.txt", ".txt"), "k.TXT");
+    EXPECT_EQ(key("\\\\PC1\\drop\\p.exe", ".exe"), "k.EXE5");
+    EXPECT_EQ(asked, QStringList({share + "/a.txt", share + "/p.exe"}));
 }
 
 TEST_F(AttachForm, FileWithoutIconIsLeafUnlessItsExtensionIsCached)

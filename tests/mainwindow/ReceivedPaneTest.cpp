@@ -11,6 +11,7 @@
 #include "support/FakeDialogs.h"
 #include "support/FakeMsgBox.h"
 #include "support/FakePasswordPrompt.h"
+#include "support/PrintedPdf.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -111,16 +112,6 @@ QStringList texts(const FakeMsgBox& boxes)
     for (const FakeMsgBox::Box& b : boxes.boxes())
         t << b.text;
     return t;
-}
-
-int pdfPages(const QByteArray& pdf)
-{
-    // Page objects ("/Type /Page"), not the page tree ("/Type /Pages").
-    int n = 0;
-    for (qsizetype at = pdf.indexOf("/Type /Page"); at >= 0; at = pdf.indexOf("/Type /Page", at + 1))
-        if (pdf.mid(at + 11, 1) != "s")
-            ++n;
-    return n;
 }
 
 } // namespace
@@ -385,7 +376,7 @@ TEST_F(ReceivedPaneTest, PrintsToThePrinterAfterTheQuestion)
     const QByteArray pdf = readFileBytes(pdfPath);
     EXPECT_FALSE(pdf.isEmpty());
     EXPECT_TRUE(pdf.startsWith("%PDF"));
-    EXPECT_EQ(pdfPages(pdf), 1);
+    EXPECT_EQ(PdfPages(pdf), 1);
 }
 
 TEST_F(ReceivedPaneTest, PrintCancelledBlankOrWithoutPrinter)
@@ -444,14 +435,14 @@ TEST_F(ReceivedPaneTest, PrintedTextGoesOnToNewPagesWithoutATrailingEmptyOne)
         lines << QStringLiteral("line %1").arg(i);
     // A page filled to its end, then the line end: one page.
     SetReceivedText(w, lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
-    PrintReceivedText(w, *receivedPaneHooks().printer());
-    EXPECT_EQ(pdfPages(readFileBytes(pdfPath)), 1);
+    PrintReceivedText(ReceivedText(w), w->font(), *receivedPaneHooks().printer());
+    EXPECT_EQ(PdfPages(readFileBytes(pdfPath)), 1);
 
     // One line more starts a second page.
     lines << QStringLiteral("overflow");
     SetReceivedText(w, lines.join(QStringLiteral("\r\n")));
-    PrintReceivedText(w, *receivedPaneHooks().printer());
-    EXPECT_EQ(pdfPages(readFileBytes(pdfPath)), 2);
+    PrintReceivedText(ReceivedText(w), w->font(), *receivedPaneHooks().printer());
+    EXPECT_EQ(PdfPages(readFileBytes(pdfPath)), 2);
 }
 
 TEST_F(ReceivedPaneTest, LeftMarginInBlanks)
