@@ -161,6 +161,7 @@ std::optional<Profile> Profile::load(const QString& path, QString* why)
         return std::nullopt;
     };
     auto failedErrno = [&failed](int error) { return failed(QString::fromLocal8Bit(std::strerror(error))); };
+    const QString tooLarge = QStringLiteral("larger than %1 MiB").arg(MaxFileBytes / (1024 * 1024));
 
     // Non-blocking, so that opening a FIFO does not wait for a writer.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -180,7 +181,7 @@ std::optional<Profile> Profile::load(const QString& path, QString* why)
     if (!S_ISREG(st.st_mode))
         return failed(QStringLiteral("not a regular file"));
     if (st.st_size > MaxFileBytes)
-        return failed(QStringLiteral("larger than %1 MiB").arg(MaxFileBytes / (1024 * 1024)));
+        return failed(tooLarge);
 
     // At most one byte more than the bound, in case the file grows while it is read.
     QByteArray bytes;
@@ -189,7 +190,7 @@ std::optional<Profile> Profile::load(const QString& path, QString* why)
     for (;;) {
         if (got == bytes.size()) {
             if (got > MaxFileBytes)
-                return failed(QStringLiteral("larger than %1 MiB").arg(MaxFileBytes / (1024 * 1024)));
+                return failed(tooLarge);
             bytes.resize(std::min<qsizetype>(got * 2 + 4096, MaxFileBytes + 1));
         }
         const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));

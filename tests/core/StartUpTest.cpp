@@ -58,12 +58,10 @@ TEST(StartUp, SplashLogoIsReadAsItsLeadingNumber)
         bool splash;
     } cases[] = {{"1", false},  {"0", true},    {"", true},   {"abc", true},
                  {"2x", false}, {"0.5", false}, {" 1", false}};
-    const QString saved = SplashLogo;
     for (const auto& c : cases) {
         SplashLogo = QString::fromLatin1(c.value);
         EXPECT_EQ(SplashWanted(), c.splash) << '"' << c.value << '"';
     }
-    SplashLogo = saved;
 }
 
 TEST(StartUp, SecondCopyEndsBeforeTouchingTheFolders)
