@@ -1,0 +1,504 @@
+#include "platform/ArchiveFiles.h"
+
+#include "platform/AnsiCodec.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+#include <QStringDecoder>
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <cerrno>
+#include <climits>
+#include <memory>
+#include <clocale>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ArchiveFiles {
+
+namespace {
+
+// libarchive converts names into the charset of the thread's locale; reading runs in a UTF-8 one, so
+// the converted names come back as UTF-8 whatever the process locale is.
+class Utf8Locale {
+public:
+    Utf8Locale()
+    {
+        m_locale = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(nullptr));
+        if (m_locale)
+            m_previous = ::uselocale(m_locale);
+    }
+    ~Utf8Locale()
+    {
+        if (m_locale) {
+            ::uselocale(m_previous);
+            ::freelocale(m_locale);
+        }
+    }
+    Utf8Locale(const Utf8Locale&) = delete;
+    Utf8Locale& operator=(const Utf8Locale&) = delete;
+
+private:
+    locale_t m_locale = locale_t(nullptr);
+    locale_t m_previous = locale_t(nullptr);
+};
+
+struct ReaderDeleter {
+    void operator()(struct archive* a) const { archive_read_free(a); }
+};
+using Reader = std::unique_ptr<struct archive, ReaderDeleter>;
+
+QString lowerName(const QString& path)
+{
+    const qsizetype slash = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+    return path.mid(slash + 1).toLower();
+}
+
+// A .gz or .Z file that is not a tar: one member, the file's name without that extension.
+bool isBareCompressed(const QString& path)
+{
+    const QString name = lowerName(path);
+    if (name.endsWith(QLatin1String(".tar.gz")) || name.endsWith(QLatin1String(".tar.z")))
+        return false;
+    return name.endsWith(QLatin1String(".gz")) || name.endsWith(QLatin1String(".z"));
+}
+
+QString bareMemberName(const QString& path)
+{
+    const qsizetype slash = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+    const QString name = path.mid(slash + 1);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QString stem = dot > 0 ? name.left(dot) : name;
+    return stem.isEmpty() ? QStringLiteral("data") : stem;
+}
+
+Reader openReader(const QString& path, Format format, int* error)
+{
+    Reader a(archive_read_new());
+    *error = 0;
+    if (!a) {
+        *error = ENOMEM;
+        return {};
+    }
+    switch (format) {
+    case Format::Lha:
+        archive_read_support_format_lha(a.get());
+        archive_read_set_format_option(a.get(), "lha", "hdrcharset", "CP932");
+        break;
+    case Format::Zip:
+        archive_read_support_format_zip(a.get());
+        archive_read_set_format_option(a.get(), "zip", "hdrcharset", "CP932");
+        break;
+    case Format::Cab:
+        archive_read_support_format_cab(a.get());
+        break;
+    case Format::Tar:
+        archive_read_support_format_tar(a.get());
+        archive_read_support_filter_gzip(a.get());
+        archive_read_support_filter_compress(a.get());
+        if (isBareCompressed(path))
+            archive_read_support_format_raw(a.get());
+        break;
+    case Format::Rar:
+        archive_read_support_format_rar(a.get());
+        break;
+    }
+    const QByteArray file = QFile::encodeName(path);
+    if (archive_read_open_filename(a.get(), file.constData(), 64 * 1024) != ARCHIVE_OK) {
+        *error = archive_errno(a.get()) ? archive_errno(a.get()) : -1;
+        return {};
+    }
+    return a;
+}
+
+bool validUtf8(const QByteArray& bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    (void)decoder.decode(bytes);
+    return !decoder.hasError();
+}
+
+QString decodeName(const char* name, Format format)
+{
+    const QByteArray bytes(name ? name : "");
+    // LZH and ZIP names were converted to UTF-8 by the reader; the others are UTF-8 or CP932 bytes.
+    if (validUtf8(bytes))
+        return QString::fromUtf8(bytes);
+    (void)format;
+    return AnsiCodec::decode(bytes);
+}
+
+QString methodText(struct archive* a, Format format)
+{
+    const QString name = QString::fromUtf8(archive_format_name(a) ? archive_format_name(a) : "");
+    const qsizetype open = name.indexOf(u'(');
+    const qsizetype close = name.lastIndexOf(u')');
+    if (open >= 0 && close > open)
+        return name.mid(open + 1, close - open - 1);
+    const qsizetype lh = name.indexOf(QLatin1String("-l"));
+    if (lh >= 0)
+        return name.mid(lh).section(u' ', 0, 0);
+    if (format == Format::Tar && archive_filter_count(a) > 1)
+        return QString::fromUtf8(archive_filter_name(a, 0)).section(u' ', 0, 0);
+    return name.section(u' ', 0, 0);
+}
+
+Record makeRecord(struct archive* a, struct archive_entry* e, const QString& archivePath, Format format)
+{
+    Record r;
+    if (archive_format(a) == ARCHIVE_FORMAT_RAW)
+        r.path = bareMemberName(archivePath);
+    else
+        r.path = decodeName(archive_entry_pathname(e), format).replace(u'\\', u'/');
+    r.size = archive_entry_size_is_set(e) ? archive_entry_size(e) : 0;
+    r.hasTime = archive_entry_mtime_is_set(e);
+    r.mtime = r.hasTime ? qint64(archive_entry_mtime(e)) : 0;
+    r.method = methodText(a, format);
+    switch (archive_entry_filetype(e)) {
+    case AE_IFREG:
+        r.kind = archive_entry_hardlink(e) ? Kind::HardLink : Kind::File;
+        break;
+    case AE_IFDIR:
+        r.kind = Kind::Folder;
+        break;
+    case AE_IFLNK:
+        r.kind = Kind::SymLink;
+        break;
+    default:
+        r.kind = archive_entry_hardlink(e) ? Kind::HardLink : Kind::Other;
+        break;
+    }
+    if (archive_entry_hardlink(e))
+        r.kind = Kind::HardLink;
+    return r;
+}
+
+// The size of a member whose header does not tell it (a bare compressed file): read through.
+qint64 readThrough(struct archive* a)
+{
+    qint64 total = 0;
+    char buffer[64 * 1024];
+    for (;;) {
+        const la_ssize_t n = archive_read_data(a, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        total += n;
+    }
+    return total;
+}
+
+// The next header; false at the end and on an error.
+bool nextHeader(struct archive* a, struct archive_entry** e)
+{
+    const int r = archive_read_next_header(a, e);
+    return r == ARCHIVE_OK || r == ARCHIVE_WARN;
+}
+
+// A raw member is a bare compressed file only when a compression filter was found.
+bool acceptable(struct archive* a)
+{
+    return archive_format(a) != ARCHIVE_FORMAT_RAW || archive_filter_count(a) > 1;
+}
+
+bool isControl(QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F || c.category() == QChar::Other_Control; }
+
+bool isDrive(const QString& part) { return part.size() >= 2 && part[1] == u':' && part[0].isLetter(); }
+
+// Where a member would land below the destination (an open folder), checked part by part without
+// following a link: true when every existing folder on the way is a real folder and the last part is
+// free, a regular file (a file member) or a real folder (a folder member). *exists tells whether it is there,
+// *mtime its modification time.
+bool checkPlace(int destFd, const QStringList& parts, bool folder, bool* exists, qint64* mtime)
+{
+    *exists = false;
+    std::string prefix;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (!prefix.empty())
+            prefix += '/';
+        prefix += QFile::encodeName(parts[i]).toStdString();
+        struct stat st;
+        if (::fstatat(destFd, prefix.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return errno == ENOENT; // nothing more is there
+        if (S_ISLNK(st.st_mode))
+            return false;
+        if (i + 1 < parts.size()) {
+            if (!S_ISDIR(st.st_mode))
+                return false;
+            continue;
+        }
+        if (folder ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode))
+            return false;
+        *exists = true;
+        *mtime = qint64(st.st_mtime);
+    }
+    return true;
+}
+
+bool pathTooLong(const QString& destination, const QStringList& parts)
+{
+    return QFile::encodeName(destination).size() + 1 + QFile::encodeName(parts.join(u'/')).size() >= PATH_MAX;
+}
+
+// Goes into a folder for the lifetime of the object and back to where the process was.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(int folderFd)
+    {
+        m_previous = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        m_entered = m_previous >= 0 && ::fchdir(folderFd) == 0;
+    }
+    ~WorkingFolder()
+    {
+        if (m_entered && ::fchdir(m_previous) != 0)
+            (void)::chdir("/");
+        if (m_previous >= 0)
+            ::close(m_previous);
+    }
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+    bool entered() const { return m_entered; }
+
+private:
+    int m_previous = -1;
+    bool m_entered = false;
+};
+
+struct Fd {
+    int fd = -1;
+    ~Fd()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+int openFolder(const QString& path)
+{
+    return ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+bool copyData(struct archive* reader, struct archive* writer)
+{
+    const void* block = nullptr;
+    size_t size = 0;
+    la_int64_t offset = 0;
+    for (;;) {
+        const int r = archive_read_data_block(reader, &block, &size, &offset);
+        if (r == ARCHIVE_EOF)
+            return true;
+        if (r < ARCHIVE_WARN)
+            return false;
+        if (archive_write_data_block(writer, block, size, offset) < ARCHIVE_WARN)
+            return false;
+    }
+}
+
+} // namespace
+
+int ReadRecords(const QString& path, Format format, const std::function<void(const Record&)>& each)
+{
+    Utf8Locale utf8;
+    int error = 0;
+    Reader a = openReader(path, format, &error);
+    if (!a)
+        return error;
+    struct archive_entry* e = nullptr;
+    bool first = true;
+    for (;;) {
+        const int r = archive_read_next_header(a.get(), &e);
+        if (r == ARCHIVE_EOF)
+            break;
+        if ((r != ARCHIVE_OK && r != ARCHIVE_WARN) || !acceptable(a.get())) {
+            // An archive whose first header cannot be read was never opened as one.
+            if (first)
+                return archive_errno(a.get()) ? archive_errno(a.get()) : -1;
+            break;
+        }
+        first = false;
+        Record record = makeRecord(a.get(), e, path, format);
+        if (archive_format(a.get()) == ARCHIVE_FORMAT_RAW)
+            record.size = readThrough(a.get());
+        each(record);
+    }
+    return 0;
+}
+
+std::optional<QStringList> SafeRelativePath(const QString& memberPath, bool useFolders)
+{
+    QString path = memberPath;
+    path.replace(u'\\', u'/');
+    if (path.isEmpty() || path.startsWith(u'/'))
+        return std::nullopt;
+    for (const QChar c : path)
+        if (isControl(c))
+            return std::nullopt;
+    if (path.endsWith(u'/'))
+        path.chop(1);
+    QStringList parts = path.split(u'/');
+    if (isDrive(parts.front()))
+        return std::nullopt;
+    for (const QString& part : parts) {
+        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
+            return std::nullopt;
+        if (QFile::encodeName(part).size() > NAME_MAX)
+            return std::nullopt;
+    }
+    if (QFile::encodeName(parts.join(u'/')).size() >= PATH_MAX)
+        return std::nullopt;
+    if (!useFolders)
+        parts = QStringList{parts.back()};
+    return parts;
+}
+
+ExtractReport Extract(const ExtractRequest& request)
+{
+    ExtractReport report;
+    Utf8Locale utf8;
+    const QSet<QString> wanted(request.members.begin(), request.members.end());
+    if (wanted.isEmpty())
+        return report;
+    int error = 0;
+    Reader reader = openReader(request.archive, request.format, &error);
+    if (!reader) {
+        report.openError = error;
+        return report;
+    }
+    QDir().mkpath(request.destination);
+    Fd dest{openFolder(request.destination)};
+    if (dest.fd < 0) {
+        report.failed = request.members;
+        return report;
+    }
+
+    struct archive* writer = archive_write_disk_new();
+    int flags = ARCHIVE_EXTRACT_SECURE_NODOTDOT | ARCHIVE_EXTRACT_SECURE_SYMLINKS |
+                ARCHIVE_EXTRACT_SECURE_NOABSOLUTEPATHS | ARCHIVE_EXTRACT_SAFE_WRITES | ARCHIVE_EXTRACT_TIME;
+    if (request.newerOnly)
+        flags |= ARCHIVE_EXTRACT_NO_OVERWRITE_NEWER;
+    archive_write_disk_set_options(writer, flags);
+
+    {
+        WorkingFolder inside(dest.fd);
+        if (!inside.entered()) {
+            archive_write_free(writer);
+            report.failed = request.members;
+            return report;
+        }
+        struct archive_entry* e = nullptr;
+        bool first = true;
+        while (nextHeader(reader.get(), &e) && acceptable(reader.get())) {
+            first = false;
+            const Record record = makeRecord(reader.get(), e, request.archive, request.format);
+            if (!wanted.contains(record.path))
+                continue;
+            if (record.kind == Kind::Folder && !request.useFolders)
+                continue;
+            if (record.kind != Kind::File && record.kind != Kind::Folder) {
+                report.refused.append(record.path);
+                continue;
+            }
+            const std::optional<QStringList> parts = SafeRelativePath(record.path, request.useFolders);
+            bool exists = false;
+            qint64 mtime = 0;
+            if (!parts || pathTooLong(request.destination, *parts) ||
+                !checkPlace(dest.fd, *parts, record.kind == Kind::Folder, &exists, &mtime)) {
+                report.refused.append(record.path);
+                continue;
+            }
+            if (exists && (record.kind == Kind::Folder ||
+                           (request.newerOnly && (!record.hasTime || mtime >= record.mtime))))
+                continue; // kept by the overwrite rule
+            struct archive_entry* out = archive_entry_new();
+            archive_entry_set_pathname(out, QFile::encodeName(parts->join(u'/')).constData());
+            const bool folder = record.kind == Kind::Folder;
+            archive_entry_set_filetype(out, folder ? AE_IFDIR : AE_IFREG);
+            archive_entry_set_perm(out, (archive_entry_perm(e) & 0777) | (folder ? 0700 : 0600));
+            if (!folder)
+                archive_entry_set_size(out, archive_entry_size_is_set(e) ? archive_entry_size(e) : 0);
+            if (!archive_entry_size_is_set(e))
+                archive_entry_unset_size(out);
+            if (record.hasTime)
+                archive_entry_set_mtime(out, archive_entry_mtime(e), archive_entry_mtime_nsec(e));
+            bool ok = archive_write_header(writer, out) >= ARCHIVE_WARN;
+            if (ok && !folder)
+                ok = copyData(reader.get(), writer);
+            ok = archive_write_finish_entry(writer) >= ARCHIVE_WARN && ok;
+            archive_entry_free(out);
+            if (!ok)
+                report.failed.append(record.path);
+            else if (!folder)
+                ++report.written;
+        }
+        if (first && archive_errno(reader.get()) != 0)
+            report.openError = archive_errno(reader.get());
+        archive_write_close(writer);
+    }
+    archive_write_free(writer);
+    return report;
+}
+
+bool PlaceFile(const QString& sourceFile, const QString& destination, const QStringList& parts, bool newerOnly,
+               bool* refused)
+{
+    *refused = false;
+    struct stat source;
+    if (parts.isEmpty() || ::lstat(QFile::encodeName(sourceFile).constData(), &source) != 0 ||
+        !S_ISREG(source.st_mode)) {
+        *refused = true;
+        return false;
+    }
+    QDir().mkpath(destination);
+    Fd dest{openFolder(destination)};
+    bool exists = false;
+    qint64 mtime = 0;
+    if (dest.fd < 0)
+        return false;
+    if (pathTooLong(destination, parts) || !checkPlace(dest.fd, parts, false, &exists, &mtime)) {
+        *refused = true;
+        return false;
+    }
+    if (exists && newerOnly && mtime >= qint64(source.st_mtime))
+        return true;
+    // The folders on the way, made one by one and checked to be real folders.
+    Fd folder{::dup(dest.fd)};
+    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+        const QByteArray name = QFile::encodeName(parts[i]);
+        ::mkdirat(folder.fd, name.constData(), 0755);
+        const int next = ::openat(folder.fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0)
+            return false;
+        ::close(folder.fd);
+        folder.fd = next;
+    }
+    const QByteArray target = QFile::encodeName(parts.back());
+    const std::string sourcePath = QFile::encodeName(sourceFile).toStdString();
+    if (::renameat(AT_FDCWD, sourcePath.c_str(), folder.fd, target.constData()) == 0)
+        return true;
+    // Another file system: a copy beside the target, renamed over it once it is complete.
+    const QByteArray temporary = "." + target + ".part" + QByteArray::number(::getpid());
+    Fd in{::open(sourcePath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)};
+    Fd out{::openat(folder.fd, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    (source.st_mode & 0777) | 0600)};
+    bool ok = in.fd >= 0 && out.fd >= 0;
+    char buffer[64 * 1024];
+    while (ok) {
+        const ssize_t n = ::read(in.fd, buffer, sizeof buffer);
+        if (n == 0)
+            break;
+        ok = n > 0 && ::write(out.fd, buffer, size_t(n)) == n;
+    }
+    if (ok) {
+        const struct timespec times[2] = {source.st_atim, source.st_mtim};
+        ::futimens(out.fd, times);
+        ok = ::fsync(out.fd) == 0 && ::renameat(folder.fd, temporary.constData(), folder.fd, target.constData()) == 0;
+    }
+    if (!ok && out.fd >= 0)
+        ::unlinkat(folder.fd, temporary.constData(), 0);
+    return ok;
+}
+
+} // namespace ArchiveFiles
