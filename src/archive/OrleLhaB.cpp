@@ -108,12 +108,15 @@ QString renderZipListing(const QVector<ArchiveFiles::Record>& records)
 }
 
 // The packed sizes and methods of an LZH archive's members, from its headers, when they match the listing.
-void addLzhDetails(const QString& path, QVector<ArchiveFiles::Record>* records)
+// An archive of nothing but its end marker (all its members deleted) is an empty archive.
+void addLzhDetails(const QString& path, QVector<ArchiveFiles::Record>* records, int* error)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return;
     const std::optional<LzhHeaders::Walk> walk = LzhHeaders::WalkHeaders(file.readAll());
+    if (walk && walk->members.isEmpty() && walk->end == 0 && file.size() > 0)
+        *error = 0;
     if (!walk || walk->members.size() != records->size())
         return;
     for (qsizetype i = 0; i < records->size(); ++i) {
@@ -398,7 +401,7 @@ Listing ListArchive(const QString& path, const QString& type)
     listing.error =
         ArchiveFiles::ReadRecords(path, *format, [&](const ArchiveFiles::Record& r) { records.append(r); });
     if (type == TypeLha)
-        addLzhDetails(path, &records);
+        addLzhDetails(path, &records, &listing.error);
     for (const ArchiveFiles::Record& r : records)
         listing.rows.append(rowFor(r.path, r.size, r.packedSize, r.hasTime, r.mtime, r.method));
     return listing;

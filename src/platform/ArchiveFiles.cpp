@@ -95,6 +95,7 @@ Reader openReader(const QString& path, Format format, int* error)
         break;
     case Format::Cab:
         archive_read_support_format_cab(a.get());
+        archive_read_set_format_option(a.get(), "cab", "hdrcharset", "CP932");
         break;
     case Format::Tar:
         archive_read_support_format_tar(a.get());
@@ -117,18 +118,18 @@ Reader openReader(const QString& path, Format format, int* error)
 
 bool validUtf8(const QByteArray& bytes)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    (void)decoder.decode(bytes);
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder.decode(bytes);
     return !decoder.hasError();
 }
 
-QString decodeName(const char* name, Format format)
+// LZH, ZIP and CAB names come converted to UTF-8 (from CP932 unless their header marks them Unicode); the
+// others are taken as UTF-8 when they are valid UTF-8, else as CP932.
+QString decodeName(const char* name)
 {
     const QByteArray bytes(name ? name : "");
-    // LZH and ZIP names were converted to UTF-8 by the reader; the others are UTF-8 or CP932 bytes.
     if (validUtf8(bytes))
         return QString::fromUtf8(bytes);
-    (void)format;
     return AnsiCodec::decode(bytes);
 }
 
@@ -153,7 +154,7 @@ Record makeRecord(struct archive* a, struct archive_entry* e, const QString& arc
     if (archive_format(a) == ARCHIVE_FORMAT_RAW)
         r.path = bareMemberName(archivePath);
     else
-        r.path = decodeName(archive_entry_pathname(e), format).replace(u'\\', u'/');
+        r.path = decodeName(archive_entry_pathname(e)).replace(u'\\', u'/');
     r.size = archive_entry_size_is_set(e) ? archive_entry_size(e) : 0;
     r.hasTime = archive_entry_mtime_is_set(e);
     r.mtime = r.hasTime ? qint64(archive_entry_mtime(e)) : 0;

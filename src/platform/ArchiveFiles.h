@@ -1,8 +1,8 @@
 #pragma once
 // Reading and extracting archives through libarchive: LZH, ZIP, CAB, TAR (plain, gzip, compress; a bare
-// .gz or .Z file is one member named after the file) and RAR. Member names come back decoded: LZH and ZIP
-// names as CP932 unless their header marks them Unicode, the others as UTF-8 when they are valid UTF-8,
-// else as CP932; "\" in a name separates folders like "/", and every path uses "/".
+// .gz or .Z file is one member named after the file) and RAR. Member names come back decoded: LZH, ZIP and
+// CAB names as CP932 unless their header marks them Unicode, the others as UTF-8 when they are valid
+// UTF-8, else as CP932; "\" in a name separates folders like "/", and every path uses "/".
 //
 // Extraction never writes outside the destination: member paths are checked before anything is written
 // (no control characters, no drive colon, no absolute path, no empty, "." or ".." part, no part longer

@@ -1,0 +1,280 @@
+#include "ArchiveFixture.h"
+
+#include "core/PathHelpers.h"
+#include "core/TalveskB.h"
+
+#include <QLocale>
+
+using namespace OrleLhaB;
+using namespace TalveskB;
+
+namespace {
+
+// Sets the default locale for the lifetime of the object.
+struct DefaultLocale {
+    explicit DefaultLocale(const QLocale& locale) { QLocale::setDefault(locale); }
+    ~DefaultLocale() { QLocale::setDefault(QLocale::system()); }
+};
+
+struct ExpectedRow {
+    const char* name;
+    const char* folder;
+    const char* size;
+    const char* dateTime;
+};
+
+const ExpectedRow StandardRows[] = {
+    {"readme.txt", "", "6", "00/01/02 22:07:30"},
+    {"a.bmp", "docs/img/", "16", "05/01/01 09:00:00"},
+    {"ﾃｽﾄ 表.txt", "日本語/", "8", "09/12/31 23:59:58"}, // 59 s in two-second steps
+};
+
+void expectRows(const Listing& listing, const QVector<ExpectedRow>& expected, const QString& kind)
+{
+    SCOPED_TRACE(kind.toStdString());
+    ASSERT_EQ(listing.error, 0);
+    ASSERT_EQ(listing.rows.size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        const Row& row = listing.rows[i];
+        EXPECT_EQ(row.name, QString::fromUtf8(expected[i].name));
+        EXPECT_EQ(row.folder, QString::fromUtf8(expected[i].folder));
+        EXPECT_EQ(row.storedPath, row.folder + row.name);
+        EXPECT_EQ(row.size, QString::fromUtf8(expected[i].size));
+        EXPECT_EQ(row.dateTime, QString::fromUtf8(expected[i].dateTime));
+        EXPECT_FALSE(row.method.isEmpty());
+        EXPECT_TRUE(row.ratio.endsWith(u'%'));
+    }
+}
+
+} // namespace
+
+TEST(ArchiveType, ByTheEndOfTheFileNameOnly)
+{
+    const struct {
+        const char* path;
+        const char* type;
+    } cases[] = {
+        {"/drop/a.lzh", "LHA"},       {"/drop/B.LZH", "LHA"},      {"/drop/x.lha", "LHA"},
+        {"/drop/pack.zip", "ZIP"},    {"/drop/p.CAB", "CAB"},      {"/drop/p.arj", "ARJ"},
+        {"/drop/p.tar", "TAR"},       {"/drop/p.tgz", "TAR"},      {"/drop/p.taz", "TAR"},
+        {"/drop/p.tar.gz", "TAR"},    {"/drop/p.TAR.Z", "TAR"},    {"/drop/p.gz", "TAR"},
+        {"/drop/p.Z", "TAR"},         {"/drop/p.rar", "RAR"},      {"/drop/a.zip.rar", "RAR"},
+        {"/drop/notes.lzh.txt", ""},  {"/drop/v1.Zeta.doc", ""},   {"/drop/a.zip/", ""},
+        {"/drop/a.zip/readme.txt", ""}, {"/x.zip/readme.txt", ""}, {"/drop/.zip", ""},
+        {"/drop/zip", ""},            {"C:\\in\\a.LZH", "LHA"},    {"\\\\PC\\share\\b.zip", "ZIP"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ArchiveType(QString::fromUtf8(c.path)), QString::fromUtf8(c.type)) << c.path;
+    EXPECT_TRUE(HasExtension(QStringLiteral("/d/x.arj"), QStringLiteral(".ARJ")));
+    EXPECT_FALSE(HasExtension(QStringLiteral("/d/x.arj.txt"), QStringLiteral(".ARJ")));
+    EXPECT_FALSE(HasExtension(QStringLiteral("/d/a.ish/b"), QStringLiteral(".ISH")));
+}
+
+TEST(ArchiveCells, DatesTimesSizesRatiosAndPaths)
+{
+    // 5 January 2000 and 31 December 1999 as MS-DOS dates; 14:07:30 and 23:59:58 as times.
+    EXPECT_EQ(DosDateTimeToText((20 << 9) | (1 << 5) | 5, 1), QStringLiteral("00/01/05"));
+    EXPECT_EQ(DosDateTimeToText((19 << 9) | (12 << 5) | 31, 1), QStringLiteral("99/12/31"));
+    EXPECT_EQ(DosDateTimeToText((14 << 11) | (7 << 5) | 15, 2), QStringLiteral("14:07:30"));
+    EXPECT_EQ(DosDateTimeToText((23 << 11) | (59 << 5) | 29, 2), QStringLiteral("23:59:58"));
+    EXPECT_EQ(DosDateTimeToText(0xFFFF, 1), QStringLiteral("07/15/31"));
+
+    // Local MS-DOS words, clamped to what they can hold (TZ is JST-9 in the tests).
+    const struct {
+        qint64 seconds;
+        const char* text;
+    } times[] = {
+        {946818450, "00/01/02 22:07:30"}, {0, "80/01/01 00:00:00"}, {-1000000, "80/01/01 00:00:00"},
+        {4354819200LL * 2, "07/12/31 23:59:58"}, {315500400, "80/01/01 00:00:00"}, {315500401, "80/01/01 00:00:00"},
+    };
+    for (const auto& t : times) {
+        const quint32 dos = DosDateTime(t.seconds);
+        EXPECT_EQ(DosDateTimeToText(quint16(dos >> 16), 1) + u' ' + DosDateTimeToText(quint16(dos), 2),
+                  QString::fromLatin1(t.text))
+            << t.seconds;
+    }
+
+    DefaultLocale locale(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(SizeText(0), QString());
+    EXPECT_EQ(SizeText(1200000), QStringLiteral("1,200,000"));
+    EXPECT_EQ(SizeText(5000000000LL), QStringLiteral("5,000,000,000"));
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(SizeText(1200000), QStringLiteral("1.200.000"));
+    QLocale::setDefault(QLocale::c());
+    EXPECT_EQ(SizeText(999), QStringLiteral("999"));
+    EXPECT_EQ(SizeText(5000), QStringLiteral("5,000"));
+
+    EXPECT_EQ(RatioText(455), QStringLiteral("46%"));
+    EXPECT_EQ(RatioText(454), QStringLiteral("45%"));
+    EXPECT_EQ(RatioText(0), QStringLiteral("0%"));
+    EXPECT_EQ(RatioTenths(1000, 455), 455);
+    EXPECT_EQ(RatioTenths(1000, -1), 0);
+    EXPECT_EQ(RatioTenths(0, 10), 0);
+    EXPECT_EQ(RatioTenths(5000000000LL, 2500000000LL), 500);
+
+    const struct {
+        const char* path;
+        const char* folder;
+        const char* name;
+    } splits[] = {{"docs/img/a.bmp", "docs/img/", "a.bmp"}, {"a.bmp", "", "a.bmp"}, {"dir/", "dir/", ""},
+                  {"a\\b.txt", "a\\", "b.txt"}};
+    for (const auto& s : splits) {
+        QString folder, name;
+        SplitMemberPath(QString::fromUtf8(s.path), folder, name);
+        EXPECT_EQ(folder, QString::fromUtf8(s.folder)) << s.path;
+        EXPECT_EQ(name, QString::fromUtf8(s.name)) << s.path;
+    }
+}
+
+TEST_F(ArchiveTest, EveryFixtureListsItsRows)
+{
+    DefaultLocale locale(QLocale::c());
+    const QVector<ExpectedRow> standard(std::begin(StandardRows), std::end(StandardRows));
+    const struct {
+        const char* kind;
+        const char* type;
+    } kinds[] = {{"lzh0", "LHA"}, {"lzh1", "LHA"}, {"lzh2", "LHA"}, {"cab", "CAB"}, {"zip", "ZIP"},
+                 {"zipcp932", "ZIP"}, {"tar", "TAR"}, {"tgz", "TAR"}, {"taz", "TAR"}};
+    for (const auto& k : kinds) {
+        const QString path = makeFixture(QLatin1String(k.kind), folder());
+        ASSERT_FALSE(path.isEmpty()) << k.kind;
+        expectRows(ListArchive(path, QLatin1String(k.type)), standard, QLatin1String(k.kind));
+    }
+    // The committed RAR 4 fixture: a CP932 name without the Unicode mark, a "\" folder separator.
+    expectRows(ListArchive(makeFixture(QStringLiteral("rar"), folder()), TypeRar),
+               {{"readme.txt", "", "10", "00/01/05 14:07:30"}, {"日本語.txt", "docs/", "8", "99/12/31 23:59:58"}},
+               QStringLiteral("rar"));
+    if (!SevenZip::Program().isEmpty())
+        expectRows(ListArchive(makeFixture(QStringLiteral("arj"), folder()), TypeArj),
+                   {{"readme.txt", "", "10", "00/01/05 14:07:30"}, {"note.txt", "docs/", "9", "99/12/31 23:59:58"}},
+                   QStringLiteral("arj"));
+}
+
+TEST_F(ArchiveTest, LzhRowsCarryMethodAndRatioFromTheirHeaders)
+{
+    const QString path = makeFixture(QStringLiteral("lzh1"), folder());
+    const Listing listing = ListArchive(path, TypeLha);
+    ASSERT_EQ(listing.rows.size(), 3);
+    for (const Row& row : listing.rows) {
+        EXPECT_EQ(row.method, QStringLiteral("-lh0-"));
+        EXPECT_EQ(row.ratio, QStringLiteral("100%")) << "stored members";
+    }
+}
+
+TEST_F(ArchiveTest, ListingFailuresAndEmptyArchives)
+{
+    // An empty ZIP and an empty TAR list nothing and are no failure.
+    const QString emptyZip = folder() + QStringLiteral("/empty.zip");
+    ASSERT_TRUE(WriteTestArchive(emptyZip, QStringLiteral("zip"), {}));
+    Listing l = ListArchive(emptyZip, TypeZip);
+    EXPECT_EQ(l.error, 0);
+    EXPECT_TRUE(l.rows.isEmpty());
+    const QString emptyLzh = folder() + QStringLiteral("/empty.lzh");
+    ASSERT_TRUE(writeFileBytes(emptyLzh, QByteArray(1, '\0')));
+    EXPECT_EQ(ListArchive(emptyLzh, TypeLha).error, 0);
+
+    // A text named like an archive, a missing file and a truncated archive.
+    const QString text = folder() + QStringLiteral("/notes.zip");
+    ASSERT_TRUE(writeFileBytes(text, "just some text\r\n"));
+    const struct {
+        QString path;
+        QString type;
+    } failing[] = {{text, TypeZip}, {text, TypeLha}, {text, TypeCab}, {text, TypeRar}, {text, TypeTar},
+                   {folder() + QStringLiteral("/missing.zip"), TypeZip}};
+    for (const auto& f : failing) {
+        const Listing failed = ListArchive(f.path, f.type);
+        EXPECT_NE(failed.error, 0) << f.type.toStdString();
+        EXPECT_TRUE(failed.rows.isEmpty());
+    }
+    EXPECT_EQ(ListArchive(folder() + QStringLiteral("/missing.zip"), TypeZip).error, ENOENT);
+
+    // A damaged member after a good one: the rows before it stay, quietly.
+    const QString lzh = makeFixture(QStringLiteral("lzh0"), folder());
+    QByteArray bytes = readFileBytes(lzh);
+    const qsizetype second = bytes.indexOf("-lh0-", 10) - 2;
+    ASSERT_GT(second, 0);
+    bytes.truncate(second + 10);
+    ASSERT_TRUE(writeFileBytes(lzh, bytes));
+    const Listing partial = ListArchive(lzh, TypeLha);
+    EXPECT_EQ(partial.error, 0);
+    EXPECT_EQ(partial.rows.size(), 1);
+}
+
+TEST_F(ArchiveTest, BareCompressedFilesAreOneMemberNamedAfterThem)
+{
+    DefaultLocale locale(QLocale::c());
+    TestMember m;
+    m.name = "ignored";
+    m.data = QByteArray(5000, 'x');
+    for (const char* kind : {"gz", "z"}) {
+        const QString path = folder() + QStringLiteral("/notes.txt.") + QLatin1String(kind);
+        ASSERT_TRUE(WriteTestArchive(path, QLatin1String(kind), {m}));
+        const Listing l = ListArchive(path, TypeTar);
+        ASSERT_EQ(l.error, 0) << kind;
+        ASSERT_EQ(l.rows.size(), 1) << kind;
+        EXPECT_EQ(l.rows[0].name, QStringLiteral("notes.txt"));
+        EXPECT_EQ(l.rows[0].size, QStringLiteral("5,000"));
+    }
+    // A plain file named .gz is no archive, and a .tgz that is a plain file is none either.
+    const QString plain = folder() + QStringLiteral("/plain.gz");
+    ASSERT_TRUE(writeFileBytes(plain, "not compressed at all"));
+    EXPECT_NE(ListArchive(plain, TypeTar).error, 0);
+}
+
+TEST_F(ArchiveTest, ZipTextListingBelowVersion80)
+{
+    const QString path = makeFixture(QStringLiteral("zip"), folder());
+    SetZipVersionSource([] { return 79; });
+    const Listing listing = ListArchive(path, TypeZip);
+    EXPECT_EQ(ArcSwitches, QStringLiteral("-l"));
+    EXPECT_EQ(ArcCommandLine, QStringLiteral("-l ") + path);
+    ASSERT_EQ(listing.error, 0);
+    ASSERT_EQ(listing.rows.size(), 3);
+    EXPECT_EQ(listing.rows[0].name, QStringLiteral("readme.txt"));
+    EXPECT_EQ(listing.rows[0].folder, QString());
+    EXPECT_EQ(listing.rows[1].name, QStringLiteral("a.bmp"));
+    EXPECT_EQ(listing.rows[1].folder, QStringLiteral("docs\\img\\"));
+    EXPECT_EQ(listing.rows[1].storedPath, QStringLiteral("docs/img/a.bmp"));
+    EXPECT_EQ(listing.rows[2].name, QStringLiteral("ﾃｽﾄ 表.txt")) << "a blank inside the name";
+    EXPECT_EQ(listing.rows[0].dateTime.left(8), QStringLiteral("00/01/02"));
+    EXPECT_TRUE(ZipList.isEmpty());
+    SetZipVersionSource([] { return 80; });
+    EXPECT_EQ(ListArchive(path, TypeZip).rows[1].folder, QStringLiteral("docs/img/"));
+}
+
+TEST(ZipTextListing, ParseRules)
+{
+    auto line = [](const QString& path) {
+        return path + QStringLiteral(" 1200 600 50% 00/01/05 14:07:30 1234ABCD deflate A\n");
+    };
+    ArcOutput = QStringLiteral("heading one\nheading two\n") + line(QStringLiteral("dir/sub/f.txt")) +
+                line(QStringLiteral("top.txt")) + QStringLiteral("-------------- 2400\n");
+    ASSERT_EQ(ParseZipListing(), 2);
+    EXPECT_EQ(ZipList[0].name, QStringLiteral("f.txt"));
+    EXPECT_EQ(ZipList[0].folder, QStringLiteral("dir\\sub\\"));
+    EXPECT_EQ(ZipList[0].field[0], QStringLiteral("1200"));
+    EXPECT_EQ(ZipList[0].field[2], QStringLiteral("50%"));
+    EXPECT_EQ(ZipList[0].field[6], QStringLiteral("deflate"));
+    EXPECT_EQ(ZipList[0].field[7], QStringLiteral("A"));
+    EXPECT_EQ(ZipList[1].folder, QStringLiteral("\\"));
+
+    // 300 member lines: the first 257 are kept.
+    QString many = QStringLiteral("h1\nh2\n");
+    for (int i = 0; i < 300; ++i)
+        many += line(QStringLiteral("m%1.txt").arg(i));
+    ArcOutput = many + QStringLiteral("--------------\n");
+    EXPECT_EQ(ParseZipListing(), 257);
+    EXPECT_EQ(ZipList.last().name, QStringLiteral("m256.txt"));
+
+    // No dashes line before the text ends: the parse fails.
+    ArcOutput = QStringLiteral("h1\nh2\n") + line(QStringLiteral("a.txt")) + QStringLiteral("b.txt 1 2");
+    EXPECT_EQ(ParseZipListing(), -1);
+    // A line with fewer than eight fields leaves the rest empty; the path is what remains.
+    ArcOutput = QStringLiteral("h1\nh2\nshort 1 2\n--------------\n");
+    ASSERT_EQ(ParseZipListing(), 1);
+    EXPECT_EQ(ZipList[0].field[7], QStringLiteral("2"));
+    EXPECT_EQ(ZipList[0].field[6], QStringLiteral("1"));
+    EXPECT_EQ(ZipList[0].name, QStringLiteral("short"));
+    ArcOutput.clear();
+    ZipList.clear();
+}
