@@ -75,7 +75,7 @@ int Version()
     const Output out = Run({});
     if (out.code != 0)
         return 0;
-    static const QRegularExpression version(QStringLiteral("7-Zip[^0-9\\n]*([0-9]+)\\.([0-9]+)"));
+    static const QRegularExpression version(QStringLiteral("7-Zip[^\\n]*?([0-9]+)\\.([0-9]+)"));
     const QRegularExpressionMatch m = version.match(QString::fromUtf8(out.text));
     if (!m.hasMatch())
         return 0;
