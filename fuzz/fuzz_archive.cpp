@@ -1,6 +1,7 @@
 // libFuzzer target: arbitrary bytes read as an archive of every type, walked as LZH headers (listing and
 // the plan of a delete), and read as 7-Zip's listing and the ZIP text listing. Every member path that the
 // extraction accepts stays below its destination.
+#include "ArchiveSeeds.h"
 #include "archive/LzhHeaders.h"
 #include "archive/OrleLhaB.h"
 #include "platform/ArchiveFiles.h"
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -73,7 +75,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static Environment* env = new Environment;
     (void)env;
-    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    // The first byte picks a seed (or none: the input itself), the second where the rest overwrites it.
+    QByteArray bytes;
+    constexpr int Seeds = int(sizeof ArchiveSeeds / sizeof ArchiveSeeds[0]);
+    if (size >= 2 && data[0] % (Seeds + 1) < Seeds) {
+        const ArchiveSeed& seed = ArchiveSeeds[data[0] % (Seeds + 1)];
+        bytes = QByteArray(reinterpret_cast<const char*>(seed.bytes), seed.size);
+        const qsizetype at = data[1] % seed.size;
+        const QByteArray rest(reinterpret_cast<const char*>(data + 2), qsizetype(size - 2));
+        bytes.replace(at, std::min<qsizetype>(rest.size(), bytes.size() - at), rest);
+    } else {
+        bytes = QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
+    }
 
     // As each archive type: the names ending the file pick the bare compressed road for .gz.
     static const struct {
