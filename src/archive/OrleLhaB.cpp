@@ -18,6 +18,7 @@
 #include <QSaveFile>
 #include <QSet>
 
+#include <ctime>
 #include <unistd.h>
 
 namespace OrleLhaB {
@@ -66,7 +67,14 @@ std::optional<ArchiveFiles::Format> formatOf(const QString& type)
     return std::nullopt;
 }
 
-QString twoDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
+// n (0..99) in two digits, and a separator after it unless sep is 0.
+void appendTwoDigits(QString& text, int n, char16_t sep)
+{
+    text.append(QChar(u'0' + n / 10 % 10));
+    text.append(QChar(u'0' + n % 10));
+    if (sep)
+        text.append(QChar(sep));
+}
 
 Row rowFor(const QString& path, qint64 size, qint64 packed, bool hasTime, qint64 mtime, const QString& method)
 {
@@ -277,26 +285,36 @@ QString RatioText(int tenths) { return QString::number(int(tenths / 10.0 + 0.5))
 
 quint32 DosDateTime(qint64 secondsSinceEpoch)
 {
-    QDateTime t = QDateTime::fromSecsSinceEpoch(secondsSinceEpoch);
-    const QDateTime first(QDate(1980, 1, 1), QTime(0, 0, 0));
-    const QDateTime last(QDate(2107, 12, 31), QTime(23, 59, 58));
-    if (t < first)
-        t = first;
-    if (t > last)
-        t = last;
-    const QDate d = t.date();
-    const QTime c = t.time();
-    const quint32 date = quint32((d.year() - 1980) << 9 | d.month() << 5 | d.day());
-    const quint32 time = quint32(c.hour() << 11 | c.minute() << 5 | c.second() / 2);
+    constexpr quint32 First = (0u << 9 | 1 << 5 | 1) << 16;
+    constexpr quint32 Last = quint32(127 << 9 | 12 << 5 | 31) << 16 | (23 << 11 | 59 << 5 | 29);
+    const time_t t = time_t(secondsSinceEpoch);
+    struct tm local;
+    if (::localtime_r(&t, &local) == nullptr)
+        return secondsSinceEpoch < 0 ? First : Last;
+    const int year = local.tm_year + 1900;
+    if (year < 1980)
+        return First;
+    if (year > 2107)
+        return Last;
+    const quint32 date = quint32((year - 1980) << 9 | (local.tm_mon + 1) << 5 | local.tm_mday);
+    const quint32 time = quint32(local.tm_hour << 11 | local.tm_min << 5 | std::min(local.tm_sec, 59) / 2);
     return date << 16 | time;
 }
 
 QString DosDateTimeToText(quint16 value, int kind)
 {
-    if (kind == 1)
-        return twoDigits((80 + value / 512) % 100) + u'/' + twoDigits(value % 512 / 32) + u'/' +
-               twoDigits(value % 32);
-    return twoDigits(value / 2048) + u':' + twoDigits(value % 2048 / 32) + u':' + twoDigits(value % 32 * 2);
+    QString text;
+    text.reserve(8);
+    if (kind == 1) {
+        appendTwoDigits(text, (80 + value / 512) % 100, u'/');
+        appendTwoDigits(text, value % 512 / 32, u'/');
+        appendTwoDigits(text, value % 32, 0);
+    } else {
+        appendTwoDigits(text, value / 2048, u':');
+        appendTwoDigits(text, value % 2048 / 32, u':');
+        appendTwoDigits(text, value % 32 * 2, 0);
+    }
+    return text;
 }
 
 void SplitMemberPath(const QString& path, QString& folder, QString& name)

@@ -4,6 +4,7 @@
 #include "archive/frmArchiveDown.h"
 #include "archive/frmArchiveView.h"
 #include "core/ImageList.h"
+#include "platform/Fonts.h"
 #include "platform/MsgBox.h"
 #include "platform/Twips.h"
 #include "platform/WindowPlacement.h"
@@ -392,4 +393,24 @@ TEST_F(ArchiveViewTest, ExtractionDialogBoxesAndDestination)
               QStringLiteral("x -s0 -gn1 -x1 \"%1\" \"%2/lzh out/\" %3").arg(archive, folder(), ArcListFile));
     EXPECT_EQ(readFileBytes(folder() + QStringLiteral("/lzh out/readme.txt")), QByteArray("hello\n"));
     EXPECT_EQ(ok.result(), QDialog::Accepted);
+}
+
+// Pictures of the archive window (CP932 names) and of the extraction dialog, for a reviewer.
+TEST_F(ArchiveViewTest, Screenshots)
+{
+    InstallFontSubstitutions();
+    archiveInDrop(QStringLiteral("lzh2"), QStringLiteral("受信したﾌｧｲﾙ.lzh"));
+    ArchiveFileName = drop + QStringLiteral("受信したﾌｧｲﾙ.lzh");
+    frmArchiveView view;
+    view.Form_Load();
+    view.show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(view.lstView->topLevelItemCount(), 3);
+    EXPECT_TRUE(view.grab().save(artifactsFolder() + QStringLiteral("/archive-view.png")));
+
+    frmArchiveDown down({QStringLiteral("readme.txt")}, &view);
+    down.TxtLhaDown->setText(QStringLiteral("/home/user/受信/"));
+    down.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(down.grab().save(artifactsFolder() + QStringLiteral("/archive-down.png")));
 }
