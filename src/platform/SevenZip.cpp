@@ -38,7 +38,17 @@ void SetTimeoutMs(int milliseconds) { g_timeoutMs = milliseconds > 0 ? milliseco
 
 int TimeoutMs() { return g_timeoutMs; }
 
+namespace {
+Output run(const QStringList& arguments, const QString& workingFolder, int timeoutMs);
+} // namespace
+
 Output Run(const QStringList& arguments, const QString& workingFolder)
+{
+    return run(arguments, workingFolder, g_timeoutMs);
+}
+
+namespace {
+Output run(const QStringList& arguments, const QString& workingFolder, int timeoutMs)
 {
     Output out;
     const QString program = Program();
@@ -55,11 +65,11 @@ Output Run(const QStringList& arguments, const QString& workingFolder)
     if (!workingFolder.isEmpty())
         process.setWorkingDirectory(workingFolder);
     process.start(program, arguments);
-    if (!process.waitForStarted(g_timeoutMs)) {
+    if (!process.waitForStarted(timeoutMs)) {
         out.code = NotFound;
         return out;
     }
-    if (!process.waitForFinished(g_timeoutMs)) {
+    if (!process.waitForFinished(timeoutMs)) {
         process.kill();
         process.waitForFinished(5000);
         out.code = TimedOut;
@@ -69,10 +79,13 @@ Output Run(const QStringList& arguments, const QString& workingFolder)
     out.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : TimedOut;
     return out;
 }
+} // namespace
 
 int Version()
 {
-    const Output out = Run({});
+    // Asked at start-up: a program that does not answer soon counts as missing.
+    constexpr int VersionTimeoutMs = 5000;
+    const Output out = run({}, QString(), std::min(g_timeoutMs, VersionTimeoutMs));
     if (out.code != 0)
         return 0;
     static const QRegularExpression version(QStringLiteral("7-Zip[^\\n]*?([0-9]+)\\.([0-9]+)"));

@@ -13,7 +13,8 @@ namespace {
 // Sets the default locale for the lifetime of the object.
 struct DefaultLocale {
     explicit DefaultLocale(const QLocale& locale) { QLocale::setDefault(locale); }
-    ~DefaultLocale() { QLocale::setDefault(QLocale::system()); }
+    ~DefaultLocale() { QLocale::setDefault(m_previous); }
+    QLocale m_previous;
 };
 
 struct ExpectedRow {
