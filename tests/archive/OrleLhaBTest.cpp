@@ -279,3 +279,72 @@ TEST(ZipTextListing, ParseRules)
     ArcOutput.clear();
     ZipList.clear();
 }
+
+// The committed RAR 4 and ARJ fixtures, byte for byte: both hold stored members only, so every byte can
+// be told here. CRCs are CRC-32 (RAR headers keep its low 16 bits).
+TEST(ArchiveFixtures, CommittedBytesAreTheDocumentedOnes)
+{
+    const QByteArray rar(
+        // marker block "Rar!" 1A 07 00
+        "\x52\x61\x72\x21\x1a\x07\x00"
+        // archive header: CRC16, type 0x73, flags 0, size 13, reserved
+        "\xcf\x90\x73\x00\x00\x0d\x00\x00\x00\x00\x00\x00\x00"
+        // file header: CRC16, type 0x74, flags 0x8000, size 42, packed 10, unpacked 10, host 2 (Win32),
+        // CRC32, DOS time 2000-01-05 14:07:30, version 20, method 0x30 (stored), name size 10, attributes
+        // 0x20
+        "\xde\x18\x74\x00\x80\x2a\x00\x0a\x00\x00\x00\x0a\x00\x00\x00\x02\x9d\xd2"
+        "\x80\xb1\xef\x70\x25\x28\x14\x30\x0a\x00\x20\x00\x00\x00"
+        // "readme.txt"
+        "\x72\x65\x61\x64\x6d\x65\x2e\x74\x78\x74"
+        // data "hello rar\n"
+        "\x68\x65\x6c\x6c\x6f\x20\x72\x61\x72\x0a"
+        // file header: as above, sizes 8, DOS time 1999-12-31 23:59:58, name size 15
+        "\x45\xe3\x74\x00\x80\x2f\x00\x08\x00\x00\x00\x08\x00\x00\x00\x02\x9e\xca"
+        "\x79\xd5\x7d\xbf\x9f\x27\x14\x30\x0f\x00\x20\x00\x00\x00"
+        // "docs\\" and "日本語.txt" in CP932, no Unicode flag
+        "\x64\x6f\x63\x73\x5c\x93\xfa\x96\x7b\x8c\xea\x2e\x74\x78\x74"
+        // data "nihongo\n"
+        "\x6e\x69\x68\x6f\x6e\x67\x6f\x0a"
+        // end of archive block, type 0x7B
+        "\xc4\x3d\x7b\x00\x40\x07\x00",
+        134);
+    const QByteArray arj(
+        // main header: id 60 EA, basic header size
+        "\x60\xea\x28\x00"
+        // first header: size 30, version 11, minimum 1, host 0 (MS-DOS), flags 0, file type 2, DOS times
+        // 2000-01-05 14:07:30, no security data
+        "\x1e\x0b\x01\x00\x00\x00\x02\x00\xef\x70\x25\x28\xef\x70\x25\x28\x00\x00"
+        "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+        // archive name "tiny.arj", empty comment
+        "\x74\x69\x6e\x79\x2e\x61\x72\x6a\x00\x00"
+        // header CRC32, no extended header
+        "\x43\xc9\x13\xc8\x00\x00"
+        // file header: id 60 EA, basic header size
+        "\x60\xea\x2a\x00"
+        // first header: method 0 (stored), type 0 (binary), DOS time 2000-01-05 14:07:30, sizes 10 and 10,
+        // CRC32, name position 0, mode 0x20
+        "\x1e\x0b\x01\x00\x00\x00\x00\x00\xef\x70\x25\x28\x0a\x00\x00\x00\x0a\x00"
+        "\x00\x00\x9c\xaf\x57\x6f\x00\x00\x20\x00\x00\x00"
+        // "readme.txt", empty comment
+        "\x72\x65\x61\x64\x6d\x65\x2e\x74\x78\x74\x00\x00"
+        // header CRC32, no extended header
+        "\xf4\x2f\x41\x07\x00\x00"
+        // data "hello arj\n"
+        "\x68\x65\x6c\x6c\x6f\x20\x61\x72\x6a\x0a"
+        // file header: id 60 EA, basic header size
+        "\x60\xea\x2d\x00"
+        // first header: as above, DOS time 1999-12-31 23:59:58, sizes 9 and 9, name position 5
+        "\x1e\x0b\x01\x00\x00\x00\x00\x00\x7d\xbf\x9f\x27\x09\x00\x00\x00\x09\x00"
+        "\x00\x00\x30\x99\xee\x85\x05\x00\x20\x00\x00\x00"
+        // "docs/note.txt", empty comment
+        "\x64\x6f\x63\x73\x2f\x6e\x6f\x74\x65\x2e\x74\x78\x74\x00\x00"
+        // header CRC32, no extended header
+        "\xe3\x0c\xfe\xbd\x00\x00"
+        // data "arj note\n"
+        "\x61\x72\x6a\x20\x6e\x6f\x74\x65\x0a"
+        // end of archive: 60 EA 00 00
+        "\x60\xea\x00\x00",
+        180);
+    EXPECT_EQ(readFileBytes(QStringLiteral(TALVESK_TEST_DATA "/archive/tiny.rar")), rar);
+    EXPECT_EQ(readFileBytes(QStringLiteral(TALVESK_TEST_DATA "/archive/tiny.arj")), arj);
+}

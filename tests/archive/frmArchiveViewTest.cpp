@@ -393,6 +393,20 @@ TEST_F(ArchiveViewTest, ExtractionDialogBoxesAndDestination)
               QStringLiteral("x -s0 -gn1 -x1 \"%1\" \"%2/lzh out/\" %3").arg(archive, folder(), ArcListFile));
     EXPECT_EQ(readFileBytes(folder() + QStringLiteral("/lzh out/readme.txt")), QByteArray("hello\n"));
     EXPECT_EQ(ok.result(), QDialog::Accepted);
+
+    // Enter in the box presses OK; with Cancel focused it presses Cancel, and nothing is extracted.
+    for (const bool cancelFocused : {false, true}) {
+        frmArchiveDown enter({QStringLiteral("readme.txt")});
+        enter.TxtLhaDown->setText(folder() + (cancelFocused ? QStringLiteral("/by cancel") : QStringLiteral("/by enter")));
+        enter.show();
+        QWidget* target = cancelFocused ? static_cast<QWidget*>(enter.CmdCancel) : enter.TxtLhaDown;
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key_Return);
+        EXPECT_FALSE(enter.isVisible());
+        EXPECT_EQ(enter.result(), cancelFocused ? QDialog::Rejected : QDialog::Accepted);
+        EXPECT_EQ(QFileInfo::exists(folder() + QStringLiteral("/by enter/readme.txt")), true);
+        EXPECT_FALSE(QFileInfo::exists(folder() + QStringLiteral("/by cancel")));
+    }
 }
 
 // Pictures of the archive window (CP932 names) and of the extraction dialog, for a reviewer.
