@@ -47,7 +47,8 @@ bool writeArchive(const QString& path, bool zip, int members)
         archive_entry_set_perm(e, 0644);
         archive_entry_set_size(e, data.size());
         archive_entry_set_mtime(e, 1100000000 + i, 0);
-        ok = archive_write_header(a, e) == ARCHIVE_OK && archive_write_data(a, data.constData(), data.size()) > 0;
+        ok = archive_write_header(a, e) == ARCHIVE_OK &&
+             archive_write_data(a, data.constData(), data.size()) > 0;
         archive_entry_free(e);
     }
     ok = archive_write_close(a) == ARCHIVE_OK && ok;
@@ -103,7 +104,8 @@ int main(int argc, char** argv)
         QString type;
     } archives[] = {{"ZIP", dir.path() + QStringLiteral("/big.zip"), true, OrleLhaB::TypeZip},
                     {"tar.gz", dir.path() + QStringLiteral("/big.tar.gz"), false, OrleLhaB::TypeTar}};
-    std::printf("records of a 10,000-member archive into row texts, %d repetitions, interleaved\n", Repetitions);
+    std::printf("records of a 10,000-member archive into row texts, %d repetitions, interleaved\n",
+                Repetitions);
     for (const auto& a : archives) {
         if (!writeArchive(a.file, a.zip, 10000))
             return 2;

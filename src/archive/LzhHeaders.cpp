@@ -32,10 +32,7 @@ quint16 crc16(const char* data, qint64 size)
     return crc;
 }
 
-bool isMethod(const QByteArray& b, qint64 at)
-{
-    return b[at] == '-' && b[at + 4] == '-' && b[at + 1] == 'l';
-}
+bool isMethod(const QByteArray& b, qint64 at) { return b[at] == '-' && b[at + 4] == '-' && b[at + 1] == 'l'; }
 
 // A stored path: folders separated by 0xFF (extended headers), "\" or "/".
 QString decodePath(QByteArray bytes)
@@ -147,7 +144,8 @@ std::optional<Walk> WalkHeaders(const QByteArray& b)
             Extended ext;
             qint64 extEnd = 0;
             qint64 crcAt = -1;
-            if (!readExtended(b, at + 24 + 2, le16(b, at + 24), at + headerSize, false, &ext, &extEnd, &crcAt))
+            if (!readExtended(b, at + 24 + 2, le16(b, at + 24), at + headerSize, false, &ext, &extEnd,
+                              &crcAt))
                 return std::nullopt;
             // Some writers pad the header by one byte.
             if (extEnd != at + headerSize && extEnd + 1 != at + headerSize)

@@ -17,7 +17,7 @@ struct Member {
     qint64 offset = 0; // of its header
     qint64 length = 0; // header, extended headers and data
     int level = 0;
-    QString path; // decoded as CP932, "/" separated
+    QString path;   // decoded as CP932, "/" separated
     QString method; // "-lh5-"
     qint64 packedSize = 0;
     qint64 originalSize = 0;
@@ -38,7 +38,8 @@ struct Range {
     qint64 offset = 0;
     qint64 length = 0;
 };
-std::optional<QVector<Range>> DeletePlan(const QByteArray& bytes, const QStringList& paths, int* removed = nullptr);
+std::optional<QVector<Range>> DeletePlan(const QByteArray& bytes, const QStringList& paths,
+                                         int* removed = nullptr);
 
 // Failures of DeleteMembers.
 constexpr int ErrRead = 1;    // the archive cannot be read

@@ -12,7 +12,6 @@
 #include "platform/SevenZip.h"
 #include "platform/Shell.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QLocale>
 #include <QSaveFile>
@@ -96,8 +95,9 @@ Row rowFor(const QString& path, qint64 size, qint64 packed, bool hasTime, qint64
 // line per member (the path, then eight fields without blanks), a dashes line and the totals.
 QString renderZipListing(const QVector<ArchiveFiles::Record>& records)
 {
-    QString text = QStringLiteral(" Length   Packed Ratio   Date     Time   CRC-32    Method  Attr  Name\r\n"
-                                  " ------   ------ -----   ----     ----   ------    ------  ----  ----\r\n");
+    QString text =
+        QStringLiteral(" Length   Packed Ratio   Date     Time   CRC-32    Method  Attr  Name\r\n"
+                       " ------   ------ -----   ----     ----   ------    ------  ----  ----\r\n");
     qint64 total = 0;
     for (const ArchiveFiles::Record& r : records) {
         const quint32 dos = DosDateTime(r.hasTime ? r.mtime : 0);
@@ -105,8 +105,9 @@ QString renderZipListing(const QVector<ArchiveFiles::Record>& records)
         method.replace(u' ', u'_');
         text += r.path + u' ' + QString::number(r.size) + u' ' +
                 (r.packedSize < 0 ? QStringLiteral("-") : QString::number(r.packedSize)) + u' ' +
-                RatioText(RatioTenths(r.size, r.packedSize)) + u' ' + DosDateTimeToText(quint16(dos >> 16), 1) +
-                u' ' + DosDateTimeToText(quint16(dos), 2) + QStringLiteral(" -------- ") + method +
+                RatioText(RatioTenths(r.size, r.packedSize)) + u' ' +
+                DosDateTimeToText(quint16(dos >> 16), 1) + u' ' + DosDateTimeToText(quint16(dos), 2) +
+                QStringLiteral(" -------- ") + method +
                 (r.kind == ArchiveFiles::Kind::Folder ? QStringLiteral(" D") : QStringLiteral(" -")) +
                 QStringLiteral("\r\n");
         total += r.size;
@@ -198,8 +199,8 @@ int execRequest(const QString& type, const ArcRequest& request)
     switch (request.verb) {
     case Verb::List: {
         QVector<ArchiveFiles::Record> records;
-        const int error = ArchiveFiles::ReadRecords(request.archive, *format,
-                                                    [&](const ArchiveFiles::Record& r) { records.append(r); });
+        const int error = ArchiveFiles::ReadRecords(
+            request.archive, *format, [&](const ArchiveFiles::Record& r) { records.append(r); });
         if (error != 0)
             return error > 0 ? error : 1;
         ArcOutput = renderZipListing(records);
@@ -277,7 +278,7 @@ int RatioTenths(qint64 size, qint64 packedSize)
 {
     if (packedSize < 0 || size <= 0)
         return 0;
-    const long double tenths = (long double)(packedSize) * 1000.0L / (long double)(size);
+    const long double tenths = (long double)(packedSize)*1000.0L / (long double)(size);
     return tenths > 65535.0L ? 65535 : int(tenths);
 }
 

@@ -93,8 +93,8 @@ enum class Verb { List, Open, Extract, Delete };
 
 struct ArcRequest {
     Verb verb = Verb::List;
-    QString archive;    // host path
-    QString baseFolder; // where members land (Open, Extract); the drop folder (Delete)
+    QString archive;     // host path
+    QString baseFolder;  // where members land (Open, Extract); the drop folder (Delete)
     QStringList members; // full stored paths
     bool useFolders = true;
     bool newerOnly = false;

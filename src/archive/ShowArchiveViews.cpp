@@ -22,7 +22,7 @@ bool ShowArchiveViews(QWidget* window)
     if (!list)
         return false;
     const QVariant listed = window->property(ListedFolderProperty);
-    const QString folder = listed.isValid() ? listed.toString()
+    const QString folder = listed.isValid()        ? listed.toString()
                            : UserEntries.isEmpty() ? QString()
                                                    : UserEntries[0].AddFolderName;
     if (IsBlank(folder))

@@ -103,7 +103,8 @@ frmArchiveDown::frmArchiveDown(const QStringList& members, QWidget* owner)
 
     // Load: folders on; an ARJ archive (and an ISH file) keeps them on, the box disabled.
     ChkFolder->setChecked(true);
-    if (HasExtension(ArchiveFileName, QStringLiteral(".ARJ")) || HasExtension(ArchiveFileName, QStringLiteral(".ISH")))
+    if (HasExtension(ArchiveFileName, QStringLiteral(".ARJ")) ||
+        HasExtension(ArchiveFileName, QStringLiteral(".ISH")))
         ChkFolder->setEnabled(false);
     ChkNewFile->setChecked(false);
     TxtLhaDown->setFocus();

@@ -112,10 +112,11 @@ void frmArchiveView::buildMenus()
         connect(*end, &QAction::triggered, this, &frmArchiveView::mnuEnd_Click);
     };
     mnuFileMenu = NamedMenu(menuBar(), "mnuFileMenu", QStringLiteral("ﾌｧｲﾙ(&F)"));
-    fill(mnuFileMenu, "mnu", &mnuOpen, &mnuUnPack, &mnuSep1, &mnuSelect, &mnuSep2, &mnuDelete, &mnuSep3, &mnuEnd);
+    fill(mnuFileMenu, "mnu", &mnuOpen, &mnuUnPack, &mnuSep1, &mnuSelect, &mnuSep2, &mnuDelete, &mnuSep3,
+         &mnuEnd);
     mnuPopUpMenu = NamedMenu(menuBar(), "mnuPopUpMenu", QStringLiteral("ﾎﾟｯﾌﾟｱｯﾌﾟ"));
-    fill(mnuPopUpMenu, "mnuPopUp", &mnuPopUpOpen, &mnuPopUpUnPack, &mnuPopUpSep1, &mnuPopUpSelect, &mnuPopUpSep2,
-         &mnuPopUpDelete, &mnuPopUpSep3, &mnuPopUpEnd);
+    fill(mnuPopUpMenu, "mnuPopUp", &mnuPopUpOpen, &mnuPopUpUnPack, &mnuPopUpSep1, &mnuPopUpSelect,
+         &mnuPopUpSep2, &mnuPopUpDelete, &mnuPopUpSep3, &mnuPopUpEnd);
     mnuPopUpMenu->menuAction()->setVisible(false);
 }
 
@@ -214,8 +215,8 @@ void frmArchiveView::buildControls()
 
 void frmArchiveView::Form_Load()
 {
-    if (const std::optional<QRect> r =
-            WindowPlacement::StoredRectTwips(ArchiveViewLeft, ArchiveViewTop, ArchiveViewWidth, ArchiveViewHeight))
+    if (const std::optional<QRect> r = WindowPlacement::StoredRectTwips(ArchiveViewLeft, ArchiveViewTop,
+                                                                        ArchiveViewWidth, ArchiveViewHeight))
         WindowPlacement::SetOuterRectTwips(this, *r);
     setWindowTitle(ArchiveFileName);
     m_type = ArchiveType(ArchiveFileName);
@@ -239,7 +240,8 @@ void frmArchiveView::ListArchive()
         if (folder && name.isEmpty()) // a folder entry: named by its last folder
             SplitMemberPath(row.storedPath.chopped(1), place, name);
         const QString key = GetIconKey(this, folder ? 16 : 6, name, GetExtension(name));
-        auto* item = new QTreeWidgetItem(QStringList{name, row.size, row.ratio, row.dateTime, row.method, place});
+        auto* item =
+            new QTreeWidgetItem(QStringList{name, row.size, row.ratio, row.dateTime, row.method, place});
         item->setIcon(0, ImgListDummy->contains(key) ? ImgListDummy->icon(key) : ImgList->icon(key));
         item->setData(0, StoredPathRole, row.storedPath);
         item->setData(0, FolderRole, folder);
@@ -251,7 +253,8 @@ void frmArchiveView::ListArchive()
     lstView->sortByColumn(0, Qt::AscendingOrder);
     QApplication::restoreOverrideCursor();
     if (listing.error != 0)
-        MsgBox::show(OpenErrorText + QString::number(listing.error), MsgBox::vbOKOnly + MsgBox::vbExclamation);
+        MsgBox::show(OpenErrorText + QString::number(listing.error),
+                     MsgBox::vbOKOnly + MsgBox::vbExclamation);
 }
 
 void frmArchiveView::selectFirstRow()
@@ -277,7 +280,8 @@ void frmArchiveView::Form_Resize()
                                            toolbar + status + 2000);
     const QSize inner = centralWidget()->size();
     CmdSelect->setGeometry(0, 0, CmdSelect->width(), inner.height());
-    lstView->setGeometry(CmdSelect->width(), 0, std::max(0, inner.width() - CmdSelect->width()), inner.height());
+    lstView->setGeometry(CmdSelect->width(), 0, std::max(0, inner.width() - CmdSelect->width()),
+                         inner.height());
     m_inResize = false;
 }
 
@@ -464,7 +468,9 @@ void frmArchiveView::deleteMembers(bool askFirst)
     if (m_type != TypeLha)
         return;
     QPointer<frmArchiveView> self(this);
-    auto ask = [&] { return MsgBox::show(DeleteQuestion, MsgBox::vbOKCancel + MsgBox::vbExclamation) == MsgBox::vbOK; };
+    auto ask = [&] {
+        return MsgBox::show(DeleteQuestion, MsgBox::vbOKCancel + MsgBox::vbExclamation) == MsgBox::vbOK;
+    };
     if (askFirst && (!ask() || !self))
         return;
     const QStringList members = SelectedMembers();

@@ -11,9 +11,9 @@
 #include <archive_entry.h>
 #include <cerrno>
 #include <climits>
-#include <memory>
 #include <clocale>
 #include <fcntl.h>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -161,7 +161,7 @@ Record makeRecord(struct archive* a, struct archive_entry* e, const QString& arc
     r.method = methodText(a, format);
     switch (archive_entry_filetype(e)) {
     case AE_IFREG:
-        r.kind = archive_entry_hardlink(e) ? Kind::HardLink : Kind::File;
+        r.kind = Kind::File;
         break;
     case AE_IFDIR:
         r.kind = Kind::Folder;
@@ -170,7 +170,7 @@ Record makeRecord(struct archive* a, struct archive_entry* e, const QString& arc
         r.kind = Kind::SymLink;
         break;
     default:
-        r.kind = archive_entry_hardlink(e) ? Kind::HardLink : Kind::Other;
+        r.kind = Kind::Other;
         break;
     }
     if (archive_entry_hardlink(e))
@@ -205,7 +205,10 @@ bool acceptable(struct archive* a)
     return archive_format(a) != ARCHIVE_FORMAT_RAW || archive_filter_count(a) > 1;
 }
 
-bool isControl(QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F || c.category() == QChar::Other_Control; }
+bool isControl(QChar c)
+{
+    return c.unicode() < 0x20 || c.unicode() == 0x7F || c.category() == QChar::Other_Control;
+}
 
 bool isDrive(const QString& part) { return part.size() >= 2 && part[1] == u':' && part[0].isLetter(); }
 
@@ -442,8 +445,8 @@ ExtractReport Extract(const ExtractRequest& request)
     return report;
 }
 
-bool PlaceFile(const QString& sourceFile, const QString& destination, const QStringList& parts, bool newerOnly,
-               bool* refused)
+bool PlaceFile(const QString& sourceFile, const QString& destination, const QStringList& parts,
+               bool newerOnly, bool* refused)
 {
     *refused = false;
     struct stat source;
@@ -469,7 +472,8 @@ bool PlaceFile(const QString& sourceFile, const QString& destination, const QStr
     for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
         const QByteArray name = QFile::encodeName(parts[i]);
         ::mkdirat(folder.fd, name.constData(), 0755);
-        const int next = ::openat(folder.fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int next =
+            ::openat(folder.fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (next < 0)
             return false;
         ::close(folder.fd);
@@ -495,7 +499,8 @@ bool PlaceFile(const QString& sourceFile, const QString& destination, const QStr
     if (ok) {
         const struct timespec times[2] = {source.st_atim, source.st_mtim};
         ::futimens(out.fd, times);
-        ok = ::fsync(out.fd) == 0 && ::renameat(folder.fd, temporary.constData(), folder.fd, target.constData()) == 0;
+        ok = ::fsync(out.fd) == 0 &&
+             ::renameat(folder.fd, temporary.constData(), folder.fd, target.constData()) == 0;
     }
     if (!ok && out.fd >= 0)
         ::unlinkat(folder.fd, temporary.constData(), 0);

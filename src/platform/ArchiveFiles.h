@@ -44,8 +44,8 @@ std::optional<QStringList> SafeRelativePath(const QString& memberPath, bool useF
 struct ExtractRequest {
     QString archive;
     Format format = Format::Zip;
-    QString destination;  // host folder, created when missing
-    QStringList members;  // decoded paths as ReadRecords gives them
+    QString destination; // host folder, created when missing
+    QStringList members; // decoded paths as ReadRecords gives them
     bool useFolders = true;
     bool newerOnly = false; // only members newer than the destination's copy, or missing there
 };
@@ -63,7 +63,7 @@ ExtractReport Extract(const ExtractRequest& request);
 // Moves a regular file (one that lies in a work folder of the program) to its relative place below the
 // destination under the same checks and overwrite rule as Extract. Returns true when it was placed or
 // kept by the rule; `refused` is set when the place is refused.
-bool PlaceFile(const QString& sourceFile, const QString& destination, const QStringList& parts, bool newerOnly,
-               bool* refused);
+bool PlaceFile(const QString& sourceFile, const QString& destination, const QStringList& parts,
+               bool newerOnly, bool* refused);
 
 } // namespace ArchiveFiles

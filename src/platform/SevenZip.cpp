@@ -171,8 +171,8 @@ std::optional<QVector<Entry>> ParseSlt(const QByteArray& text)
 
 int List(const QString& archive, QVector<Entry>* entries)
 {
-    const Output out = Run({QStringLiteral("l"), QStringLiteral("-slt"), QStringLiteral("-spd"),
-                            QStringLiteral("--"), archive});
+    const Output out = Run(
+        {QStringLiteral("l"), QStringLiteral("-slt"), QStringLiteral("-spd"), QStringLiteral("--"), archive});
     if (out.code != 0)
         return out.code;
     std::optional<QVector<Entry>> parsed = ParseSlt(out.text);
@@ -184,8 +184,12 @@ int List(const QString& archive, QVector<Entry>* entries)
 
 int Extract(const QString& archive, const QStringList& members, const QString& workFolder)
 {
-    QStringList arguments{QStringLiteral("x"), QStringLiteral("-y"), QStringLiteral("-bd"),
-                          QStringLiteral("-spd"), QStringLiteral("-o") + workFolder, QStringLiteral("--"),
+    QStringList arguments{QStringLiteral("x"),
+                          QStringLiteral("-y"),
+                          QStringLiteral("-bd"),
+                          QStringLiteral("-spd"),
+                          QStringLiteral("-o") + workFolder,
+                          QStringLiteral("--"),
                           archive};
     arguments += members;
     return Run(arguments, workFolder).code;

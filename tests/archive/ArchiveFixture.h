@@ -25,8 +25,8 @@ struct FixtureMember {
     qint64 mtime;
 };
 inline const FixtureMember FixtureMembers[] = {
-    {"readme.txt", "hello\n", 946818450},                            // 2000-01-02 22:07:30 JST
-    {"docs/img/a.bmp", "BM picture bytes", 1104537600},             // 2005-01-01 09:00:00 JST
+    {"readme.txt", "hello\n", 946818450},                              // 2000-01-02 22:07:30 JST
+    {"docs/img/a.bmp", "BM picture bytes", 1104537600},                // 2005-01-01 09:00:00 JST
     {"日本語/ﾃｽﾄ 表.txt", "\x93\xfa\x96\x7b\x8c\xea\r\n", 1262271599}, // 2009-12-31 23:59:59 JST
 };
 
@@ -60,7 +60,8 @@ inline QString makeFixture(const QString& kind, const QString& folder)
         ok = writeFileBytes(path, MakeCab(fixtureMembers(true)));
     } else if (kind == QLatin1String("zip") || kind == QLatin1String("zipcp932")) {
         path = base + QStringLiteral(".zip");
-        ok = WriteTestArchive(path, QStringLiteral("zip"), fixtureMembers(false), kind == QLatin1String("zipcp932"));
+        ok = WriteTestArchive(path, QStringLiteral("zip"), fixtureMembers(false),
+                              kind == QLatin1String("zipcp932"));
     } else if (kind == QLatin1String("tar") || kind == QLatin1String("tgz") || kind == QLatin1String("taz")) {
         path = base + u'.' + kind;
         ok = WriteTestArchive(path, kind, fixtureMembers(false));

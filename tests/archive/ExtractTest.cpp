@@ -75,30 +75,34 @@ TEST_F(ArchiveTest, ExtractionTablePerType)
         const QString archive = makeFixture(QLatin1String(k.kind), folder());
         const QStringList members = allMembers(archive, type);
         ASSERT_GE(members.size(), 2) << k.kind;
-        const QString top = members[0];                      // readme.txt
-        const QString nested = members[1];                   // a member inside a folder
+        const QString top = members[0];    // readme.txt
+        const QString nested = members[1]; // a member inside a folder
         QString nestedFolder, nestedName;
         SplitMemberPath(nested, nestedFolder, nestedName);
         for (const bool useFolders : {true, false}) {
             for (const bool newerOnly : {false, true}) {
                 SCOPED_TRACE(std::string(k.kind) + (useFolders ? " folders" : " flat") +
                              (newerOnly ? " newer" : " all"));
-                const QString dest = folder() + QStringLiteral("/out-%1-%2-%3").arg(k.kind).arg(useFolders).arg(newerOnly);
+                const QString dest =
+                    folder() + QStringLiteral("/out-%1-%2-%3").arg(k.kind).arg(useFolders).arg(newerOnly);
                 const bool folders = useFolders || type == TypeTar; // TAR keeps its folders
                 const QString nestedTarget = dest + u'/' + (folders ? nested : nestedName);
                 ASSERT_TRUE(writeFileBytes(dest + QStringLiteral("/readme.txt"), "old copy"));
                 setMtime(dest + QStringLiteral("/readme.txt"), older);
                 ASSERT_TRUE(writeFileBytes(nestedTarget, "newer copy"));
                 setMtime(nestedTarget, newer);
-                const int result = RunRequest(type, extractRequest(archive, dest, members, folders, newerOnly));
-                EXPECT_EQ(result, 0) << ArcFailed.join(u',').toStdString() << ArcRefused.join(u',').toStdString();
+                const int result =
+                    RunRequest(type, extractRequest(archive, dest, members, folders, newerOnly));
+                EXPECT_EQ(result, 0) << ArcFailed.join(u',').toStdString()
+                                     << ArcRefused.join(u',').toStdString();
                 // The older copy is replaced either way; the newer one only when all members are asked for.
                 EXPECT_NE(readFileBytes(dest + QStringLiteral("/readme.txt")), QByteArray("old copy"));
                 EXPECT_EQ(readFileBytes(nestedTarget) == QByteArray("newer copy"), newerOnly);
                 for (qsizetype i = 2; i < members.size(); ++i) {
                     QString f, n;
                     SplitMemberPath(members[i], f, n);
-                    EXPECT_TRUE(QFileInfo::exists(dest + u'/' + (folders ? members[i] : n))) << members[i].toStdString();
+                    EXPECT_TRUE(QFileInfo::exists(dest + u'/' + (folders ? members[i] : n)))
+                        << members[i].toStdString();
                 }
                 if (!folders) {
                     EXPECT_FALSE(QFileInfo::exists(dest + u'/' + nestedFolder));
@@ -149,7 +153,8 @@ TEST_F(ArchiveTest, TraversalCorpusWritesNothingOutside)
         link(TestMember::SymLink, "link", QFile::encodeName(outside).constData()),
         file("link/through.txt"),
         link(TestMember::SymLink, "existing.txt", "/etc/passwd"),
-        link(TestMember::HardLink, "hard", QFile::encodeName(parent + QStringLiteral("/keep.txt")).constData()),
+        link(TestMember::HardLink, "hard",
+             QFile::encodeName(parent + QStringLiteral("/keep.txt")).constData()),
         device,
         fifo,
         file(longName),
@@ -188,7 +193,8 @@ TEST_F(ArchiveTest, TraversalCorpusWritesNothingOutside)
             EXPECT_TRUE(before.contains(p) || p.startsWith(QLatin1String("dest/"))) << p.toStdString();
         QFileInfo linkInfo(dest + QStringLiteral("/link"));
         EXPECT_FALSE(linkInfo.isSymLink());
-        EXPECT_TRUE(QFileInfo::exists(dest + (useFolders ? QStringLiteral("/link/through.txt") : QStringLiteral("/through.txt"))));
+        EXPECT_TRUE(QFileInfo::exists(
+            dest + (useFolders ? QStringLiteral("/link/through.txt") : QStringLiteral("/through.txt"))));
         QFile::remove(dest + QStringLiteral("/fine.txt"));
     }
     // A link that already stands in the destination is neither followed nor replaced.
@@ -208,12 +214,24 @@ TEST(ArchivePaths, SafeRelativePathRules)
         bool folders;
         const char* result; // "" when refused
     } cases[] = {
-        {"a/b/c.txt", true, "a/b/c.txt"}, {"a/b/c.txt", false, "c.txt"}, {"a\\b.txt", true, "a/b.txt"},
-        {"dir/", true, "dir"},            {"../x", true, ""},            {"a/../x", false, ""},
-        {"/etc/x", true, ""},             {"\\x", true, ""},             {"C:x", true, ""},
-        {"c:\\x", false, ""},             {"a/C:x", true, "a/C:x"},      {"", true, ""},
-        {".", true, ""},                  {"a//b", true, ""},            {"a/./b", true, ""},
-        {"a\tb", true, ""},               {"a\x7f", true, ""},           {"ok name.txt", true, "ok name.txt"},
+        {"a/b/c.txt", true, "a/b/c.txt"},
+        {"a/b/c.txt", false, "c.txt"},
+        {"a\\b.txt", true, "a/b.txt"},
+        {"dir/", true, "dir"},
+        {"../x", true, ""},
+        {"a/../x", false, ""},
+        {"/etc/x", true, ""},
+        {"\\x", true, ""},
+        {"C:x", true, ""},
+        {"c:\\x", false, ""},
+        {"a/C:x", true, "a/C:x"},
+        {"", true, ""},
+        {".", true, ""},
+        {"a//b", true, ""},
+        {"a/./b", true, ""},
+        {"a\tb", true, ""},
+        {"a\x7f", true, ""},
+        {"ok name.txt", true, "ok name.txt"},
     };
     for (const auto& c : cases) {
         const auto parts = ArchiveFiles::SafeRelativePath(QString::fromUtf8(c.path), c.folders);
@@ -230,7 +248,7 @@ TEST(ArchivePaths, SafeRelativePathRules)
 
 TEST_F(ArchiveTest, ExtractedFilesGetNoSetIdBitsAndAMissingDestinationIsMade)
 {
-    const QString archive = folder() + QStringLiteral("/modes.zip");
+    const QString archive = folder() + QStringLiteral("/written.tar");
     TestMember m;
     m.name = "tool";
     m.data = "#!/bin/sh\n";
@@ -262,22 +280,27 @@ TEST_F(ArchiveTest, GoldenSwitchesCommandLinesAndListFile)
         bool folders;
         const char* extract;
     } extracts[] = {
-        {"LHA", true, true, "x -s0 -gn1 -x1"}, {"LHA", false, false, "x -c -s0 -gn1 -x0"},
+        {"LHA", true, true, "x -s0 -gn1 -x1"},  {"LHA", false, false, "x -c -s0 -gn1 -x0"},
         {"LHA", true, false, "x -s0 -gn1 -x0"}, {"LHA", false, true, "x -c -s0 -gn1 -x1"},
-        {"ZIP", true, true, "-x -n"},          {"ZIP", false, false, "-x -o -j"},
-        {"CAB", true, false, "-x -n -j"},      {"CAB", false, true, "-x -o"},
-        {"ARJ", true, false, "-x -n"},         {"ARJ", false, true, "-x"},
-        {"TAR", true, false, "-xvf"},          {"TAR", false, true, "-xvf"},
-        {"RAR", true, false, "-x -u -e"},      {"RAR", false, true, "-x -o"},
+        {"ZIP", true, true, "-x -n"},           {"ZIP", false, false, "-x -o -j"},
+        {"CAB", true, false, "-x -n -j"},       {"CAB", false, true, "-x -o"},
+        {"ARJ", true, false, "-x -n"},          {"ARJ", false, true, "-x"},
+        {"TAR", true, false, "-xvf"},           {"TAR", false, true, "-xvf"},
+        {"RAR", true, false, "-x -u -e"},       {"RAR", false, true, "-x -o"},
     };
     for (const auto& e : extracts)
-        EXPECT_EQ(SwitchesFor(Verb::Extract, QLatin1String(e.type), e.newer, e.folders), QLatin1String(e.extract))
+        EXPECT_EQ(SwitchesFor(Verb::Extract, QLatin1String(e.type), e.newer, e.folders),
+                  QLatin1String(e.extract))
             << e.type << e.newer << e.folders;
     const struct {
         const char* type;
         const char* open;
-    } opens[] = {{"LHA", "x -c -s0 -gn1 -x0"}, {"ZIP", "-x -o -j"}, {"CAB", "-x -o -j"},
-                 {"ARJ", "-x"},                {"TAR", "-xvf"},     {"RAR", "-x -o -e"}};
+    } opens[] = {{"LHA", "x -c -s0 -gn1 -x0"},
+                 {"ZIP", "-x -o -j"},
+                 {"CAB", "-x -o -j"},
+                 {"ARJ", "-x"},
+                 {"TAR", "-xvf"},
+                 {"RAR", "-x -o -e"}};
     for (const auto& o : opens)
         EXPECT_EQ(SwitchesFor(Verb::Open, QLatin1String(o.type), false, false), QLatin1String(o.open));
     EXPECT_EQ(SwitchesFor(Verb::Delete, TypeLha, false, true), QStringLiteral("d"));
@@ -285,20 +308,23 @@ TEST_F(ArchiveTest, GoldenSwitchesCommandLinesAndListFile)
 
     EXPECT_EQ(CommandLine(QStringLiteral("x -s0 -gn1 -x1"), {"/d/a.lzh", "/out/", "@/t/OrleLha.txt"}),
               QStringLiteral("x -s0 -gn1 -x1 /d/a.lzh /out/ @/t/OrleLha.txt"));
-    EXPECT_EQ(CommandLine(QStringLiteral("-x -o -j"), {"/my drop/a b.zip", "/My Files/", "\"@/t t/OrleLha.txt\""}),
-              QStringLiteral("-x -o -j \"/my drop/a b.zip\" \"/My Files/\" \"@/t t/OrleLha.txt\""));
+    EXPECT_EQ(
+        CommandLine(QStringLiteral("-x -o -j"), {"/my drop/a b.zip", "/My Files/", "\"@/t t/OrleLha.txt\""}),
+        QStringLiteral("-x -o -j \"/my drop/a b.zip\" \"/My Files/\" \"@/t t/OrleLha.txt\""));
     EXPECT_EQ(QuoteArgument(QStringLiteral("@/p q/OrleLha.txt")), QStringLiteral("\"@/p q/OrleLha.txt\""));
 
     // The list file: CP932, one full stored path a line, CR LF; ArcListFile quoted when its path has a blank.
     ASSERT_TRUE(MakeResponseFile({QStringLiteral("readme.txt"), QStringLiteral("日本語/ﾃｽﾄ 表.txt")}));
-    EXPECT_EQ(readFileBytes(ListFilePath()), QByteArray("readme.txt\r\n\x93\xfa\x96\x7b\x8c\xea/\xc3\xbd\xc4 \x95\x5c.txt\r\n"));
+    EXPECT_EQ(readFileBytes(ListFilePath()),
+              QByteArray("readme.txt\r\n\x93\xfa\x96\x7b\x8c\xea/\xc3\xbd\xc4 \x95\x5c.txt\r\n"));
     EXPECT_EQ(ArcListFile, QuoteArgument(u'@' + ListFilePath()));
     EXPECT_TRUE(ListFilePath().startsWith(program.programFolder() + QStringLiteral("/Temp/")));
     {
         ScopedProgramFolder spaced;
         qputenv("XDG_DATA_HOME", QFile::encodeName(spaced.dataHome() + QStringLiteral("/with space")));
         ASSERT_TRUE(MakeResponseFile({QStringLiteral("a")}));
-        EXPECT_EQ(ArcListFile, QStringLiteral("\"@") + spaced.dataHome() + QStringLiteral("/with space/Talvesk/Temp/OrleLha.txt\""));
+        EXPECT_EQ(ArcListFile, QStringLiteral("\"@") + spaced.dataHome() +
+                                   QStringLiteral("/with space/Talvesk/Temp/OrleLha.txt\""));
     }
     // No member: false, nothing written, ArcListFile kept.
     const QString kept = ArcListFile;

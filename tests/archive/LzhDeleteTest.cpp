@@ -47,7 +47,8 @@ TEST_F(ArchiveTest, LzhDeleteKeepsEveryOtherMemberByteForByte)
         const QByteArray after = readFileBytes(archive);
         const LzhHeaders::Member& first = walk->members[0];
         const LzhHeaders::Member& last = walk->members[3];
-        EXPECT_EQ(after, before.mid(first.offset, first.length) + before.mid(last.offset, last.length) + '\0');
+        EXPECT_EQ(after,
+                  before.mid(first.offset, first.length) + before.mid(last.offset, last.length) + '\0');
         EXPECT_EQ(QFileInfo(archive).permissions(), mode);
         // libarchive still reads it, both members whole.
         QStringList names;
@@ -74,7 +75,8 @@ TEST_F(ArchiveTest, LzhDeleteFailingMidwayLeavesTheOriginalAndNoStrayFile)
     const QString archive = folder() + QStringLiteral("/fail.lzh");
     ASSERT_TRUE(writeFileBytes(archive, MakeLzh(1, fourMembers())));
     const QByteArray before = readFileBytes(archive);
-    const QStringList entriesBefore = QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QStringList entriesBefore =
+        QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     WriteHookGuard guard;
     int calls = 0;
     LzhHeaders::SetWriteHook([&](qint64 written) { return ++calls < 2 || written == 0; });
@@ -85,7 +87,8 @@ TEST_F(ArchiveTest, LzhDeleteFailingMidwayLeavesTheOriginalAndNoStrayFile)
     EXPECT_EQ(ExecUnlha(request), LzhHeaders::ErrWrite);
     EXPECT_GE(calls, 2);
     EXPECT_EQ(readFileBytes(archive), before);
-    EXPECT_EQ(QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), entriesBefore);
+    EXPECT_EQ(QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              entriesBefore);
 }
 
 TEST_F(ArchiveTest, LzhDeleteRefusesLevel3AndDamagedHeaders)

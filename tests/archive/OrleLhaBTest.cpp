@@ -55,14 +55,30 @@ TEST(ArchiveType, ByTheEndOfTheFileNameOnly)
         const char* path;
         const char* type;
     } cases[] = {
-        {"/drop/a.lzh", "LHA"},       {"/drop/B.LZH", "LHA"},      {"/drop/x.lha", "LHA"},
-        {"/drop/pack.zip", "ZIP"},    {"/drop/p.CAB", "CAB"},      {"/drop/p.arj", "ARJ"},
-        {"/drop/p.tar", "TAR"},       {"/drop/p.tgz", "TAR"},      {"/drop/p.taz", "TAR"},
-        {"/drop/p.tar.gz", "TAR"},    {"/drop/p.TAR.Z", "TAR"},    {"/drop/p.gz", "TAR"},
-        {"/drop/p.Z", "TAR"},         {"/drop/p.rar", "RAR"},      {"/drop/a.zip.rar", "RAR"},
-        {"/drop/notes.lzh.txt", ""},  {"/drop/v1.Zeta.doc", ""},   {"/drop/a.zip/", ""},
-        {"/drop/a.zip/readme.txt", ""}, {"/x.zip/readme.txt", ""}, {"/drop/.zip", ""},
-        {"/drop/zip", ""},            {"C:\\in\\a.LZH", "LHA"},    {"\\\\PC\\share\\b.zip", "ZIP"},
+        {"/drop/a.lzh", "LHA"},
+        {"/drop/B.LZH", "LHA"},
+        {"/drop/x.lha", "LHA"},
+        {"/drop/pack.zip", "ZIP"},
+        {"/drop/p.CAB", "CAB"},
+        {"/drop/p.arj", "ARJ"},
+        {"/drop/p.tar", "TAR"},
+        {"/drop/p.tgz", "TAR"},
+        {"/drop/p.taz", "TAR"},
+        {"/drop/p.tar.gz", "TAR"},
+        {"/drop/p.TAR.Z", "TAR"},
+        {"/drop/p.gz", "TAR"},
+        {"/drop/p.Z", "TAR"},
+        {"/drop/p.rar", "RAR"},
+        {"/drop/a.zip.rar", "RAR"},
+        {"/drop/notes.lzh.txt", ""},
+        {"/drop/v1.Zeta.doc", ""},
+        {"/drop/a.zip/", ""},
+        {"/drop/a.zip/readme.txt", ""},
+        {"/x.zip/readme.txt", ""},
+        {"/drop/.zip", ""},
+        {"/drop/zip", ""},
+        {"C:\\in\\a.LZH", "LHA"},
+        {"\\\\PC\\share\\b.zip", "ZIP"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ArchiveType(QString::fromUtf8(c.path)), QString::fromUtf8(c.type)) << c.path;
@@ -85,8 +101,9 @@ TEST(ArchiveCells, DatesTimesSizesRatiosAndPaths)
         qint64 seconds;
         const char* text;
     } times[] = {
-        {946818450, "00/01/02 22:07:30"}, {0, "80/01/01 00:00:00"}, {-1000000, "80/01/01 00:00:00"},
-        {4354819200LL * 2, "07/12/31 23:59:58"}, {315500400, "80/01/01 00:00:00"}, {315500401, "80/01/01 00:00:00"},
+        {946818450, "00/01/02 22:07:30"}, {0, "80/01/01 00:00:00"},
+        {-1000000, "80/01/01 00:00:00"},  {4354819200LL * 2, "07/12/31 23:59:58"},
+        {315500400, "80/01/01 00:00:00"}, {315500401, "80/01/01 00:00:00"},
     };
     for (const auto& t : times) {
         const quint32 dos = DosDateTime(t.seconds);
@@ -117,7 +134,9 @@ TEST(ArchiveCells, DatesTimesSizesRatiosAndPaths)
         const char* path;
         const char* folder;
         const char* name;
-    } splits[] = {{"docs/img/a.bmp", "docs/img/", "a.bmp"}, {"a.bmp", "", "a.bmp"}, {"dir/", "dir/", ""},
+    } splits[] = {{"docs/img/a.bmp", "docs/img/", "a.bmp"},
+                  {"a.bmp", "", "a.bmp"},
+                  {"dir/", "dir/", ""},
                   {"a\\b.txt", "a\\", "b.txt"}};
     for (const auto& s : splits) {
         QString folder, name;
@@ -134,21 +153,23 @@ TEST_F(ArchiveTest, EveryFixtureListsItsRows)
     const struct {
         const char* kind;
         const char* type;
-    } kinds[] = {{"lzh0", "LHA"}, {"lzh1", "LHA"}, {"lzh2", "LHA"}, {"cab", "CAB"}, {"zip", "ZIP"},
-                 {"zipcp932", "ZIP"}, {"tar", "TAR"}, {"tgz", "TAR"}, {"taz", "TAR"}};
+    } kinds[] = {{"lzh0", "LHA"},     {"lzh1", "LHA"}, {"lzh2", "LHA"}, {"cab", "CAB"}, {"zip", "ZIP"},
+                 {"zipcp932", "ZIP"}, {"tar", "TAR"},  {"tgz", "TAR"},  {"taz", "TAR"}};
     for (const auto& k : kinds) {
         const QString path = makeFixture(QLatin1String(k.kind), folder());
         ASSERT_FALSE(path.isEmpty()) << k.kind;
         expectRows(ListArchive(path, QLatin1String(k.type)), standard, QLatin1String(k.kind));
     }
     // The committed RAR 4 fixture: a CP932 name without the Unicode mark, a "\" folder separator.
-    expectRows(ListArchive(makeFixture(QStringLiteral("rar"), folder()), TypeRar),
-               {{"readme.txt", "", "10", "00/01/05 14:07:30"}, {"日本語.txt", "docs/", "8", "99/12/31 23:59:58"}},
-               QStringLiteral("rar"));
+    expectRows(
+        ListArchive(makeFixture(QStringLiteral("rar"), folder()), TypeRar),
+        {{"readme.txt", "", "10", "00/01/05 14:07:30"}, {"日本語.txt", "docs/", "8", "99/12/31 23:59:58"}},
+        QStringLiteral("rar"));
     if (!SevenZip::Program().isEmpty())
-        expectRows(ListArchive(makeFixture(QStringLiteral("arj"), folder()), TypeArj),
-                   {{"readme.txt", "", "10", "00/01/05 14:07:30"}, {"note.txt", "docs/", "9", "99/12/31 23:59:58"}},
-                   QStringLiteral("arj"));
+        expectRows(
+            ListArchive(makeFixture(QStringLiteral("arj"), folder()), TypeArj),
+            {{"readme.txt", "", "10", "00/01/05 14:07:30"}, {"note.txt", "docs/", "9", "99/12/31 23:59:58"}},
+            QStringLiteral("arj"));
 }
 
 TEST_F(ArchiveTest, LzhRowsCarryMethodAndRatioFromTheirHeaders)
@@ -180,8 +201,8 @@ TEST_F(ArchiveTest, ListingFailuresAndEmptyArchives)
     const struct {
         QString path;
         QString type;
-    } failing[] = {{text, TypeZip}, {text, TypeLha}, {text, TypeCab}, {text, TypeRar}, {text, TypeTar},
-                   {folder() + QStringLiteral("/missing.zip"), TypeZip}};
+    } failing[] = {{text, TypeZip}, {text, TypeLha}, {text, TypeCab},
+                   {text, TypeRar}, {text, TypeTar}, {folder() + QStringLiteral("/missing.zip"), TypeZip}};
     for (const auto& f : failing) {
         const Listing failed = ListArchive(f.path, f.type);
         EXPECT_NE(failed.error, 0) << f.type.toStdString();

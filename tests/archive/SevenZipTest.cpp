@@ -12,9 +12,10 @@ using namespace TalveskB;
 namespace {
 
 // The fixed 7-Zip listing of a one-member archive, and one with its size damaged.
-const QByteArray SltText = "\n7-Zip (z) 26.02 (x64)\n\nListing archive: x.arj\n\n--\nPath = x.arj\nType = Arj\n\n"
-                           "----------\nPath = dir\\a.txt\nFolder = -\nSize = 12\nPacked Size = 6\n"
-                           "Modified = 2000-01-05 14:07:30\nAttributes = A\nComment = \nMethod = 1\n\n";
+const QByteArray SltText =
+    "\n7-Zip (z) 26.02 (x64)\n\nListing archive: x.arj\n\n--\nPath = x.arj\nType = Arj\n\n"
+    "----------\nPath = dir\\a.txt\nFolder = -\nSize = 12\nPacked Size = 6\n"
+    "Modified = 2000-01-05 14:07:30\nAttributes = A\nComment = \nMethod = 1\n\n";
 
 } // namespace
 
@@ -32,10 +33,10 @@ TEST(SevenZipListing, ParsesBlocksAndRefusesDamagedText)
 
     const QByteArray damaged[] = {
         "no member line at all\n",
-        "----------\nFolder = -\nSize = 3\n\n",                    // a block without a path
-        "----------\nPath = a\nSize = twelve\n\n",                 // a size that is no number
-        "----------\nPath = a\nPath = b\n\n",                      // two paths in one block
-        "----------\nPath = a\ngarbage line\n\n",                  // a line that is no key
+        "----------\nFolder = -\nSize = 3\n\n",    // a block without a path
+        "----------\nPath = a\nSize = twelve\n\n", // a size that is no number
+        "----------\nPath = a\nPath = b\n\n",      // two paths in one block
+        "----------\nPath = a\ngarbage line\n\n",  // a line that is no key
         "----------\nPath = a\nPacked Size = -5\n\n",
     };
     for (const QByteArray& text : damaged)
@@ -72,8 +73,9 @@ TEST_F(ArchiveTest, FakeSevenZipPrintingDamagedListing)
 {
     const QString bin = folder() + QStringLiteral("/bin");
     QDir().mkpath(bin);
-    writeFakeProgram(bin, QStringLiteral("7zz"),
-                     "echo '7-Zip 23.01 (x64)'\necho '----------'\necho 'Path = a.txt'\necho 'Size = lots'\n");
+    writeFakeProgram(
+        bin, QStringLiteral("7zz"),
+        "echo '7-Zip 23.01 (x64)'\necho '----------'\necho 'Path = a.txt'\necho 'Size = lots'\n");
     ScopedPath path(bin);
     const Listing listing = ListArchive(makeFixture(QStringLiteral("arj"), folder()), TypeArj);
     EXPECT_EQ(listing.error, SevenZip::Damaged);

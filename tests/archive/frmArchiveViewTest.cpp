@@ -180,7 +180,8 @@ TEST_F(ArchiveViewTest, RealPathFromDropFolderToExtractedFiles)
         };
         v->mnuUnPack_Click();
         EXPECT_EQ(ArcSwitches, QStringLiteral("-x -o"));
-        EXPECT_EQ(ArcCommandLine, QStringLiteral("-x -o \"%1\" \"%2/\" %3").arg(ArchiveFileName, target, ArcListFile));
+        EXPECT_EQ(ArcCommandLine,
+                  QStringLiteral("-x -o \"%1\" \"%2/\" %3").arg(ArchiveFileName, target, ArcListFile));
         // Open the member in the Japanese folder: only the first selected row.
         v->lstView->clearSelection();
         v->lstView->topLevelItem(2)->setSelected(true);
@@ -328,8 +329,10 @@ TEST_F(ArchiveViewTest, OpenAndExtractFailuresWarn)
     view.mnuSelect_Click();
     view.mnuUnPack_Click();
     ASSERT_EQ(boxes.boxes().size(), 2);
-    EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("書庫ﾌｧｲﾙを解凍できませんでした\r\n\r\n書き込めなかったﾌｧｲﾙ:")));
-    EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("\r\n  readme.txt"))) << boxes.lastText().toStdString();
+    EXPECT_TRUE(boxes.lastText().startsWith(
+        QStringLiteral("書庫ﾌｧｲﾙを解凍できませんでした\r\n\r\n書き込めなかったﾌｧｲﾙ:")));
+    EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("\r\n  readme.txt")))
+        << boxes.lastText().toStdString();
 }
 
 TEST_F(ArchiveViewTest, ExtractionDialogBoxesAndDestination)
@@ -372,9 +375,12 @@ TEST_F(ArchiveViewTest, ExtractionDialogBoxesAndDestination)
         const char* box;
         QString destination;
     } destinations[] = {
-        {"", QDir::homePath() + u'/'},           {"   ", QDir::homePath() + u'/'},
-        {"/out", QStringLiteral("/out/")},       {"/out/", QStringLiteral("/out/")},
-        {" /My Files ", QStringLiteral("/My Files/")}, {"rel", QDir::homePath() + QStringLiteral("/rel/")},
+        {"", QDir::homePath() + u'/'},
+        {"   ", QDir::homePath() + u'/'},
+        {"/out", QStringLiteral("/out/")},
+        {"/out/", QStringLiteral("/out/")},
+        {" /My Files ", QStringLiteral("/My Files/")},
+        {"rel", QDir::homePath() + QStringLiteral("/rel/")},
     };
     for (const auto& d : destinations)
         EXPECT_EQ(frmArchiveDown::Destination(QLatin1String(d.box)), d.destination) << d.box;
@@ -397,7 +403,8 @@ TEST_F(ArchiveViewTest, ExtractionDialogBoxesAndDestination)
     // Enter in the box presses OK; with Cancel focused it presses Cancel, and nothing is extracted.
     for (const bool cancelFocused : {false, true}) {
         frmArchiveDown enter({QStringLiteral("readme.txt")});
-        enter.TxtLhaDown->setText(folder() + (cancelFocused ? QStringLiteral("/by cancel") : QStringLiteral("/by enter")));
+        enter.TxtLhaDown->setText(
+            folder() + (cancelFocused ? QStringLiteral("/by cancel") : QStringLiteral("/by enter")));
         enter.show();
         QWidget* target = cancelFocused ? static_cast<QWidget*>(enter.CmdCancel) : enter.TxtLhaDown;
         target->setFocus();

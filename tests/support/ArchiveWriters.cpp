@@ -62,8 +62,8 @@ quint32 TestDosTime(qint64 mtime)
     const QDateTime t = QDateTime::fromSecsSinceEpoch(mtime);
     const QDate d = t.date();
     const QTime c = t.time();
-    return quint32((d.year() - 1980) << 25 | d.month() << 21 | d.day() << 16 | c.hour() << 11 | c.minute() << 5 |
-                   c.second() / 2);
+    return quint32((d.year() - 1980) << 25 | d.month() << 21 | d.day() << 16 | c.hour() << 11 |
+                   c.minute() << 5 | c.second() / 2);
 }
 
 quint16 LzhCrc16(const QByteArray& bytes)
