@@ -318,11 +318,13 @@ void frmArchiveView::closeEvent(QCloseEvent* event)
         Shell::DiscardChildFolder(TempFolder(), GetFileName(m_viewFolder.chopped(1)));
     if (m_wroteListFile)
         QFile::remove(ListFilePath());
-    if (Existing<frmArchiveView>() == this)
-        Release<frmArchiveView>();
     if (modalLoop())
         modalLoop()->quit();
-    deleteLater();
+    // The global instance is released, so the next show builds a fresh window.
+    if (Existing<frmArchiveView>() == this) {
+        Release<frmArchiveView>();
+        deleteLater();
+    }
 }
 
 void frmArchiveView::ShowModal()

@@ -260,7 +260,7 @@ TEST_F(ArchiveViewTest, LoadLayoutSelectionAndClosing)
     ArchiveFileName = drop + QStringLiteral("t.tgz");
     ArchiveViewLeft = QStringLiteral("1500");
     ArchiveViewTop = QStringLiteral("750");
-    auto* view = new frmArchiveView;
+    frmArchiveView* view = Instance<frmArchiveView>();
     view->Form_Load();
     view->show();
     EXPECT_EQ(view->windowTitle(), ArchiveFileName);
