@@ -11,6 +11,7 @@
 #include "platform/Shell.h"
 #include "platform/Twips.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QGroupBox>
@@ -172,7 +173,9 @@ void frmArchiveDown::CmdOk_Click()
         request.useFolders = useFolders;
         request.newerOnly = newerOnly;
         QPointer<frmArchiveDown> self(this);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
         const int result = RunRequest(type, request);
+        QApplication::restoreOverrideCursor();
         if (result != 0)
             MsgBox::show(FailureReport(QStringLiteral("書庫ﾌｧｲﾙを解凍できませんでした"), result),
                          MsgBox::vbOKOnly + MsgBox::vbExclamation);

@@ -424,7 +424,9 @@ void frmArchiveView::mnuOpen_Click()
         request.baseFolder = m_viewFolder;
         request.members = {storedPath};
         request.useFolders = false;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
         result = RunRequest(m_type, request);
+        QApplication::restoreOverrideCursor();
     }
     if (result != 0) {
         MsgBox::show(FailureReport(OpenFailedText, result), MsgBox::vbOKOnly + MsgBox::vbExclamation);
@@ -489,7 +491,9 @@ void frmArchiveView::deleteMembers(bool askFirst)
     request.archive = ArchiveFileName;
     request.baseFolder = NetworkPath::ToHostPath(AddBackslash(dropFolder));
     request.members = members;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     const int result = ExecUnlha(request);
+    QApplication::restoreOverrideCursor();
     if (result != 0) {
         MsgBox::show(FailureReport(DeleteFailedText, result), MsgBox::vbOKOnly + MsgBox::vbExclamation);
         if (!self)
