@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QSet>
 #include <QStringDecoder>
 
@@ -301,6 +302,78 @@ bool copyData(struct archive* reader, struct archive* writer)
     }
 }
 
+quint64 le(const QByteArray& b, qsizetype at, int bytes)
+{
+    quint64 v = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        v = v << 8 | quint8(b[at + i]);
+    return v;
+}
+
+// The packed sizes of a ZIP archive's members from its central directory, by member path (decoded as
+// the reader decodes it: UTF-8 when the entry is marked so or has a Unicode path field, else CP932), in
+// directory order. Empty when the directory cannot be read.
+QHash<QString, QList<qint64>> zipPackedSizes(const QString& path)
+{
+    QHash<QString, QList<qint64>> sizes;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < 22)
+        return sizes;
+    const qint64 tailSize = std::min<qint64>(file.size(), 65535 + 22 + 20);
+    file.seek(file.size() - tailSize);
+    const QByteArray tail = file.read(tailSize);
+    const qsizetype eocd = tail.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    if (eocd < 0 || eocd + 22 > tail.size())
+        return sizes;
+    quint64 count = le(tail, eocd + 10, 2), size = le(tail, eocd + 12, 4), offset = le(tail, eocd + 16, 4);
+    if ((count == 0xFFFF || size == 0xFFFFFFFF || offset == 0xFFFFFFFF) && eocd >= 20 &&
+        tail.mid(eocd - 20, 4) == QByteArray("PK\x06\x07", 4)) {
+        file.seek(qint64(le(tail, eocd - 20 + 8, 8)));
+        const QByteArray record = file.read(56);
+        if (record.size() < 56 || !record.startsWith(QByteArray("PK\x06\x06", 4)))
+            return sizes;
+        count = le(record, 32, 8);
+        size = le(record, 40, 8);
+        offset = le(record, 48, 8);
+    }
+    constexpr quint64 MaxDirectory = 64 * 1024 * 1024;
+    if (size > MaxDirectory || offset + size > quint64(file.size()) || !file.seek(qint64(offset)))
+        return sizes;
+    const QByteArray dir = file.read(qint64(size));
+    qsizetype at = 0;
+    for (quint64 i = 0; i < count && at + 46 <= dir.size(); ++i) {
+        if (dir.mid(at, 4) != QByteArray("PK\x01\x02", 4))
+            break;
+        const quint64 flags = le(dir, at + 8, 2);
+        quint64 packed = le(dir, at + 20, 4);
+        const quint64 original = le(dir, at + 24, 4);
+        const qsizetype nameLength = qsizetype(le(dir, at + 28, 2));
+        const qsizetype extraLength = qsizetype(le(dir, at + 30, 2));
+        const qsizetype commentLength = qsizetype(le(dir, at + 32, 2));
+        if (at + 46 + nameLength + extraLength > dir.size())
+            break;
+        const QByteArray rawName = dir.mid(at + 46, nameLength);
+        QString name = flags & 0x800 ? QString::fromUtf8(rawName) : AnsiCodec::decode(rawName);
+        for (qsizetype x = at + 46 + nameLength; x + 4 <= at + 46 + nameLength + extraLength;) {
+            const quint64 id = le(dir, x, 2);
+            const qsizetype length = qsizetype(le(dir, x + 2, 2));
+            if (x + 4 + length > at + 46 + nameLength + extraLength)
+                break;
+            if (id == 0x0001 && packed == 0xFFFFFFFF) {
+                const qsizetype field = x + 4 + (original == 0xFFFFFFFF ? 8 : 0);
+                if (field + 8 <= x + 4 + length)
+                    packed = le(dir, field, 8);
+            } else if (id == 0x7075 && length > 5) {
+                name = QString::fromUtf8(dir.mid(x + 9, length - 5));
+            }
+            x += 4 + length;
+        }
+        sizes[name.replace(u'\\', u'/')].append(qint64(packed));
+        at += 46 + nameLength + extraLength + commentLength;
+    }
+    return sizes;
+}
+
 } // namespace
 
 int ReadRecords(const QString& path, Format format, const std::function<void(const Record&)>& each)
@@ -310,6 +383,9 @@ int ReadRecords(const QString& path, Format format, const std::function<void(con
     Reader a = openReader(path, format, &error);
     if (!a)
         return error;
+    QHash<QString, QList<qint64>> packed;
+    if (format == Format::Zip)
+        packed = zipPackedSizes(path);
     struct archive_entry* e = nullptr;
     bool first = true;
     for (;;) {
@@ -326,6 +402,8 @@ int ReadRecords(const QString& path, Format format, const std::function<void(con
         Record record = makeRecord(a.get(), e, path, format);
         if (archive_format(a.get()) == ARCHIVE_FORMAT_RAW)
             record.size = readThrough(a.get());
+        if (auto it = packed.find(record.path); it != packed.end() && !it->isEmpty())
+            record.packedSize = it->takeFirst();
         each(record);
     }
     return 0;

@@ -25,7 +25,7 @@ enum class Kind { File, Folder, SymLink, HardLink, Other };
 struct Record {
     QString path;           // decoded, "/" separated; a folder may end with "/"
     qint64 size = 0;        // original size
-    qint64 packedSize = -1; // -1 when the format does not tell
+    qint64 packedSize = -1; // -1 when the reader does not tell (only ZIP's directory does)
     bool hasTime = false;
     qint64 mtime = 0; // seconds since the epoch
     QString method;   // as the format names it ("-lh5-", "deflation", ...)

@@ -4,6 +4,7 @@
 #include "core/TalveskB.h"
 
 #include <QLocale>
+#include <QProcess>
 
 using namespace OrleLhaB;
 using namespace TalveskB;
@@ -181,6 +182,39 @@ TEST_F(ArchiveTest, LzhRowsCarryMethodAndRatioFromTheirHeaders)
         EXPECT_EQ(row.method, QStringLiteral("-lh0-"));
         EXPECT_EQ(row.ratio, QStringLiteral("100%")) << "stored members";
     }
+}
+
+TEST_F(ArchiveTest, ZipRowsCarryTheRatioOfTheirDirectory)
+{
+    // Stored members, CP932 names: 100%; a member deflated by bsdtar to about half: its ratio.
+    for (const Row& row : ListArchive(makeFixture(QStringLiteral("zipcp932"), folder()), TypeZip).rows)
+        EXPECT_EQ(row.ratio, QStringLiteral("100%")) << row.storedPath.toStdString();
+    const QString source = folder() + QStringLiteral("/src");
+    // Half noise, half one letter: deflated to about half.
+    QByteArray half(20000, 'a');
+    quint32 seed = 12345;
+    for (int i = 0; i < 10000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        half[i] = char(seed >> 24);
+    }
+    ASSERT_TRUE(writeFileBytes(source + QStringLiteral("/same letter.txt"), half));
+    ASSERT_TRUE(writeFileBytes(source + QStringLiteral("/sub/tiny.txt"), "x"));
+    QProcess bsdtar;
+    bsdtar.setWorkingDirectory(source);
+    bsdtar.start(QStringLiteral("bsdtar"),
+                 {QStringLiteral("--format"), QStringLiteral("zip"), QStringLiteral("-cf"),
+                  folder() + QStringLiteral("/deflated.zip"), QStringLiteral("same letter.txt"),
+                  QStringLiteral("sub/tiny.txt")});
+    ASSERT_TRUE(bsdtar.waitForFinished(30000)) << "bsdtar (scripts/deps.sh installs libarchive-tools)";
+    ASSERT_EQ(bsdtar.exitCode(), 0);
+    const Listing l = ListArchive(folder() + QStringLiteral("/deflated.zip"), TypeZip);
+    ASSERT_EQ(l.rows.size(), 2);
+    const int percent = l.rows[0].ratio.chopped(1).toInt();
+    EXPECT_GT(percent, 45) << l.rows[0].ratio.toStdString();
+    EXPECT_LT(percent, 60) << l.rows[0].ratio.toStdString();
+    EXPECT_EQ(l.rows[0].method, QStringLiteral("deflation"));
+    EXPECT_TRUE(l.rows[1].ratio == QStringLiteral("100%") || l.rows[1].ratio == QStringLiteral("300%"))
+        << l.rows[1].ratio.toStdString();
 }
 
 TEST_F(ArchiveTest, ListingFailuresAndEmptyArchives)
