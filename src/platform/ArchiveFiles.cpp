@@ -91,8 +91,8 @@ Reader openReader(const QString& path, Format format, int* error)
         archive_read_set_format_option(a.get(), "lha", "hdrcharset", "CP932");
         break;
     case Format::Zip:
+        // Names come as stored; the central directory tells which are UTF-8 (the rest are CP932).
         archive_read_support_format_zip(a.get());
-        archive_read_set_format_option(a.get(), "zip", "hdrcharset", "CP932");
         break;
     case Format::Cab:
         archive_read_support_format_cab(a.get());
@@ -124,8 +124,9 @@ bool validUtf8(const QByteArray& bytes)
     return !decoder.hasError();
 }
 
-// LZH, ZIP and CAB names come converted to UTF-8 (from CP932 unless their header marks them Unicode); the
-// others are taken as UTF-8 when they are valid UTF-8, else as CP932.
+// LZH and CAB names come converted to UTF-8 (from CP932 unless their header marks them Unicode); the
+// others, and ZIP names that its directory does not tell, are taken as UTF-8 when they are valid, else
+// as CP932.
 QString decodeName(const char* name)
 {
     const QByteArray bytes(name ? name : "");
@@ -149,13 +150,102 @@ QString methodText(struct archive* a, Format format)
     return name.section(u' ', 0, 0);
 }
 
-Record makeRecord(struct archive* a, struct archive_entry* e, const QString& archivePath, Format format)
+quint64 le(const QByteArray& b, qsizetype at, int bytes)
+{
+    quint64 v = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        v = v << 8 | quint8(b[at + i]);
+    return v;
+}
+
+// What a ZIP archive's central directory tells of each name as the reader hands it over (the stored bytes,
+// or the UTF-8 of a Unicode path field): whether it is UTF-8, and the packed sizes of the members of that
+// name in directory order. Empty when the directory cannot be read.
+struct ZipName {
+    bool utf8 = false;
+    QList<qint64> packed;
+};
+using ZipDirectory = QHash<QByteArray, ZipName>;
+
+ZipDirectory readZipDirectory(const QString& path)
+{
+    ZipDirectory sizes;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < 22)
+        return sizes;
+    const qint64 tailSize = std::min<qint64>(file.size(), 65535 + 22 + 20);
+    file.seek(file.size() - tailSize);
+    const QByteArray tail = file.read(tailSize);
+    const qsizetype eocd = tail.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    if (eocd < 0 || eocd + 22 > tail.size())
+        return sizes;
+    quint64 count = le(tail, eocd + 10, 2), size = le(tail, eocd + 12, 4), offset = le(tail, eocd + 16, 4);
+    if ((count == 0xFFFF || size == 0xFFFFFFFF || offset == 0xFFFFFFFF) && eocd >= 20 &&
+        tail.mid(eocd - 20, 4) == QByteArray("PK\x06\x07", 4)) {
+        file.seek(qint64(le(tail, eocd - 20 + 8, 8)));
+        const QByteArray record = file.read(56);
+        if (record.size() < 56 || !record.startsWith(QByteArray("PK\x06\x06", 4)))
+            return sizes;
+        count = le(record, 32, 8);
+        size = le(record, 40, 8);
+        offset = le(record, 48, 8);
+    }
+    constexpr quint64 MaxDirectory = 64 * 1024 * 1024;
+    if (size > MaxDirectory || offset + size > quint64(file.size()) || !file.seek(qint64(offset)))
+        return sizes;
+    const QByteArray dir = file.read(qint64(size));
+    qsizetype at = 0;
+    for (quint64 i = 0; i < count && at + 46 <= dir.size(); ++i) {
+        if (dir.mid(at, 4) != QByteArray("PK\x01\x02", 4))
+            break;
+        const quint64 flags = le(dir, at + 8, 2);
+        quint64 packed = le(dir, at + 20, 4);
+        const quint64 original = le(dir, at + 24, 4);
+        const qsizetype nameLength = qsizetype(le(dir, at + 28, 2));
+        const qsizetype extraLength = qsizetype(le(dir, at + 30, 2));
+        const qsizetype commentLength = qsizetype(le(dir, at + 32, 2));
+        if (at + 46 + nameLength + extraLength > dir.size())
+            break;
+        QByteArray name = dir.mid(at + 46, nameLength);
+        bool utf8 = flags & 0x800;
+        for (qsizetype x = at + 46 + nameLength; x + 4 <= at + 46 + nameLength + extraLength;) {
+            const quint64 id = le(dir, x, 2);
+            const qsizetype length = qsizetype(le(dir, x + 2, 2));
+            if (x + 4 + length > at + 46 + nameLength + extraLength)
+                break;
+            if (id == 0x0001 && packed == 0xFFFFFFFF) {
+                const qsizetype field = x + 4 + (original == 0xFFFFFFFF ? 8 : 0);
+                if (field + 8 <= x + 4 + length)
+                    packed = le(dir, field, 8);
+            } else if (id == 0x7075 && length > 5) {
+                name = dir.mid(x + 9, length - 5);
+                utf8 = true;
+            }
+            x += 4 + length;
+        }
+        ZipName& entry = sizes[name];
+        entry.utf8 = utf8;
+        entry.packed.append(qint64(packed));
+        at += 46 + nameLength + extraLength + commentLength;
+    }
+    return sizes;
+}
+
+// A record of the current entry; ZIP names are decoded by what the archive's directory says of them.
+Record makeRecord(struct archive* a, struct archive_entry* e, const QString& archivePath, Format format,
+                  ZipDirectory* zip)
 {
     Record r;
+    const QByteArray name(archive_entry_pathname(e) ? archive_entry_pathname(e) : "");
+    ZipDirectory::iterator known = zip ? zip->find(name) : ZipDirectory::iterator();
     if (archive_format(a) == ARCHIVE_FORMAT_RAW)
         r.path = bareMemberName(archivePath);
+    else if (zip && known != zip->end())
+        r.path = (known->utf8 ? QString::fromUtf8(name) : AnsiCodec::decode(name)).replace(u'\\', u'/');
     else
-        r.path = decodeName(archive_entry_pathname(e)).replace(u'\\', u'/');
+        r.path = decodeName(name.constData()).replace(u'\\', u'/');
+    if (zip && known != zip->end() && !known->packed.isEmpty())
+        r.packedSize = known->packed.takeFirst();
     r.size = archive_entry_size_is_set(e) ? archive_entry_size(e) : 0;
     r.hasTime = archive_entry_mtime_is_set(e);
     r.mtime = r.hasTime ? qint64(archive_entry_mtime(e)) : 0;
@@ -302,78 +392,6 @@ bool copyData(struct archive* reader, struct archive* writer)
     }
 }
 
-quint64 le(const QByteArray& b, qsizetype at, int bytes)
-{
-    quint64 v = 0;
-    for (int i = bytes - 1; i >= 0; --i)
-        v = v << 8 | quint8(b[at + i]);
-    return v;
-}
-
-// The packed sizes of a ZIP archive's members from its central directory, by member path (decoded as
-// the reader decodes it: UTF-8 when the entry is marked so or has a Unicode path field, else CP932), in
-// directory order. Empty when the directory cannot be read.
-QHash<QString, QList<qint64>> zipPackedSizes(const QString& path)
-{
-    QHash<QString, QList<qint64>> sizes;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() < 22)
-        return sizes;
-    const qint64 tailSize = std::min<qint64>(file.size(), 65535 + 22 + 20);
-    file.seek(file.size() - tailSize);
-    const QByteArray tail = file.read(tailSize);
-    const qsizetype eocd = tail.lastIndexOf(QByteArray("PK\x05\x06", 4));
-    if (eocd < 0 || eocd + 22 > tail.size())
-        return sizes;
-    quint64 count = le(tail, eocd + 10, 2), size = le(tail, eocd + 12, 4), offset = le(tail, eocd + 16, 4);
-    if ((count == 0xFFFF || size == 0xFFFFFFFF || offset == 0xFFFFFFFF) && eocd >= 20 &&
-        tail.mid(eocd - 20, 4) == QByteArray("PK\x06\x07", 4)) {
-        file.seek(qint64(le(tail, eocd - 20 + 8, 8)));
-        const QByteArray record = file.read(56);
-        if (record.size() < 56 || !record.startsWith(QByteArray("PK\x06\x06", 4)))
-            return sizes;
-        count = le(record, 32, 8);
-        size = le(record, 40, 8);
-        offset = le(record, 48, 8);
-    }
-    constexpr quint64 MaxDirectory = 64 * 1024 * 1024;
-    if (size > MaxDirectory || offset + size > quint64(file.size()) || !file.seek(qint64(offset)))
-        return sizes;
-    const QByteArray dir = file.read(qint64(size));
-    qsizetype at = 0;
-    for (quint64 i = 0; i < count && at + 46 <= dir.size(); ++i) {
-        if (dir.mid(at, 4) != QByteArray("PK\x01\x02", 4))
-            break;
-        const quint64 flags = le(dir, at + 8, 2);
-        quint64 packed = le(dir, at + 20, 4);
-        const quint64 original = le(dir, at + 24, 4);
-        const qsizetype nameLength = qsizetype(le(dir, at + 28, 2));
-        const qsizetype extraLength = qsizetype(le(dir, at + 30, 2));
-        const qsizetype commentLength = qsizetype(le(dir, at + 32, 2));
-        if (at + 46 + nameLength + extraLength > dir.size())
-            break;
-        const QByteArray rawName = dir.mid(at + 46, nameLength);
-        QString name = flags & 0x800 ? QString::fromUtf8(rawName) : AnsiCodec::decode(rawName);
-        for (qsizetype x = at + 46 + nameLength; x + 4 <= at + 46 + nameLength + extraLength;) {
-            const quint64 id = le(dir, x, 2);
-            const qsizetype length = qsizetype(le(dir, x + 2, 2));
-            if (x + 4 + length > at + 46 + nameLength + extraLength)
-                break;
-            if (id == 0x0001 && packed == 0xFFFFFFFF) {
-                const qsizetype field = x + 4 + (original == 0xFFFFFFFF ? 8 : 0);
-                if (field + 8 <= x + 4 + length)
-                    packed = le(dir, field, 8);
-            } else if (id == 0x7075 && length > 5) {
-                name = QString::fromUtf8(dir.mid(x + 9, length - 5));
-            }
-            x += 4 + length;
-        }
-        sizes[name.replace(u'\\', u'/')].append(qint64(packed));
-        at += 46 + nameLength + extraLength + commentLength;
-    }
-    return sizes;
-}
-
 } // namespace
 
 int ReadRecords(const QString& path, Format format, const std::function<void(const Record&)>& each)
@@ -383,9 +401,7 @@ int ReadRecords(const QString& path, Format format, const std::function<void(con
     Reader a = openReader(path, format, &error);
     if (!a)
         return error;
-    QHash<QString, QList<qint64>> packed;
-    if (format == Format::Zip)
-        packed = zipPackedSizes(path);
+    ZipDirectory zip = format == Format::Zip ? readZipDirectory(path) : ZipDirectory();
     struct archive_entry* e = nullptr;
     bool first = true;
     for (;;) {
@@ -399,11 +415,9 @@ int ReadRecords(const QString& path, Format format, const std::function<void(con
             break;
         }
         first = false;
-        Record record = makeRecord(a.get(), e, path, format);
+        Record record = makeRecord(a.get(), e, path, format, format == Format::Zip ? &zip : nullptr);
         if (archive_format(a.get()) == ARCHIVE_FORMAT_RAW)
             record.size = readThrough(a.get());
-        if (auto it = packed.find(record.path); it != packed.end() && !it->isEmpty())
-            record.packedSize = it->takeFirst();
         each(record);
     }
     return 0;
@@ -445,6 +459,9 @@ ExtractReport Extract(const ExtractRequest& request)
         return report;
     int error = 0;
     Reader reader = openReader(request.archive, request.format, &error);
+    std::optional<ZipDirectory> zip;
+    if (request.format == Format::Zip)
+        zip = readZipDirectory(request.archive);
     if (!reader) {
         report.openError = error;
         return report;
@@ -474,7 +491,8 @@ ExtractReport Extract(const ExtractRequest& request)
         bool first = true;
         while (nextHeader(reader.get(), &e) && acceptable(reader.get())) {
             first = false;
-            const Record record = makeRecord(reader.get(), e, request.archive, request.format);
+            const Record record =
+                makeRecord(reader.get(), e, request.archive, request.format, zip ? &*zip : nullptr);
             if (!wanted.contains(record.path))
                 continue;
             if (record.kind == Kind::Folder && !request.useFolders)

@@ -217,6 +217,55 @@ TEST_F(ArchiveTest, ZipRowsCarryTheRatioOfTheirDirectory)
         << l.rows[1].ratio.toStdString();
 }
 
+// A ZIP as Windows tools write it: a CP932 name with "\" separators, one of its characters ending in the
+// byte 0x5C, and no UTF-8 mark; beside it a member marked UTF-8.
+TEST_F(ArchiveTest, ZipNamesFollowTheirUtf8Mark)
+{
+    auto le = [](QByteArray& b, quint32 v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            b.append(char(v >> (8 * i) & 0xFF));
+    };
+    const QByteArray names[] = {AnsiCodec::encode(QStringLiteral("表\\ﾃ.txt")),
+                                QStringLiteral("ü/ﾃ.txt").toUtf8()};
+    QByteArray locals, directory;
+    for (int i = 0; i < 2; ++i) {
+        const QByteArray data = "hi";
+        const quint32 flags = i == 1 ? 0x800 : 0;
+        const quint32 crc = 0xD8932AACu; // CRC-32 of "hi"
+        QByteArray local("PK\x03\x04", 4), central("PK\x01\x02", 4);
+        le(local, 20, 2), le(local, flags, 2), le(local, 0, 2), le(local, 0, 2), le(local, 0x21, 2);
+        le(local, crc, 4), le(local, 2, 4), le(local, 2, 4), le(local, quint32(names[i].size()), 2),
+            le(local, 0, 2);
+        le(central, 20, 2), le(central, 20, 2), le(central, flags, 2), le(central, 0, 2), le(central, 0, 2);
+        le(central, 0x21, 2), le(central, crc, 4), le(central, 2, 4), le(central, 2, 4);
+        le(central, quint32(names[i].size()), 2);
+        for (int z = 0; z < 4; ++z)
+            le(central, 0, 2);
+        le(central, 0x20, 4), le(central, quint32(locals.size()), 4);
+        locals += local + names[i] + data;
+        directory += central + names[i];
+    }
+    QByteArray end("PK\x05\x06", 4);
+    le(end, 0, 2), le(end, 0, 2), le(end, 2, 2), le(end, 2, 2), le(end, quint32(directory.size()), 4);
+    le(end, quint32(locals.size()), 4), le(end, 0, 2);
+    const QString path = folder() + QStringLiteral("/windows.zip");
+    ASSERT_TRUE(writeFileBytes(path, locals + directory + end));
+    const Listing l = ListArchive(path, TypeZip);
+    ASSERT_EQ(l.error, 0);
+    ASSERT_EQ(l.rows.size(), 2);
+    EXPECT_EQ(l.rows[0].storedPath, QStringLiteral("表/ﾃ.txt"));
+    EXPECT_EQ(l.rows[0].folder, QStringLiteral("表/"));
+    EXPECT_EQ(l.rows[1].storedPath, QStringLiteral("ü/ﾃ.txt"));
+    ArcRequest request;
+    request.verb = Verb::Extract;
+    request.archive = path;
+    request.baseFolder = folder() + QStringLiteral("/out");
+    request.members = {l.rows[0].storedPath, l.rows[1].storedPath};
+    ASSERT_EQ(ExecUnZip(request), 0) << ArcFailed.join(u',').toStdString();
+    EXPECT_EQ(readFileBytes(folder() + QStringLiteral("/out/表/ﾃ.txt")), QByteArray("hi"));
+    EXPECT_EQ(readFileBytes(folder() + QStringLiteral("/out/ü/ﾃ.txt")), QByteArray("hi"));
+}
+
 TEST_F(ArchiveTest, ListingFailuresAndEmptyArchives)
 {
     // An empty ZIP and an empty TAR list nothing and are no failure.
