@@ -1,10 +1,11 @@
 // Reading an archive's records into the archive window's row texts, against `bsdtar -tf` on the same file,
 // for a 10,000-member ZIP and tar.gz; each repetition runs both, one after the other, so the two figures
 // see the same machine. Then the fill of the archive window (offscreen) at three sizes. Prints minimum,
-// median and maximum of each figure and the ratio of the medians.
+// median and maximum of each figure and the ratios of the medians and of the minimums.
 #include "archive/OrleLhaB.h"
 #include "archive/frmArchiveView.h"
 #include "core/TalveskB.h"
+#include "platform/ArchiveFiles.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -24,7 +25,8 @@
 
 namespace {
 
-constexpr int Repetitions = 15;
+constexpr int Repetitions = 31;
+const char* volatile benchmark_sink = nullptr;
 
 // An archive of `members` small files in 100 folders, CP932-free names, through libarchive's writer.
 bool writeArchive(const QString& path, bool zip, int members)
@@ -54,6 +56,20 @@ bool writeArchive(const QString& path, bool zip, int members)
     ok = archive_write_close(a) == ARCHIVE_OK && ok;
     archive_write_free(a);
     return ok;
+}
+
+// libarchive's loop over the headers, as bsdtar -tf runs it, without printing.
+void readHeaders(const QString& path)
+{
+    struct archive* r = archive_read_new();
+    archive_read_support_format_zip(r);
+    archive_read_support_format_tar(r);
+    archive_read_support_filter_gzip(r);
+    archive_read_open_filename(r, QFile::encodeName(path).constData(), 64 * 1024);
+    struct archive_entry* e = nullptr;
+    while (archive_read_next_header(r, &e) == ARCHIVE_OK)
+        benchmark_sink = archive_entry_pathname(e);
+    archive_read_free(r);
 }
 
 struct Figure {
@@ -109,10 +125,17 @@ int main(int argc, char** argv)
     for (const auto& a : archives) {
         if (!writeArchive(a.file, a.zip, 10000))
             return 2;
-        Figure ours, reference;
+        Figure ours, reference, records, raw;
         int rows = 0;
         for (int r = 0; r < Repetitions; ++r) {
             ours.add(timeMs([&] { rows = int(OrleLhaB::ListArchive(a.file, a.type).rows.size()); }));
+            // Where the time goes: the records alone, and libarchive's own loop over the headers.
+            records.add(timeMs([&] {
+                ArchiveFiles::ReadRecords(a.file,
+                                          a.zip ? ArchiveFiles::Format::Zip : ArchiveFiles::Format::Tar,
+                                          [](const ArchiveFiles::Record&) {});
+            }));
+            raw.add(timeMs([&] { readHeaders(a.file); }));
             reference.add(timeMs([&] {
                 QProcess p;
                 p.setStandardOutputFile(QProcess::nullDevice());
@@ -125,7 +148,10 @@ int main(int argc, char** argv)
         std::printf("%s:\n", a.label);
         print("  ListArchive (rows)", ours);
         print("  bsdtar -tf", reference);
-        std::printf("  ratio of medians %.2f\n", ours.median() / reference.median());
+        print("  of it: ReadRecords alone", records);
+        print("  libarchive's header loop alone", raw);
+        std::printf("  ratio of medians %.2f, of minimums %.2f\n", ours.median() / reference.median(),
+                    ours.min() / reference.min());
     }
 
     // The window's fill: the rows with their icons into the offscreen list.

@@ -18,6 +18,7 @@
 #include <QSet>
 
 #include <ctime>
+#include <limits>
 #include <unistd.h>
 
 namespace OrleLhaB {
@@ -269,9 +270,19 @@ QString SizeText(qint64 size)
 {
     if (size == 0)
         return QString();
-    QLocale locale;
-    locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
-    return locale.toString(size);
+    // The default locale with its group separator, made again only when the default changes.
+    static QLocale base;
+    static QLocale grouped = [] {
+        QLocale l;
+        l.setNumberOptions(l.numberOptions() & ~QLocale::OmitGroupSeparator);
+        return l;
+    }();
+    if (const QLocale current; !(current == base)) {
+        base = current;
+        grouped = current;
+        grouped.setNumberOptions(current.numberOptions() & ~QLocale::OmitGroupSeparator);
+    }
+    return grouped.toString(size);
 }
 
 int RatioTenths(qint64 size, qint64 packedSize)
@@ -288,9 +299,22 @@ quint32 DosDateTime(qint64 secondsSinceEpoch)
 {
     constexpr quint32 First = (0u << 9 | 1 << 5 | 1) << 16;
     constexpr quint32 Last = quint32(127 << 9 | 12 << 5 | 31) << 16 | (23 << 11 | 59 << 5 | 29);
-    const time_t t = time_t(secondsSinceEpoch);
+    // The local offset is looked up once per quarter hour of time (zones change their offset on such
+    // boundaries); members of one archive mostly lie close together.
+    static thread_local qint64 lastQuarter = std::numeric_limits<qint64>::min();
+    static thread_local long lastOffset = 0;
+    const qint64 quarter = secondsSinceEpoch >= 0 ? secondsSinceEpoch / 900 : (secondsSinceEpoch - 899) / 900;
+    if (quarter != lastQuarter) {
+        const time_t start = time_t(quarter * 900);
+        struct tm at;
+        if (::localtime_r(&start, &at) == nullptr)
+            return secondsSinceEpoch < 0 ? First : Last;
+        lastQuarter = quarter;
+        lastOffset = at.tm_gmtoff;
+    }
+    const time_t t = time_t(secondsSinceEpoch + lastOffset);
     struct tm local;
-    if (::localtime_r(&t, &local) == nullptr)
+    if (::gmtime_r(&t, &local) == nullptr)
         return secondsSinceEpoch < 0 ? First : Last;
     const int year = local.tm_year + 1900;
     if (year < 1980)
@@ -416,11 +440,16 @@ Listing ListArchive(const QString& path, const QString& type)
         ZipList.clear();
         return listing;
     }
+    if (type != TypeLha) {
+        listing.error = ArchiveFiles::ReadRecords(path, *format, [&](const ArchiveFiles::Record& r) {
+            listing.rows.append(rowFor(r.path, r.size, r.packedSize, r.hasTime, r.mtime, r.method));
+        });
+        return listing;
+    }
     QVector<ArchiveFiles::Record> records;
     listing.error =
         ArchiveFiles::ReadRecords(path, *format, [&](const ArchiveFiles::Record& r) { records.append(r); });
-    if (type == TypeLha)
-        addLzhDetails(path, &records, &listing.error);
+    addLzhDetails(path, &records, &listing.error);
     for (const ArchiveFiles::Record& r : records)
         listing.rows.append(rowFor(r.path, r.size, r.packedSize, r.hasTime, r.mtime, r.method));
     return listing;

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <climits>
 #include <clocale>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <string>
@@ -117,6 +118,14 @@ Reader openReader(const QString& path, Format format, int* error)
     return a;
 }
 
+bool isAscii(const QByteArray& bytes)
+{
+    for (const char c : bytes)
+        if (quint8(c) >= 0x80)
+            return false;
+    return true;
+}
+
 bool validUtf8(const QByteArray& bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8);
@@ -135,7 +144,24 @@ QString decodeName(const char* name)
     return AnsiCodec::decode(bytes);
 }
 
+QString methodTextOf(struct archive* a, Format format);
+
 QString methodText(struct archive* a, Format format)
+{
+    // Members of one archive mostly share their format name: the text of the last one is kept.
+    static thread_local QByteArray lastName;
+    static thread_local int lastFilters = -1;
+    static thread_local QString lastText;
+    const char* formatName = archive_format_name(a) ? archive_format_name(a) : "";
+    if (lastName == formatName && archive_filter_count(a) == lastFilters)
+        return lastText;
+    lastName = formatName;
+    lastFilters = archive_filter_count(a);
+    lastText = methodTextOf(a, format);
+    return lastText;
+}
+
+QString methodTextOf(struct archive* a, Format format)
 {
     const QString name = QString::fromUtf8(archive_format_name(a) ? archive_format_name(a) : "");
     const qsizetype open = name.indexOf(u'(');
@@ -194,6 +220,7 @@ ZipDirectory readZipDirectory(const QString& path)
     if (size > MaxDirectory || offset + size > quint64(file.size()) || !file.seek(qint64(offset)))
         return sizes;
     const QByteArray dir = file.read(qint64(size));
+    sizes.reserve(qsizetype(std::min<quint64>(count, 1 << 20)));
     qsizetype at = 0;
     for (quint64 i = 0; i < count && at + 46 <= dir.size(); ++i) {
         if (dir.mid(at, 4) != QByteArray("PK\x01\x02", 4))
@@ -236,10 +263,13 @@ Record makeRecord(struct archive* a, struct archive_entry* e, const QString& arc
                   ZipDirectory* zip)
 {
     Record r;
-    const QByteArray name(archive_entry_pathname(e) ? archive_entry_pathname(e) : "");
+    const char* stored = archive_entry_pathname(e) ? archive_entry_pathname(e) : "";
+    const QByteArray name = QByteArray::fromRawData(stored, qsizetype(std::strlen(stored)));
     ZipDirectory::iterator known = zip ? zip->find(name) : ZipDirectory::iterator();
     if (archive_format(a) == ARCHIVE_FORMAT_RAW)
         r.path = bareMemberName(archivePath);
+    else if (isAscii(name))
+        r.path = QString::fromLatin1(name).replace(u'\\', u'/');
     else if (zip && known != zip->end())
         r.path = (known->utf8 ? QString::fromUtf8(name) : AnsiCodec::decode(name)).replace(u'\\', u'/');
     else
