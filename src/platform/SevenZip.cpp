@@ -36,8 +36,6 @@ QString Program()
 
 void SetTimeoutMs(int milliseconds) { g_timeoutMs = milliseconds > 0 ? milliseconds : DefaultTimeoutMs; }
 
-int TimeoutMs() { return g_timeoutMs; }
-
 namespace {
 Output run(const QStringList& arguments, const QString& workingFolder, int timeoutMs);
 } // namespace

@@ -31,7 +31,6 @@ Output Run(const QStringList& arguments, const QString& workingFolder = QString(
 
 // The time a run may take; tests shorten it. 0 restores the default (120 s).
 void SetTimeoutMs(int milliseconds);
-int TimeoutMs();
 
 struct Entry {
     QString path; // "/" separated
