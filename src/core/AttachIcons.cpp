@@ -124,6 +124,8 @@ void InitAttachList(QWidget* form)
     if (!form)
         return;
     auto* list = form->findChild<QTreeWidget*>(QStringLiteral("lvwAddFile"));
+    if (!list)
+        list = form->findChild<QTreeWidget*>(QStringLiteral("lstView"));
     const auto* base = form->findChild<ImageList*>(QStringLiteral("ImgList"));
     auto* small = form->findChild<ImageList*>(QStringLiteral("ImgListDummy"));
     auto* large = form->findChild<ImageList*>(QStringLiteral("ImgListLargeDummy"));

@@ -1,5 +1,7 @@
 #include "mainwindow/frmServer.h"
 
+#include "archive/ShowArchiveViews.h"
+
 #include "core/AttachIcons.h"
 #include "core/ImageList.h"
 #include "core/ListHelpers.h"
@@ -806,7 +808,8 @@ void frmServer::Shutdown()
     if (!self)
         return;
     // The received-files, archive and attachment selection windows are unloaded here while they exist;
-    // their unloading stores their placement, and the archive window's empties the folder Temp.
+    // their unloading stores their placement, and the archive window's clears what it put in Temp.
+    UnloadArchiveView();
     RemoveTrayIcon();
     if (WindowPlacement::GetState(this) != State::Minimized) {
         const QRect r = WindowPlacement::OuterRectTwips(this);

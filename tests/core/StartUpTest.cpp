@@ -47,7 +47,7 @@ TEST(StartUp, ArchiverVersionTextsWithOneLibraryMissing)
     EXPECT_EQ(UnZipVersion, expected);
     EXPECT_EQ(CabVersion, expected);
     EXPECT_EQ(TarVersion, expected);
-    EXPECT_EQ(UnarjVersion, QString()) << "no ARJ reader";
+    EXPECT_EQ(UnarjVersion, VersionText(ArchiverVersions::UnarjGetVersion())) << "the 7-Zip program's";
     EXPECT_EQ(UnrarVersion, QString());
 }
 

@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include "archive/frmArchiveView.h"
 
 #include "core/ImageList.h"
 #include "mainwindow/TabStrip.h"
@@ -412,6 +413,26 @@ TEST_F(MainWindowTest, ShutDownRunsItsStepsInOrderOnce)
     EXPECT_TRUE(QFileInfo::exists(UnsentMessage::Path()));
     EXPECT_TRUE(window.isNull());
     EXPECT_EQ(Existing<frmServer>(), nullptr);
+}
+
+TEST_F(MainWindowTest, ShutDownUnloadsAnOpenArchiveWindowBeforeTheSave)
+{
+    frmServer* w = openPlaced();
+    QPointer<frmArchiveView> view = Instance<frmArchiveView>();
+    WindowPlacement::SetOuterRectTwips(view, QRect(300, 300, 6600, 4845));
+    view->show();
+    ArchiveViewWidth.clear();
+    QString widthAtSave;
+    frmServer::hooks().saveSettings = [&] {
+        widthAtSave = ArchiveViewWidth;
+        calls << QStringLiteral("save");
+        return true;
+    };
+    w->Shutdown();
+    EXPECT_EQ(widthAtSave, QStringLiteral("6600"));
+    EXPECT_EQ(Existing<frmArchiveView>(), nullptr);
+    flushDeletes();
+    EXPECT_TRUE(view.isNull());
 }
 
 TEST_F(MainWindowTest, ShutDownOfAMinimizedWindowKeepsTheStoredRectangle)

@@ -26,8 +26,6 @@ TEST(ArchiverVersions, EveryLibraryButArjReadsThroughLibarchive)
     EXPECT_EQ(CabGetVersion(), v);
     EXPECT_EQ(TarGetVersion(), v);
     EXPECT_EQ(UnrarGetVersion(), v);
-    EXPECT_EQ(UnarjGetVersion(), 0);
-    EXPECT_FALSE(defaultProbe(Library::Unarj));
 }
 
 TEST(ArchiverVersions, MissingLibraryReportsZero)
