@@ -2,6 +2,7 @@
 
 #include "core/ImageList.h"
 #include "core/ListHelpers.h"
+#include "core/Settings.h"
 #include "core/TalveskB.h"
 #include "core/TextHelpers.h"
 #include "messaging/Datagram.h"
@@ -11,6 +12,7 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QHash>
 #include <QHeaderView>
 #include <QPointer>
 #include <QTreeWidget>
@@ -34,6 +36,9 @@ std::function<QWidget*()>& mainFormHook()
 
 // Counts fills; a fill that finds the count changed after a yield has been replaced by a newer one.
 quint64 fillGeneration = 0;
+// While a fill runs: rows that UpdateUser made for entries the fill has not reached yet, by entry index.
+bool filling = false;
+QHash<int, QTreeWidgetItem*> rowsAheadOfFill;
 
 QTreeWidget* userListOf(QWidget* form)
 {
@@ -203,12 +208,30 @@ void FillUserList(QWidget* form)
         }
     } paint{list};
     list->setUpdatesEnabled(false);
+    struct Filling {
+        Filling()
+        {
+            filling = true;
+            rowsAheadOfFill.clear();
+        }
+        ~Filling()
+        {
+            filling = false;
+            rowsAheadOfFill.clear();
+        }
+    } running;
     const int upper = UserUBound();
     for (int i = 1; i <= upper; ++i) {
         // Entries may have been reloaded with fewer elements during a yield.
         if (i > UserUBound())
             break;
-        newRow(list, UserEntries[i], i, images, UserAbsentKey);
+        // A row made during a yield for this entry moves to its place in entry order.
+        QTreeWidgetItem* ahead = rowsAheadOfFill.take(i);
+        const int at = ahead ? list->indexOfTopLevelItem(ahead) : -1;
+        if (at >= 0)
+            list->addTopLevelItem(list->takeTopLevelItem(at));
+        else
+            newRow(list, UserEntries[i], i, images, UserAbsentKey);
         Yield();
         if (!list || generation != fillGeneration)
             return;
@@ -244,14 +267,24 @@ void UpdateUser(QWidget* form, const QString& strComputerName, const QString& st
     }
 
     int highest = 0;
-    bool matched = false;
+    QList<QTreeWidgetItem*> matching;
     const int rows = list->topLevelItemCount();
     for (int r = 0; r < rows; ++r) {
         QTreeWidgetItem* item = list->topLevelItem(r);
         highest = std::max(highest, rowNumber(item));
-        if (!ComputerNameMatches(item->text(LstCol::ComputerName), strComputerName))
+        if (ComputerNameMatches(item->text(LstCol::ComputerName), strComputerName))
+            matching.append(item);
+    }
+    // A station that a running fill has not reached yet has its entries: their rows come now, from them.
+    const bool notFilledYet = matching.isEmpty() && filling;
+    for (int i = 1; notFilledYet && i <= UserUBound(); ++i) {
+        if (!ComputerNameMatches(UserEntries[i].ComputerName, strComputerName) || rowsAheadOfFill.contains(i))
             continue;
-        matched = true;
+        matching.append(newRow(list, UserEntries[i], i, images, UserAbsentKey));
+        rowsAheadOfFill.insert(i, matching.last());
+    }
+    const bool matched = !matching.isEmpty();
+    for (QTreeWidgetItem* item : matching) {
         setRowIcon(item, images, booPresent ? UserPresentKey : UserAbsentKey);
         if (!IsBlank(info.user))
             item->setText(LstCol::UserName, info.user);
@@ -276,7 +309,8 @@ void UpdateUser(QWidget* form, const QString& strComputerName, const QString& st
         }
     }
 
-    if (!matched) {
+    // A name that the settings file would read back empty is not listed: saved, it would end the list.
+    if (!matched && !StoredValue(ProperCase(strComputerName)).isEmpty()) {
         const int n = std::max(highest, UserUBound()) + 1;
         UserEntries.resize(n + 1);
         UserEntry& e = UserEntries[n];

@@ -89,13 +89,8 @@ protected:
         OrleLhaB::ArcRefused.clear();
         OrleLhaB::ArcFailed.clear();
         SevenZip::SetTimeoutMs(0);
-        OrleLhaB::SetZipVersionSource({});
     }
-    void TearDown() override
-    {
-        SevenZip::SetTimeoutMs(0);
-        OrleLhaB::SetZipVersionSource({});
-    }
+    void TearDown() override { SevenZip::SetTimeoutMs(0); }
     QString folder() const { return work.path(); }
 
     ScopedProgramFolder program;

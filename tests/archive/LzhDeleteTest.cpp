@@ -2,16 +2,13 @@
 
 #include "archive/LzhHeaders.h"
 #include "platform/ArchiveFiles.h"
+#include "support/ScopedHook.h"
 
 #include <QFileInfo>
 
 using namespace OrleLhaB;
 
 namespace {
-
-struct WriteHookGuard {
-    ~WriteHookGuard() { LzhHeaders::SetWriteHook({}); }
-};
 
 QVector<TestMember> fourMembers()
 {
@@ -77,9 +74,9 @@ TEST_F(ArchiveTest, LzhDeleteFailingMidwayLeavesTheOriginalAndNoStrayFile)
     const QByteArray before = readFileBytes(archive);
     const QStringList entriesBefore =
         QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-    WriteHookGuard guard;
     int calls = 0;
-    LzhHeaders::SetWriteHook([&](qint64 written) { return ++calls < 2 || written == 0; });
+    const ScopedHook writes(LzhHeaders::SetWriteHook,
+                            [&](qint64 written) { return ++calls < 2 || written == 0; });
     ArcRequest request;
     request.verb = Verb::Delete;
     request.archive = archive;

@@ -2,6 +2,7 @@
 
 #include "core/PathHelpers.h"
 #include "core/TalveskB.h"
+#include "support/ScopedHook.h"
 
 #include <QLocale>
 #include <QProcess>
@@ -329,7 +330,7 @@ TEST_F(ArchiveTest, BareCompressedFilesAreOneMemberNamedAfterThem)
 TEST_F(ArchiveTest, ZipTextListingBelowVersion80)
 {
     const QString path = makeFixture(QStringLiteral("zip"), folder());
-    SetZipVersionSource([] { return 79; });
+    const ScopedHook version(SetZipVersionSource, [] { return 79; });
     const Listing listing = ListArchive(path, TypeZip);
     EXPECT_EQ(ArcSwitches, QStringLiteral("-l"));
     EXPECT_EQ(ArcCommandLine, QStringLiteral("-l ") + path);

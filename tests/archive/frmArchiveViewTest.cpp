@@ -60,9 +60,6 @@ protected:
         QDir().mkpath(drop);
         UserEntries = {UserEntry()};
         UserEntries[0].AddFolderName = drop;
-        ArchiveViewLeft = ArchiveViewTop = QStringLiteral("0");
-        ArchiveViewWidth = QStringLiteral("6600");
-        ArchiveViewHeight = QStringLiteral("4845");
     }
     void TearDown() override
     {

@@ -2,6 +2,7 @@
 #include "core/ImageList.h"
 #include "platform/FileIcons.h"
 #include "platform/Sound.h"
+#include "support/ScopedHook.h"
 #include "support/ScopedNetwork.h"
 #include "support/TestEnv.h"
 
@@ -35,6 +36,10 @@ protected:
     ImageList* large = new ImageList("ImgListLargeDummy", &form);
     QTemporaryDir dir;
     QStringList asked;
+    ScopedHook source{FileIcons::SetSource, [this](const QString& path) {
+                          asked << path;
+                          return FileIcons::DesktopIcon(path);
+                      }};
 
     void SetUp() override
     {
@@ -42,13 +47,8 @@ protected:
         list->setObjectName("lvwAddFile");
         for (const QString& key : BaseKeys)
             base->add(key, BasePicture(key));
-        FileIcons::SetSource([this](const QString& path) {
-            asked << path;
-            return FileIcons::DesktopIcon(path);
-        });
         InitAttachList(&form);
     }
-    void TearDown() override { FileIcons::SetSource({}); }
 
     QString file(const QString& name)
     {
@@ -212,15 +212,14 @@ struct SoundRecorder {
     QList<bool> async;
     int beeps = 0;
     explicit SoundRecorder(bool playable = true)
-    {
-        Sound::SetBackend({[this, playable](const QString& path, bool a) {
-                               played << path;
-                               async << a;
-                               return playable;
-                           },
-                           [this] { ++beeps; }});
-    }
-    ~SoundRecorder() { Sound::SetBackend({}); }
+        : backend(Sound::SetBackend, {[this, playable](const QString& path, bool a) {
+                                          played << path;
+                                          async << a;
+                                          return playable;
+                                      },
+                                      [this] { ++beeps; }})
+    {}
+    ScopedHook backend;
 };
 } // namespace
 

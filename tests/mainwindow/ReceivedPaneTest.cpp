@@ -5,13 +5,13 @@
 #include "mainwindow/TabStrip.h"
 #include "mainwindow/frmPassword.h"
 #include "messaging/UserDirectory.h"
-#include "platform/Fonts.h"
 #include "platform/MsgBox.h"
 #include "platform/Timer.h"
 #include "support/FakeDialogs.h"
 #include "support/FakeMsgBox.h"
 #include "support/FakePasswordPrompt.h"
 #include "support/PrintedPdf.h"
+#include "support/ScopedHook.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -37,16 +37,8 @@ protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        saved = {Password, PasswordUsed, Quote, QuoteString, FontName, FontSize, FontStyle};
-        InstallFontSubstitutions();
         Password = HashPassword(Secret);
         PasswordUsed = QStringLiteral("1");
-        Quote = QStringLiteral("0");
-        QuoteString = QStringLiteral("> ");
-        FontName = QStringLiteral("ＭＳ Ｐゴシック");
-        FontSize = QStringLiteral("9");
-        FontStyle = QStringLiteral("0");
-        DialogOk = false;
         UserEntries[0].AddFolderName = folder.dataHome() + QStringLiteral("/drop/");
         receivedPaneHooks() = {};
         // No test reaches a real printer or the real font dialog.
@@ -61,19 +53,7 @@ protected:
         };
     }
 
-    void TearDown() override
-    {
-        MainWindowTest::TearDown();
-        receivedPaneHooks() = {};
-        Password = saved[0];
-        PasswordUsed = saved[1];
-        Quote = saved[2];
-        QuoteString = saved[3];
-        FontName = saved[4];
-        FontSize = saved[5];
-        FontStyle = saved[6];
-        DialogOk = false;
-    }
+    ScopedHook paneHooks{[] { receivedPaneHooks() = {}; }};
 
     // As the data-arrival handler takes a message into the pane.
     static void arrive(frmServer* w, const QString& text)
@@ -98,7 +78,6 @@ protected:
         EXPECT_EQ(w->mnuFileCopy->isEnabled(), !locked);
     }
 
-    QStringList saved;
     FakeMsgBox boxes;
     FakePasswordPrompt prompt;
     int printers = 0;

@@ -81,7 +81,8 @@ TEST_F(MainWindowTest, ControlsAndMenus)
     EXPECT_EQ(w->cmdEnd->text(), QStringLiteral("閉じる(&E)"));
     EXPECT_EQ(w->Label2[0]->toolTip(), QStringLiteral("ﾕｰｻﾞ一覧より自ｺﾝﾋﾟｭｰﾀ名をﾀﾞﾌﾞﾙｸﾘｯｸして下さい"));
     EXPECT_TRUE(w->Label2[1]->font().bold());
-    EXPECT_EQ(w->txtSendData->font().family(), QStringLiteral("ＭＳ ゴシック"));
+    // The load applies the stored font (the default one here) over the box's own.
+    EXPECT_EQ(w->txtSendData->font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
     EXPECT_EQ(w->txtSendData->font().pointSize(), 9);
     EXPECT_EQ(w->lblMyComputer->font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
     EXPECT_TRUE(w->txtOutPut->isReadOnly());

@@ -7,6 +7,7 @@
 #include "platform/Timer.h"
 #include "platform/WindowPlacement.h"
 #include "receive/frmReceive.h"
+#include "support/ScopedHook.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -662,6 +663,31 @@ TEST_F(ArrivalTest, UnlistedStationGetsARowAfterTheAcknowledgementAttempt)
     EXPECT_EQ(LastSender, QStringLiteral("NEWPC"));
 }
 
+// A computer name that the settings file would read back empty is never listed: once saved, the next
+// load would end the user list there.
+TEST_F(ArrivalTest, NamesThatReadBackEmptyAddNoRow)
+{
+    const struct {
+        const char* field2;
+        const char* row; // the row added, or none
+    } cases[] = {
+        {"", nullptr},   {"   ", nullptr}, // the own station
+        {"\t", nullptr}, {"\"\"", nullptr}, {"\" \t \"", nullptr}, {"a", "A"}, {" pc-05 ", "Pc-05"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field2);
+        const int rowsBefore = window->LstView->topLevelItemCount();
+        const int entriesBefore = int(UserEntries.size());
+        arrive(B("x\r") + c.field2 + "\r \r \rhello");
+        const int added = c.row ? 1 : 0;
+        ASSERT_EQ(window->LstView->topLevelItemCount(), rowsBefore + added);
+        EXPECT_EQ(int(UserEntries.size()), entriesBefore + added);
+        if (c.row) {
+            EXPECT_EQ(window->LstView->topLevelItem(rowsBefore)->text(LstCol::ComputerName), c.row);
+        }
+    }
+}
+
 TEST_F(ArrivalTest, SlotsThroughArrival)
 {
     for (int i = 0; i < 3; ++i)
@@ -681,7 +707,7 @@ TEST_F(ArrivalTest, SlotsThroughArrival)
 TEST_F(ArrivalTest, NestedMessageDuringAYieldTakesTheNextSlot)
 {
     bool nested = false;
-    SetYieldHook([&] {
+    const ScopedHook yieldHook(SetYieldHook, [&] {
         if (nested || ReceiveSlots.value(0) != QLatin1String("0"))
             return;
         nested = true;
@@ -715,7 +741,7 @@ TEST_F(ArrivalTest, NestedMessageWhileRestoringTheWindowSeesTheCurrentPane)
     MessageRecv = QStringLiteral("1");
     DialogOk = true;
     bool nested = false;
-    SetYieldHook([&] {
+    const ScopedHook yieldHook(SetYieldHook, [&] {
         if (nested)
             return;
         nested = true;

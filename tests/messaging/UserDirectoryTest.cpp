@@ -3,6 +3,7 @@
 #include "messaging/UserDirectory.h"
 #include "platform/Twips.h"
 #include "platform/Yield.h"
+#include "support/ScopedHook.h"
 
 #include <QHeaderView>
 #include <QPixmap>
@@ -69,29 +70,16 @@ struct YieldCounter {
     int count = 0;
     int actAt = 0;
     std::function<void()> action;
-    YieldCounter()
-    {
-        SetYieldHook([this] {
-            ++count;
-            if (count == actAt && action)
-                action();
-        });
-    }
-    ~YieldCounter() { SetYieldHook({}); }
+    ScopedHook hook{SetYieldHook, [this] {
+                        ++count;
+                        if (count == actAt && action)
+                            action();
+                    }};
 };
 
 class UserDirectoryTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ResetSharedState();
-        UserEntries[0] = entry("Mypc", "me", "192.168.10.2", "1002", "/srv/drop/");
-    }
-    void TearDown() override
-    {
-        SetMainForm({});
-        ResetSharedState();
-    }
+    void SetUp() override { UserEntries[0] = entry("Mypc", "me", "192.168.10.2", "1002", "/srv/drop/"); }
     // Entries 1..n from the given list, then the list filled from them.
     void fillWith(TestWindow& w, const QVector<UserEntry>& users)
     {
@@ -369,6 +357,31 @@ TEST_F(UserDirectoryTest, UpdateDuringFillLosesNoEntry)
     EXPECT_TRUE(w.iconIs(1, "User"));
 }
 
+// A station the fill has not reached yet announces itself in one of its yields: it is found among the
+// entries, so it gets no second row or entry, and its row shows it present in entry order.
+TEST_F(UserDirectoryTest, UpdateDuringFillFindsAStationNotFilledYet)
+{
+    TestWindow w;
+    for (int i = 1; i <= 4; ++i)
+        UserEntries << entry(QString("Pc0%1").arg(i), "u", QString("10.0.0.%1").arg(i),
+                             "100" + QString::number(i), "");
+    YieldCounter yields;
+    yields.actAt = 1; // after the row of entry 1
+    yields.action = [&] {
+        UpdateUser(w.form.get(), " pc03", "10.0.0.33#carl#//PC03/drop/", true, "10.0.0.33");
+    };
+    FillUserList(w.form.get());
+
+    ASSERT_EQ(UserEntries.size(), 5) << "no second entry";
+    EXPECT_EQ(entryTexts(3), (QStringList{"Pc03", "carl", "10.0.0.33", "1033", "//PC03/drop/"}));
+    ASSERT_EQ(w.rows(), 4) << "no second row";
+    for (int r = 1; r <= 4; ++r) {
+        EXPECT_EQ(w.row(r)->text(LstCol::No), QString::number(r)) << "rows in entry order";
+        EXPECT_TRUE(w.iconIs(r, r == 3 ? "User" : "NoUser")) << r;
+    }
+    EXPECT_EQ(w.texts(3), (QStringList{"Pc03", "carl", "10.0.0.33", "1033", "//PC03/drop/", "3"}));
+}
+
 // A user command run in one of the fill's yields changes the entries and fills the list again.
 TEST_F(UserDirectoryTest, FillDuringFillLeavesOneRowPerEntry)
 {
@@ -418,7 +431,7 @@ TEST_F(UserDirectoryTest, WindowlessOverloadsUseTheMainForm)
     EXPECT_EQ(UserEntries.size(), 2);
 
     TestWindow w;
-    SetMainForm([&] { return w.form.get(); });
+    const ScopedHook mainForm(SetMainForm, [&] { return w.form.get(); });
     EXPECT_EQ(MainForm(), w.form.get());
     FillUserList();
     ASSERT_EQ(w.rows(), 1);

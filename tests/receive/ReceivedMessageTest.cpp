@@ -7,6 +7,7 @@
 #include "platform/Twips.h"
 #include "platform/WindowPlacement.h"
 #include "support/DeadFolder.h"
+#include "support/ScopedHook.h"
 #include "support/ScopedNetwork.h"
 
 #include <QAction>
@@ -47,21 +48,11 @@ QMap<QString, QString> rowKeys(const QTreeWidget* list)
 // Every path the file system is asked about, for the lifetime of the object: icon look-ups and probes.
 struct FileSystemLookups {
     QStringList paths;
-    FileSystemLookups()
-    {
-        FileIcons::SetSource([this](const QString& path) {
-            paths << path;
-            return FileIcons::DesktopIcon(path);
-        });
-        Shell::SetProbeHook([this](const QString& path) { paths << path; });
-    }
-    ~FileSystemLookups()
-    {
-        FileIcons::SetSource({});
-        Shell::SetProbeHook({});
-    }
-    FileSystemLookups(const FileSystemLookups&) = delete;
-    FileSystemLookups& operator=(const FileSystemLookups&) = delete;
+    ScopedHook source{FileIcons::SetSource, [this](const QString& path) {
+                          paths << path;
+                          return FileIcons::DesktopIcon(path);
+                      }};
+    ScopedHook probe{Shell::SetProbeHook, [this](const QString& path) { paths << path; }};
 };
 
 // The process's current folder for the lifetime of the object.
@@ -252,13 +243,10 @@ TEST_F(ReceiveTest, ADropFolderThatDoesNotAnswerIsAskedOnce)
 {
     ASSERT_TRUE(writeFileBytes(dropFolder + QStringLiteral("a.txt"), "a"));
     QStringList asked;
-    FileIcons::SetSource([&asked](const QString& path) {
+    const ScopedHook source(FileIcons::SetSource, [&asked](const QString& path) {
         asked << path;
         return FileIcons::DesktopIcon(path);
     });
-    struct RestoreSource {
-        ~RestoreSource() { FileIcons::SetSource({}); }
-    } restore;
     DeadFolder dead(dropFolder);
     frmReceive* w = arrive(display(), QStringLiteral("a.txt,b.zip,c.txt"));
     ASSERT_NE(w, nullptr);
@@ -334,7 +322,7 @@ TEST_F(ReceiveTest, AMessageArrivingDuringAFillTakesTheNextSlot)
     ASSERT_TRUE(writeFileBytes(dropFolder + QStringLiteral("a.txt"), "a"));
     frmReceive* nested = nullptr;
     bool once = true;
-    SetYieldHook([&] {
+    const ScopedHook yieldHook(SetYieldHook, [&] {
         if (!once)
             return;
         once = false;
@@ -356,7 +344,7 @@ TEST_F(ReceiveTest, AWindowUnloadedDuringItsFillIsLeftAlone)
 {
     const int slot = TakeReceiveSlot(NewReceiveWindow);
     QPointer<QWidget> w = ReceiveForms[slot];
-    SetYieldHook([&] { delete w.data(); });
+    const ScopedHook yieldHook(SetYieldHook, [&] { delete w.data(); });
     ShowReceivedMessage(w, display(), QStringLiteral("a.txt,b.txt"), slot);
     SetYieldHook({});
     EXPECT_TRUE(w.isNull());

@@ -9,6 +9,7 @@
 #include "platform/Timer.h"
 #include "platform/Twips.h"
 #include "support/PrintedPdf.h"
+#include "support/ScopedHook.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -41,7 +42,6 @@ public:
             return p;
         };
     }
-    ~PdfPrinter() { receivedPaneHooks() = {}; }
     PdfPrinter(const PdfPrinter&) = delete;
     PdfPrinter& operator=(const PdfPrinter&) = delete;
 
@@ -50,6 +50,7 @@ public:
     int printers = 0;
 
 private:
+    ScopedHook m_hooks{[] { receivedPaneHooks() = {}; }};
     QString m_path;
 };
 

@@ -2,6 +2,7 @@
 // Plays a mount that no longer answers: every probe of a path under the folder blocks until the object
 // ends (at most 30 seconds). probes() counts them.
 #include "platform/Shell.h"
+#include "support/ScopedHook.h"
 
 #include <QString>
 
@@ -14,21 +15,17 @@ class DeadFolder {
 public:
     explicit DeadFolder(const QString& folder)
         : m_released(std::make_shared<std::atomic<bool>>(false)),
-          m_probes(std::make_shared<std::atomic<int>>(0))
-    {
-        Shell::SetProbeHook([folder, released = m_released, probes = m_probes](const QString& hostPath) {
-            if (!hostPath.startsWith(folder))
-                return;
-            ++*probes;
-            for (int i = 0; i < 600 && !released->load(); ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        });
-    }
-    ~DeadFolder()
-    {
-        m_released->store(true);
-        Shell::SetProbeHook({});
-    }
+          m_probes(std::make_shared<std::atomic<int>>(0)),
+          m_probe(Shell::SetProbeHook,
+                  [folder, released = m_released, probes = m_probes](const QString& hostPath) {
+                      if (!hostPath.startsWith(folder))
+                          return;
+                      ++*probes;
+                      for (int i = 0; i < 600 && !released->load(); ++i)
+                          std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                  })
+    {}
+    ~DeadFolder() { m_released->store(true); }
     DeadFolder(const DeadFolder&) = delete;
     DeadFolder& operator=(const DeadFolder&) = delete;
 
@@ -37,4 +34,5 @@ public:
 private:
     std::shared_ptr<std::atomic<bool>> m_released;
     std::shared_ptr<std::atomic<int>> m_probes;
+    ScopedHook m_probe; // removed after the probes are released
 };

@@ -1,11 +1,36 @@
 // Test entry point: a QApplication on the offscreen platform, a fixed time zone, and HOME and XDG_* in a
-// temporary folder so no test touches the real user's files.
+// temporary folder so no test touches the real user's files. The Windows font names map to installed
+// faces as in the program. Before every test the shared settings go back to their defaults and the
+// shared state to start-up's, so tests pass in any order in one process.
+#include "core/Settings.h"
+#include "core/TalveskB.h"
+#include "platform/Fonts.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+
+namespace {
+
+class SharedStateReset : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        using namespace TalveskB;
+        ResetSettings();
+        ResetSharedState();
+        // Flags that start-up does not reset, at their values when the program starts.
+        DialogOk = false;
+        AppendOk = false;
+        PopUpShowing = false;
+        AddFileWidth = 120;
+        RecvAddFileWidth = 120;
+    }
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -29,5 +54,7 @@ int main(int argc, char** argv)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
     QApplication app(argc, argv);
+    InstallFontSubstitutions();
+    ::testing::UnitTest::GetInstance()->listeners().Append(new SharedStateReset);
     return RUN_ALL_TESTS();
 }
