@@ -1,5 +1,6 @@
 #include "core/ListHelpers.h"
 
+#include "core/ColumnWidths.h"
 #include "platform/Yield.h"
 
 #include <QPainter>
@@ -43,7 +44,7 @@ void AutoSizeColumns(QTreeWidget* list, int lastColumn)
     QPointer<QTreeWidget> guard(list);
     for (int i = 0; i <= lastColumn; ++i) {
         if (i < guard->columnCount())
-            guard->resizeColumnToContents(i);
+            ColumnWidths::Of(guard)->Fit(i);
         Yield();
         if (!guard) // closed while events ran
             return;
@@ -70,15 +71,9 @@ void ToggleFlatToolbar(QToolBar* toolBar)
     toolBar->update();
 }
 
-void SelectListItem(QWidget* window, int row)
-{
-    selectRow(window, "LstView", row);
-}
+void SelectListItem(QWidget* window, int row) { selectRow(window, "LstView", row); }
 
-void SelectAddFileItem(QWidget* window, int row)
-{
-    selectRow(window, "lvwAddFile", row);
-}
+void SelectAddFileItem(QWidget* window, int row) { selectRow(window, "lvwAddFile", row); }
 
 namespace {
 
@@ -100,9 +95,6 @@ public:
 
 } // namespace
 
-void ShowGridLines(QTreeWidget* list)
-{
-    list->setItemDelegate(new GridLineDelegate(list));
-}
+void ShowGridLines(QTreeWidget* list) { list->setItemDelegate(new GridLineDelegate(list)); }
 
 } // namespace TalveskB
