@@ -6,6 +6,7 @@
 #include "core/TalveskB.h"
 #include "core/TextHelpers.h"
 #include "messaging/Datagram.h"
+#include "messaging/UserRowIndex.h"
 #include "platform/NetworkPath.h"
 #include "platform/Twips.h"
 #include "platform/Yield.h"
@@ -36,9 +37,11 @@ std::function<QWidget*()>& mainFormHook()
 
 // Counts fills; a fill that finds the count changed after a yield has been replaced by a newer one.
 quint64 fillGeneration = 0;
-// While a fill runs: rows that UpdateUser made for entries the fill has not reached yet, by entry index.
+// While a fill runs: rows that UpdateUser made for entries the fill has not reached yet, by entry index,
+// and the entries the fill reads, by computer name (upper case, trimmed).
 bool filling = false;
 QHash<int, QTreeWidgetItem*> rowsAheadOfFill;
+QHash<QString, QList<int>> entriesAheadOfFill;
 
 QTreeWidget* userListOf(QWidget* form)
 {
@@ -77,19 +80,6 @@ QTreeWidgetItem* newRow(QTreeWidget* list, const UserEntry& e, int index, const 
     setRowIcon(item, images, iconKey);
     list->addTopLevelItem(item);
     return item;
-}
-
-// "No" read as a number: its leading digits, 0 when there are none.
-int rowNumber(const QTreeWidgetItem* item)
-{
-    const QString no = Trim(item->text(LstCol::No));
-    int n = 0;
-    for (QChar c : no) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9') || n > 100000000)
-            break;
-        n = n * 10 + (c.unicode() - '0');
-    }
-    return n;
 }
 
 struct LoginInfo {
@@ -208,19 +198,23 @@ void FillUserList(QWidget* form)
         }
     } paint{list};
     list->setUpdatesEnabled(false);
+    const int upper = UserUBound();
     struct Filling {
-        Filling()
+        explicit Filling(int upper)
         {
             filling = true;
             rowsAheadOfFill.clear();
+            entriesAheadOfFill.clear();
+            for (int i = 1; i <= upper; ++i)
+                entriesAheadOfFill[UCase(Trim(UserEntries[i].ComputerName))].append(i);
         }
         ~Filling()
         {
             filling = false;
             rowsAheadOfFill.clear();
+            entriesAheadOfFill.clear();
         }
-    } running;
-    const int upper = UserUBound();
+    } running(upper);
     for (int i = 1; i <= upper; ++i) {
         // Entries may have been reloaded with fewer elements during a yield.
         if (i > UserUBound())
@@ -266,22 +260,18 @@ void UpdateUser(QWidget* form, const QString& strComputerName, const QString& st
         }
     }
 
-    int highest = 0;
-    QList<QTreeWidgetItem*> matching;
-    const int rows = list->topLevelItemCount();
-    for (int r = 0; r < rows; ++r) {
-        QTreeWidgetItem* item = list->topLevelItem(r);
-        highest = std::max(highest, rowNumber(item));
-        if (ComputerNameMatches(item->text(LstCol::ComputerName), strComputerName))
-            matching.append(item);
-    }
+    const UserRowIndex* rows = UserRowIndex::Of(list);
+    const int highest = rows->HighestNumber();
+    QList<QTreeWidgetItem*> matching = rows->Rows(strComputerName);
     // A station that a running fill has not reached yet has its entries: their rows come now, from them.
-    const bool notFilledYet = matching.isEmpty() && filling;
-    for (int i = 1; notFilledYet && i <= UserUBound(); ++i) {
-        if (!ComputerNameMatches(UserEntries[i].ComputerName, strComputerName) || rowsAheadOfFill.contains(i))
-            continue;
-        matching.append(newRow(list, UserEntries[i], i, images, UserAbsentKey));
-        rowsAheadOfFill.insert(i, matching.last());
+    if (matching.isEmpty() && filling) {
+        for (int i : entriesAheadOfFill.value(UCase(Trim(strComputerName)))) {
+            if (i > UserUBound() || !ComputerNameMatches(UserEntries[i].ComputerName, strComputerName) ||
+                rowsAheadOfFill.contains(i))
+                continue;
+            matching.append(newRow(list, UserEntries[i], i, images, UserAbsentKey));
+            rowsAheadOfFill.insert(i, matching.last());
+        }
     }
     const bool matched = !matching.isEmpty();
     for (QTreeWidgetItem* item : matching) {
@@ -299,7 +289,7 @@ void UpdateUser(QWidget* form, const QString& strComputerName, const QString& st
         }
         if (!IsBlank(info.folder))
             item->setText(LstCol::AddFolderName, info.folder);
-        const int index = rowNumber(item);
+        const int index = UserRowNumber(item);
         if (index >= 1 && index <= UserUBound()) {
             UserEntry& e = UserEntries[index];
             e.UserName = item->text(LstCol::UserName);

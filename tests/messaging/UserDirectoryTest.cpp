@@ -1,6 +1,7 @@
+#include "messaging/UserDirectory.h"
 #include "core/ImageList.h"
 #include "core/TalveskB.h"
-#include "messaging/UserDirectory.h"
+#include "messaging/UserRowIndex.h"
 #include "platform/Twips.h"
 #include "platform/Yield.h"
 #include "support/ScopedHook.h"
@@ -11,6 +12,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace TalveskB;
@@ -94,8 +96,8 @@ TEST_F(UserDirectoryTest, ColumnsHaveTheirHeadersAndInitialWidths)
     TestWindow w;
     FillUserList(w.form.get()); // entry 0 alone: no rows
     EXPECT_EQ(w.rows(), 0);
-    const QStringList headers{QStringLiteral("ｺﾝﾋﾞﾟｭｰﾀ名"), QStringLiteral("ﾕｰｻﾞ名"),
-                              QStringLiteral("IPｱﾄﾞﾚｽ"),     QStringLiteral("ﾛｰｶﾙﾎﾟｰﾄ"),
+    const QStringList headers{QStringLiteral("ｺﾝﾋﾞﾟｭｰﾀ名"),     QStringLiteral("ﾕｰｻﾞ名"),
+                              QStringLiteral("IPｱﾄﾞﾚｽ"),        QStringLiteral("ﾛｰｶﾙﾎﾟｰﾄ"),
                               QStringLiteral("添付ﾌｧｲﾙ送信先"), QStringLiteral("No")};
     ASSERT_EQ(w.list->columnCount(), 6);
     const int twips[] = {1440, 1440, 1000, 500, 1440};
@@ -150,28 +152,77 @@ TEST_F(UserDirectoryTest, UpdateListedStation)
     const Case cases[] = {
         {"other case and blanks, empty information: icon only", "  pc06 ", "", true, "", unchanged, "User"},
         {"absent", "PC06", "", false, "", unchanged, "NoUser"},
-        {"three fields, new address", "PC06", "192.168.10.7#hanako#\\\\PC07\\drop\\", true, "",
-         {"hanako", "192.168.10.7", "1007", "\\\\PC07\\drop\\"}, "User"},
-        {"two fields keep the folder", "PC06", "192.168.10.7#hanako", true, "",
-         {"hanako", "192.168.10.7", "1007", "//PC06/old/"}, "User"},
-        {"same address keeps the port", "PC06", "192.168.10.6#hanako#", true, "",
-         {"hanako", "192.168.10.6", "2000", "//PC06/old/"}, "User"},
-        {"address alone", "PC06", "192.168.10.9", true, "", {"taro", "192.168.10.9", "1009", "//PC06/old/"},
+        {"three fields, new address",
+         "PC06",
+         "192.168.10.7#hanako#\\\\PC07\\drop\\",
+         true,
+         "",
+         {"hanako", "192.168.10.7", "1007", "\\\\PC07\\drop\\"},
+         "User"},
+        {"two fields keep the folder",
+         "PC06",
+         "192.168.10.7#hanako",
+         true,
+         "",
+         {"hanako", "192.168.10.7", "1007", "//PC06/old/"},
+         "User"},
+        {"same address keeps the port",
+         "PC06",
+         "192.168.10.6#hanako#",
+         true,
+         "",
+         {"hanako", "192.168.10.6", "2000", "//PC06/old/"},
+         "User"},
+        {"address alone",
+         "PC06",
+         "192.168.10.9",
+         true,
+         "",
+         {"taro", "192.168.10.9", "1009", "//PC06/old/"},
          "User"},
         {"blank parts change nothing", "PC06", "   #  #  ", true, "", unchanged, "User"},
-        {"parts keep their blanks, further # stay in the folder", "PC06", "192.168.10.7 # hana #//PC07/a#b/",
-         true, "", {" hana ", "192.168.10.7 ", "1007", "//PC07/a#b/"}, "User"},
-        {"a four-digit last part keeps the old port", "PC06", "192.168.10.1234", true, "",
-         {"taro", "192.168.10.1234", "2000", "//PC06/old/"}, "User"},
-        {"claimed address is the source address", "PC06", "192.168.10.7#hanako#//PC07/d/", true,
-         "192.168.10.7", {"hanako", "192.168.10.7", "1007", "//PC07/d/"}, "User"},
-        {"a folder of this host from the network is left out", "PC06", "192.168.10.7#hanako#/home/taro/",
-         true, "192.168.10.7", {"hanako", "192.168.10.7", "1007", "//PC06/old/"}, "User"},
-        {"a network folder from the network without the blanks around it", "PC06",
-         "192.168.10.7#hanako# //PC07/d/ ", true, "192.168.10.7",
-         {"hanako", "192.168.10.7", "1007", "//PC07/d/"}, "User"},
-        {"a trusted caller's folder is taken as it is", "PC06", "192.168.10.7#hanako#/home/taro/", true, "",
-         {"hanako", "192.168.10.7", "1007", "/home/taro/"}, "User"},
+        {"parts keep their blanks, further # stay in the folder",
+         "PC06",
+         "192.168.10.7 # hana #//PC07/a#b/",
+         true,
+         "",
+         {" hana ", "192.168.10.7 ", "1007", "//PC07/a#b/"},
+         "User"},
+        {"a four-digit last part keeps the old port",
+         "PC06",
+         "192.168.10.1234",
+         true,
+         "",
+         {"taro", "192.168.10.1234", "2000", "//PC06/old/"},
+         "User"},
+        {"claimed address is the source address",
+         "PC06",
+         "192.168.10.7#hanako#//PC07/d/",
+         true,
+         "192.168.10.7",
+         {"hanako", "192.168.10.7", "1007", "//PC07/d/"},
+         "User"},
+        {"a folder of this host from the network is left out",
+         "PC06",
+         "192.168.10.7#hanako#/home/taro/",
+         true,
+         "192.168.10.7",
+         {"hanako", "192.168.10.7", "1007", "//PC06/old/"},
+         "User"},
+        {"a network folder from the network without the blanks around it",
+         "PC06",
+         "192.168.10.7#hanako# //PC07/d/ ",
+         true,
+         "192.168.10.7",
+         {"hanako", "192.168.10.7", "1007", "//PC07/d/"},
+         "User"},
+        {"a trusted caller's folder is taken as it is",
+         "PC06",
+         "192.168.10.7#hanako#/home/taro/",
+         true,
+         "",
+         {"hanako", "192.168.10.7", "1007", "/home/taro/"},
+         "User"},
         {"forged notice from another source only marks present", "PC06", "192.168.10.66#mallory#//EVIL/x/",
          true, "192.168.10.99", unchanged, "User"},
         {"notice claiming no address from a source only marks present", "PC06", "#mallory#//EVIL/x/", true,
@@ -250,20 +301,62 @@ TEST_F(UserDirectoryTest, UnlistedStationGetsNewRowAndEntry)
         int no;
     };
     const Case cases[] = {
-        {"start notice", 3, 3, 0, "192.168.10.5#hanako# //PC05/drop/ ", "192.168.10.5", true,
-         {"Pc-05", "hanako", "192.168.10.5", "1005", "//PC05/drop/"}, 4},
-        {"stop notice: present icon, no address, port 1000", 3, 3, 0, "", "", false,
-         {"Pc-05", "Pc-05", "", "1000", ""}, 4},
-        {"answer without folder", 2, 2, 0, "10.1.2.3#hana", "10.1.2.3", true,
-         {"Pc-05", "hana", "10.1.2.3", "1003", ""}, 3},
-        {"entries beyond the listed rows are not overwritten", 2, 5, 0, "", "", true,
-         {"Pc-05", "Pc-05", "", "1000", ""}, 6},
+        {"start notice",
+         3,
+         3,
+         0,
+         "192.168.10.5#hanako# //PC05/drop/ ",
+         "192.168.10.5",
+         true,
+         {"Pc-05", "hanako", "192.168.10.5", "1005", "//PC05/drop/"},
+         4},
+        {"stop notice: present icon, no address, port 1000",
+         3,
+         3,
+         0,
+         "",
+         "",
+         false,
+         {"Pc-05", "Pc-05", "", "1000", ""},
+         4},
+        {"answer without folder",
+         2,
+         2,
+         0,
+         "10.1.2.3#hana",
+         "10.1.2.3",
+         true,
+         {"Pc-05", "hana", "10.1.2.3", "1003", ""},
+         3},
+        {"entries beyond the listed rows are not overwritten",
+         2,
+         5,
+         0,
+         "",
+         "",
+         true,
+         {"Pc-05", "Pc-05", "", "1000", ""},
+         6},
         {"a No above the entries' bound", 2, 2, 7, "", "", true, {"Pc-05", "Pc-05", "", "1000", ""}, 8},
         {"empty list", 0, 0, 0, "", "", true, {"Pc-05", "Pc-05", "", "1000", ""}, 1},
-        {"forged start notice only marks present", 3, 3, 0, "192.168.10.66#mallory#//EVIL/x/",
-         "192.168.10.99", true, {"Pc-05", "Pc-05", "", "1000", ""}, 4},
-        {"four-digit last part gives an empty port", 1, 1, 0, "10.0.0.1234", "", true,
-         {"Pc-05", "Pc-05", "10.0.0.1234", "", ""}, 2},
+        {"forged start notice only marks present",
+         3,
+         3,
+         0,
+         "192.168.10.66#mallory#//EVIL/x/",
+         "192.168.10.99",
+         true,
+         {"Pc-05", "Pc-05", "", "1000", ""},
+         4},
+        {"four-digit last part gives an empty port",
+         1,
+         1,
+         0,
+         "10.0.0.1234",
+         "",
+         true,
+         {"Pc-05", "Pc-05", "10.0.0.1234", "", ""},
+         2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -454,3 +547,46 @@ TEST_F(UserDirectoryTest, ListWithoutColumnsGetsThem)
 }
 
 } // namespace
+
+TEST_F(UserDirectoryTest, RowIndexAnswersAsAScanOfTheRowsThroughEveryChange)
+{
+    TestWindow w;
+    const QStringList names{"pc01", "PC02", " Pc03 ", "pc04", "Pc05", "Nobody"};
+    // What a scan of the rows gives, beside what the index gives, for every name.
+    const auto check = [&](const char* step) {
+        SCOPED_TRACE(step);
+        const UserRowIndex* index = UserRowIndex::Of(w.list);
+        int highest = 0;
+        for (int r = 1; r <= w.rows(); ++r)
+            highest = std::max(highest, UserRowNumber(w.row(r)));
+        EXPECT_EQ(index->HighestNumber(), highest);
+        for (const QString& name : names) {
+            QList<QTreeWidgetItem*> scanned;
+            for (int r = 1; r <= w.rows(); ++r)
+                if (ComputerNameMatches(w.row(r)->text(LstCol::ComputerName), name))
+                    scanned << w.row(r);
+            EXPECT_EQ(index->Rows(name), scanned) << name.toStdString();
+            EXPECT_EQ(index->LastRow(name), scanned.isEmpty() ? nullptr : scanned.last())
+                << name.toStdString();
+        }
+    };
+    new QTreeWidgetItem(w.list, QStringList{"Pc09", "", "", "", "", "9"}); // before the index exists
+    check("a row made directly");
+    fillWith(w, {entry("Pc01", "taro", "192.168.10.1", "1001", ""), entry("pc02", "jiro", "", "1000", ""),
+                 entry("PC02", "jiro2", "", "1000", "")});
+    check("filled");
+    UpdateUser(w.form.get(), "pc03", "10.0.0.3#saburo#", true);
+    UpdateUser(w.form.get(), "Pc01", "10.0.0.1#taro#", false);
+    check("updated and added");
+    w.row(1)->setText(LstCol::ComputerName, QStringLiteral("Pc04"));
+    w.row(2)->setText(LstCol::No, QStringLiteral("12"));
+    check("a name and a number changed");
+    delete w.list->takeTopLevelItem(1);
+    w.list->insertTopLevelItem(0, w.list->takeTopLevelItem(2));
+    check("a row deleted and one moved");
+    w.list->clear();
+    check("cleared");
+    fillWith(w, {entry("Pc05", "goro", "", "1000", "")});
+    UpdateUser(w.form.get(), "pc05", "", true);
+    check("filled again");
+}
