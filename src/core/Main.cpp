@@ -15,6 +15,7 @@
 #include "platform/ArchiverVersions.h"
 #include "platform/Fonts.h"
 #include "platform/MsgBox.h"
+#include "platform/PaintPacing.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SingleInstance.h"
 #include "platform/SystemIdentity.h"
@@ -271,6 +272,7 @@ int Main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Talvesk"));
     app.setQuitOnLastWindowClosed(false);
     InstallFontSubstitutions();
+    PacePainting(true);
 
     // A termination signal during start-up is held until start-up is done, then runs the exit command.
     bool starting = true;

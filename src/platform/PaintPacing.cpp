@@ -1,0 +1,102 @@
+#include "platform/PaintPacing.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QHash>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+class Pacer : public QObject {
+public:
+    Pacer() : QObject(QCoreApplication::instance())
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    // Windows whose request waits are painted as soon as the event loop comes to them.
+    ~Pacer() override
+    {
+        for (auto it = m_windows.cbegin(); it != m_windows.cend(); ++it)
+            if (it->waiting)
+                QCoreApplication::postEvent(it.key(), new QEvent(QEvent::UpdateRequest),
+                                            Qt::LowEventPriority);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::UpdateRequest || !watched->isWidgetType())
+            return false;
+        auto* window = static_cast<QWidget*>(watched);
+        if (!window->isWindow())
+            return false;
+        auto it = m_windows.find(window);
+        if (it == m_windows.end()) {
+            it = m_windows.insert(window, {});
+            connect(window, &QObject::destroyed, this, [this, window] { m_windows.remove(window); });
+        }
+        Frame& frame = *it;
+        const qint64 length = frameMs(window);
+        if (frame.waiting)
+            return true;
+        if (!frame.painted.isValid() || frame.painted.elapsed() >= length) {
+            frame.painted.start();
+            return false;
+        }
+        // The window's repaint manager asks no more until it is painted: one request later paints all.
+        frame.waiting = true;
+        const QPointer<QWidget> later(window);
+        QTimer::singleShot(int(length - frame.painted.elapsed()), this, [this, later] {
+            if (!later)
+                return;
+            const auto found = m_windows.find(later.data());
+            if (found == m_windows.end())
+                return;
+            found->waiting = false;
+            found->painted.invalidate();
+            QCoreApplication::postEvent(later.data(), new QEvent(QEvent::UpdateRequest),
+                                        Qt::LowEventPriority);
+        });
+        return true;
+    }
+
+private:
+    struct Frame {
+        QElapsedTimer painted;
+        bool waiting = false;
+    };
+
+    static qint64 frameMs(const QWidget* window)
+    {
+        const QScreen* screen = window->screen();
+        const double rate = screen && screen->refreshRate() > 1 ? screen->refreshRate() : 60.0;
+        return std::max<qint64>(1, qint64(std::floor(1000.0 / rate)));
+    }
+
+    QHash<QWidget*, Frame> m_windows;
+};
+
+QPointer<Pacer>& pacer()
+{
+    static QPointer<Pacer> p;
+    return p;
+}
+
+} // namespace
+
+void PacePainting(bool on)
+{
+    if (on && !pacer() && QCoreApplication::instance())
+        pacer() = new Pacer;
+    else if (!on)
+        delete pacer().data();
+}
+
+bool PaintingPaced() { return !pacer().isNull(); }
