@@ -109,15 +109,15 @@ void ColumnWidths::measureRow(int row)
         setCell(item, c, measure(model->index(row, c)));
 }
 
-void ColumnWidths::setCell(const QTreeWidgetItem* item, int column, int width)
+void ColumnWidths::setCell(const QTreeWidgetItem* item, int column, Cell cell)
 {
-    QVarLengthArray<int, 6>& cells = m_cells[item];
+    QVarLengthArray<Cell, 6>& cells = m_cells[item];
     while (cells.size() <= column)
-        cells.append(-1);
-    if (cells[column] >= 0)
-        dropOne(m_counts[size_t(column)], cells[column]);
-    cells[column] = width;
-    ++m_counts[size_t(column)][width];
+        cells.append(Cell{});
+    if (cells[column].width >= 0)
+        dropOne(m_counts[size_t(column)], cells[column].width);
+    cells[column] = cell;
+    ++m_counts[size_t(column)][cell.width];
 }
 
 void ColumnWidths::forgetRow(const QTreeWidgetItem* item)
@@ -126,12 +126,12 @@ void ColumnWidths::forgetRow(const QTreeWidgetItem* item)
     if (it == m_cells.end())
         return;
     for (qsizetype c = 0; c < it->size() && c < qsizetype(m_counts.size()); ++c)
-        if ((*it)[c] >= 0)
-            dropOne(m_counts[size_t(c)], (*it)[c]);
+        if ((*it)[c].width >= 0)
+            dropOne(m_counts[size_t(c)], (*it)[c].width);
     m_cells.erase(it);
 }
 
-int ColumnWidths::measure(const QModelIndex& index)
+ColumnWidths::Cell ColumnWidths::measure(const QModelIndex& index, int textWidth)
 {
     // The tree's column is indented by one level when the top level is decorated.
     const int indent =
@@ -146,20 +146,23 @@ int ColumnWidths::measure(const QModelIndex& index)
                        display.typeId() == QMetaType::QString && !index.data(Qt::FontRole).isValid() &&
                        !index.data(Qt::SizeHintRole).isValid() &&
                        (!shown(decoration) || decoration.typeId() == QMetaType::QIcon);
-    const QString text = usual ? display.toString() : QString();
-    if (!usual || !plainText(text))
-        return m_list->sizeHintForIndex(index).width() + indent;
+    if (usual && textWidth < 0) {
+        const QString text = display.toString();
+        if (plainText(text))
+            textWidth = int(std::ceil(m_metrics.horizontalAdvance(text)));
+    }
+    if (!usual || textWidth < 0)
+        return {m_list->sizeHintForIndex(index).width() + indent, -1};
 
     const qint64 icon = shown(decoration) ? qvariant_cast<QIcon>(decoration).cacheKey() : -1;
     const QPair<qint64, int> beside(icon, shown(index.data(Qt::CheckStateRole)) ? 1 : 0);
-    const int textWidth = int(std::ceil(m_metrics.horizontalAdvance(text)));
     auto frame = m_frames.constFind(beside);
     if (frame == m_frames.constEnd()) {
         if (m_frames.size() > 256) // many different icons: their sizes are taken again as they come
             m_frames.clear();
         frame = m_frames.insert(beside, m_list->sizeHintForIndex(index).width() - textWidth);
     }
-    return *frame + textWidth + indent;
+    return {*frame + textWidth + indent, textWidth};
 }
 
 void ColumnWidths::rowsInserted(const QModelIndex& parent, int first, int last)
@@ -196,12 +199,20 @@ void ColumnWidths::dataChanged(const QModelIndex& topLeft, const QModelIndex& bo
     if (!roles.isEmpty() &&
         std::none_of(std::begin(sizing), std::end(sizing), [&](int role) { return roles.contains(role); }))
         return;
+    // A new icon or check box leaves the text's width as it was.
+    const bool besideOnly = !roles.isEmpty() && std::all_of(roles.begin(), roles.end(), [](int role) {
+        return role == Qt::DecorationRole || role == Qt::CheckStateRole;
+    });
     QAbstractItemModel* model = m_list->model();
     const int lastColumn = std::min(bottomRight.column(), int(m_counts.size()) - 1);
     for (int r = topLeft.row(); r <= bottomRight.row(); ++r) {
         const QTreeWidgetItem* item = m_list->topLevelItem(r);
-        for (int c = std::max(0, topLeft.column()); c <= lastColumn; ++c)
-            setCell(item, c, measure(model->index(r, c)));
+        const auto known = m_cells.constFind(item);
+        for (int c = std::max(0, topLeft.column()); c <= lastColumn; ++c) {
+            const int text =
+                besideOnly && known != m_cells.constEnd() && c < known->size() ? (*known)[c].text : -1;
+            setCell(item, c, measure(model->index(r, c), text));
+        }
     }
 }
 

@@ -43,10 +43,17 @@ private:
     // Measures again everything when the list's font, style, icon size or columns changed.
     void refresh();
     void rebuild();
+    // A cell's width, and its text's advance when the width is that and what stands beside it (-1 when
+    // the delegate measured the whole cell).
+    struct Cell {
+        int width = -1;
+        int text = -1;
+    };
     void measureRow(int row);
     void forgetRow(const QTreeWidgetItem* item);
-    void setCell(const QTreeWidgetItem* item, int column, int width);
-    int measure(const QModelIndex& index);
+    void setCell(const QTreeWidgetItem* item, int column, Cell cell);
+    // textWidth: the text's advance when it is known to be the one measured before.
+    Cell measure(const QModelIndex& index, int textWidth = -1);
     int headerHint(int column);
 
     struct Signature {
@@ -68,7 +75,7 @@ private:
     bool m_stale = true;
     QFontMetricsF m_metrics;
     // Each row's cell widths, and per column how many cells have each width.
-    QHash<const QTreeWidgetItem*, QVarLengthArray<int, 6>> m_cells;
+    QHash<const QTreeWidgetItem*, QVarLengthArray<Cell, 6>> m_cells;
     std::vector<std::map<int, qsizetype>> m_counts;
     // What a cell asks for besides its text, by what it shows beside the text (icon, check box).
     QHash<QPair<qint64, int>, int> m_frames;

@@ -43,15 +43,32 @@ bool filling = false;
 QHash<int, QTreeWidgetItem*> rowsAheadOfFill;
 QHash<QString, QList<int>> entriesAheadOfFill;
 
-QTreeWidget* userListOf(QWidget* form)
+bool isInside(const QObject* object, const QObject* ancestor)
 {
-    return form ? form->findChild<QTreeWidget*>(QStringLiteral("LstView")) : nullptr;
+    for (const QObject* o = object; o; o = o->parent())
+        if (o == ancestor)
+            return true;
+    return false;
 }
 
-ImageList* imagesOf(QWidget* form)
+// A window's child of that class and name; the last one found is kept, as this runs for every datagram.
+template <class T>
+T* namedChild(QWidget* form, const QString& name)
 {
-    return form ? form->findChild<ImageList*>(QStringLiteral("ImgList")) : nullptr;
+    static QPointer<QWidget> lastForm;
+    static QPointer<T> lastChild;
+    if (!form)
+        return nullptr;
+    if (form != lastForm || !lastChild || lastChild->objectName() != name || !isInside(lastChild, form)) {
+        lastForm = form;
+        lastChild = form->findChild<T*>(name);
+    }
+    return lastChild;
 }
+
+QTreeWidget* userListOf(QWidget* form) { return namedChild<QTreeWidget>(form, QStringLiteral("LstView")); }
+
+ImageList* imagesOf(QWidget* form) { return namedChild<ImageList>(form, QStringLiteral("ImgList")); }
 
 void ensureColumns(QTreeWidget* list)
 {
@@ -61,7 +78,11 @@ void ensureColumns(QTreeWidget* list)
 
 void setRowIcon(QTreeWidgetItem* item, const ImageList* images, const QString& key)
 {
-    item->setIcon(LstCol::ComputerName, images ? images->icon(key) : QIcon());
+    const QIcon icon = images ? images->icon(key) : QIcon();
+    // The same picture again changes nothing (the list would measure and paint the row again).
+    if (UserRowIconKey(item) == key && item->icon(LstCol::ComputerName).cacheKey() == icon.cacheKey())
+        return;
+    item->setIcon(LstCol::ComputerName, icon);
     item->setData(LstCol::ComputerName, IconKeyRole, key);
 }
 

@@ -43,7 +43,7 @@ protected:
             connect(window, &QObject::destroyed, this, [this, window] { m_windows.remove(window); });
         }
         Frame& frame = *it;
-        const qint64 length = frameMs(window);
+        const qint64 length = FrameMs(window);
         if (frame.waiting)
             return true;
         if (!frame.painted.isValid() || frame.painted.elapsed() >= length) {
@@ -73,13 +73,6 @@ private:
         bool waiting = false;
     };
 
-    static qint64 frameMs(const QWidget* window)
-    {
-        const QScreen* screen = window->screen();
-        const double rate = screen && screen->refreshRate() > 1 ? screen->refreshRate() : 60.0;
-        return std::max<qint64>(1, qint64(std::floor(1000.0 / rate)));
-    }
-
     QHash<QWidget*, Frame> m_windows;
 };
 
@@ -90,6 +83,13 @@ QPointer<Pacer>& pacer()
 }
 
 } // namespace
+
+qint64 FrameMs(const QWidget* widget)
+{
+    const QScreen* screen = widget ? widget->screen() : nullptr;
+    const double rate = screen && screen->refreshRate() > 1 ? screen->refreshRate() : 60.0;
+    return std::max<qint64>(1, qint64(std::floor(1000.0 / rate)));
+}
 
 void PacePainting(bool on)
 {
