@@ -283,17 +283,17 @@ struct Pairs {
         std::sort(r.begin(), r.end());
         return r;
     }
-    // Counters `unit` and `ref_<unit>` (medians) and x_min, x_median, x_max; one summary line.
+    // Counters `unit` and `<unit>_ref` (medians) and <unit>_x_min, _x_median, _x_max; one summary line.
     void report(benchmark::State& state, const std::string& figure, const std::string& unit) const
     {
         const std::vector<double> r = ratios();
         if (r.empty())
             return;
         state.counters[unit] = medianOf(program);
-        state.counters["ref_" + unit] = medianOf(reference);
-        state.counters["x_min"] = r.front();
-        state.counters["x_median"] = medianOf(r);
-        state.counters["x_max"] = r.back();
+        state.counters[unit + "_ref"] = medianOf(reference);
+        state.counters[unit + "_x_min"] = r.front();
+        state.counters[unit + "_x_median"] = medianOf(r);
+        state.counters[unit + "_x_max"] = r.back();
         char line[512];
         std::snprintf(line, sizeof line,
                       "%s: %.4g %s against %.4g %s; ratio %.3g / %.3g / %.3g (min/median/max of %zu)",

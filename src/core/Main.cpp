@@ -5,6 +5,7 @@
 #include "core/Openning.h"
 #include "core/PathHelpers.h"
 #include "core/Settings.h"
+#include "core/SharedIconsStyle.h"
 #include "core/TalveskB.h"
 #include "core/TextHelpers.h"
 #include "mainwindow/TrayIcon.h"
@@ -272,6 +273,7 @@ int Main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Talvesk"));
     app.setQuitOnLastWindowClosed(false);
     InstallFontSubstitutions();
+    SharedIconsStyle::Install();
     PacePainting(true);
 
     // A termination signal during start-up is held until start-up is done, then runs the exit command.

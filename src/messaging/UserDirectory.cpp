@@ -37,11 +37,13 @@ std::function<QWidget*()>& mainFormHook()
 
 // Counts fills; a fill that finds the count changed after a yield has been replaced by a newer one.
 quint64 fillGeneration = 0;
-// While a fill runs: rows that UpdateUser made for entries the fill has not reached yet, by entry index,
-// and the entries the fill reads, by computer name (upper case, trimmed).
+// While a fill runs: rows that UpdateUser made for entries the fill has not reached yet, by entry index;
+// the last entry the fill reads; the entries by computer name (upper case, trimmed), made when an update
+// first needs them.
 bool filling = false;
 QHash<int, QTreeWidgetItem*> rowsAheadOfFill;
-QHash<QString, QList<int>> entriesAheadOfFill;
+int fillUpper = 0;
+QMultiHash<QString, int> entriesOfFill;
 
 bool isInside(const QObject* object, const QObject* ancestor)
 {
@@ -225,15 +227,14 @@ void FillUserList(QWidget* form)
         {
             filling = true;
             rowsAheadOfFill.clear();
-            entriesAheadOfFill.clear();
-            for (int i = 1; i <= upper; ++i)
-                entriesAheadOfFill[UCase(Trim(UserEntries[i].ComputerName))].append(i);
+            entriesOfFill.clear();
+            fillUpper = upper;
         }
         ~Filling()
         {
             filling = false;
             rowsAheadOfFill.clear();
-            entriesAheadOfFill.clear();
+            entriesOfFill.clear();
         }
     } running(upper);
     for (int i = 1; i <= upper; ++i) {
@@ -286,7 +287,12 @@ void UpdateUser(QWidget* form, const QString& strComputerName, const QString& st
     QList<QTreeWidgetItem*> matching = rows->Rows(strComputerName);
     // A station that a running fill has not reached yet has its entries: their rows come now, from them.
     if (matching.isEmpty() && filling) {
-        for (int i : entriesAheadOfFill.value(UCase(Trim(strComputerName)))) {
+        if (entriesOfFill.isEmpty())
+            for (int i = 1; i <= fillUpper && i <= UserUBound(); ++i)
+                entriesOfFill.insert(UCase(Trim(UserEntries[i].ComputerName)), i);
+        QList<int> entries = entriesOfFill.values(UCase(Trim(strComputerName)));
+        std::sort(entries.begin(), entries.end());
+        for (int i : entries) {
             if (i > UserUBound() || !ComputerNameMatches(UserEntries[i].ComputerName, strComputerName) ||
                 rowsAheadOfFill.contains(i))
                 continue;
