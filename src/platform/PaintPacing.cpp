@@ -1,5 +1,7 @@
 #include "platform/PaintPacing.h"
 
+#include "platform/Yield.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -43,24 +45,35 @@ protected:
             connect(window, &QObject::destroyed, this, [this, window] { m_windows.remove(window); });
         }
         Frame& frame = *it;
-        const qint64 length = FrameMs(window);
         if (frame.waiting)
             return true;
-        if (!frame.painted.isValid() || frame.painted.elapsed() >= length) {
+        const bool repost = frame.reposted;
+        frame.reposted = false;
+        const qint64 length = FrameMs(window);
+        const qint64 since = frame.painted.isValid() ? frame.painted.elapsed() : YieldPaintMs;
+        // In the event loop: once a frame. In a handler's yield: not before a frame has passed, and while
+        // handlers go on yielding, at most every YieldPaintMs, so that a short one paints nothing and a
+        // long one still shows how it goes.
+        qint64 wait = 0;
+        if (!Yielding())
+            wait = since >= length ? 0 : length - since;
+        else if (!repost || since < YieldPaintMs)
+            wait = std::max(repost ? 0 : length, YieldPaintMs - since);
+        if (wait <= 0) {
             frame.painted.start();
             return false;
         }
         // The window's repaint manager asks no more until it is painted: one request later paints all.
         frame.waiting = true;
         const QPointer<QWidget> later(window);
-        QTimer::singleShot(int(length - frame.painted.elapsed()), this, [this, later] {
+        QTimer::singleShot(int(wait), this, [this, later] {
             if (!later)
                 return;
             const auto found = m_windows.find(later.data());
             if (found == m_windows.end())
                 return;
             found->waiting = false;
-            found->painted.invalidate();
+            found->reposted = true;
             QCoreApplication::postEvent(later.data(), new QEvent(QEvent::UpdateRequest),
                                         Qt::LowEventPriority);
         });
@@ -68,9 +81,13 @@ protected:
     }
 
 private:
+    // The least time between two paintings of a window while handlers yield.
+    static constexpr qint64 YieldPaintMs = 100;
+
     struct Frame {
         QElapsedTimer painted;
         bool waiting = false;
+        bool reposted = false; // the request comes back after waiting
     };
 
     QHash<QWidget*, Frame> m_windows;

@@ -1,4 +1,5 @@
 #include "platform/PaintPacing.h"
+#include "platform/Yield.h"
 #include "support/ScopedHook.h"
 
 #include <QCoreApplication>
@@ -16,12 +17,16 @@ public:
     int value = 0;
     int paints = 0;
     int shown = -1;
+    QElapsedTimer clock;
+    qint64 firstPaintMs = -1; // after the clock started
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         ++paints;
         shown = value;
+        if (firstPaintMs < 0 && clock.isValid())
+            firstPaintMs = clock.elapsed();
     }
 };
 
@@ -77,4 +82,26 @@ TEST(PaintPacing, AWaitingWindowIsPaintedWhenPacingStops)
     EXPECT_FALSE(PaintingPaced());
     QCoreApplication::processEvents();
     EXPECT_EQ(w.shown, w.value);
+}
+
+TEST(PaintPacing, AHandlerThatYieldsPaintsNotBeforeAFrameAndThenAtMostTenTimesASecond)
+{
+    Counting w;
+    w.resize(200, 100);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const ScopedHook paced(PacePainting, true);
+    QTest::qWait(200);
+    const int before = w.paints;
+    w.clock.start();
+    while (w.clock.elapsed() < 300) {
+        ++w.value;
+        w.update();
+        Yield();
+    }
+    const int paints = w.paints - before;
+    EXPECT_GE(paints, 1) << "a long handler still shows how it goes";
+    EXPECT_LE(paints, 4);
+    EXPECT_GE(w.firstPaintMs, 16) << "nothing is painted in the first frame of a handler";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.shown == w.value; }, 1000)) << "the last change is painted";
 }
