@@ -1,8 +1,8 @@
 // In-process figures of the main window (offscreen, shown) with up to 10,000 listed stations, each a plain
 // UDP socket of this bench at 127.0.x.y (BenchSupport::userIp), port 2000. Every figure is taken in turns
 // with its reference in the same run (Pairs: medians of both and the ratio's min / median / max):
-// - BM_Broadcast: the send command with the broadcast box ticked, until every one of 250 stations holds
-//   its message, against the same 250 datagrams from a loop of sendto.
+// - BM_Broadcast: the send command with the broadcast box ticked, from a window at rest, until every one of
+//   250 stations holds its message, against the same 250 datagrams from a loop of sendto.
 // - BM_Refresh/N: the refresh of a list of N stations, answered by every station with "@@LOGIN @@" as a
 //   copy does, until every row is present, against the same N start notices from a loop of sendto and
 //   the N answers read back on a plain socket.
@@ -150,6 +150,15 @@ bool allPresent(QTreeWidget* list)
     return true;
 }
 
+// Lets the window paint and come to rest, as between two commands of the user.
+void settle()
+{
+    QElapsedTimer rest;
+    rest.start();
+    while (rest.elapsed() < 150)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
 // ---------------------------------------------------------------- broadcast
 
 double broadcastOnce(std::vector<QByteArray>* sent)
@@ -158,6 +167,8 @@ double broadcastOnce(std::vector<QByteArray>* sent)
     collect(BroadcastStations);
     w->SetSendText(QStringLiteral("全員へ: 本日17時に停電します。\r\n作業中のﾌｧｲﾙを保存して下さい"));
     w->chkDoho->setChecked(true);
+    // As when the user sends: the window has shown the text and the ticks before the command runs.
+    settle();
     QElapsedTimer clock;
     clock.start();
     cmdSend_Click(w);

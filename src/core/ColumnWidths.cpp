@@ -151,18 +151,19 @@ ColumnWidths::Cell ColumnWidths::measure(const QModelIndex& index, int textWidth
         if (plainText(text))
             textWidth = int(std::ceil(m_metrics.horizontalAdvance(text)));
     }
+    const bool check = shown(index.data(Qt::CheckStateRole));
     if (!usual || textWidth < 0)
-        return {m_list->sizeHintForIndex(index).width() + indent, -1};
+        return {m_list->sizeHintForIndex(index).width() + indent, -1, check};
 
     const qint64 icon = shown(decoration) ? qvariant_cast<QIcon>(decoration).cacheKey() : -1;
-    const QPair<qint64, int> beside(icon, shown(index.data(Qt::CheckStateRole)) ? 1 : 0);
+    const QPair<qint64, int> beside(icon, check ? 1 : 0);
     auto frame = m_frames.constFind(beside);
     if (frame == m_frames.constEnd()) {
         if (m_frames.size() > 256) // many different icons: their sizes are taken again as they come
             m_frames.clear();
         frame = m_frames.insert(beside, m_list->sizeHintForIndex(index).width() - textWidth);
     }
-    return {*frame + textWidth + indent, textWidth};
+    return {*frame + textWidth + indent, textWidth, check};
 }
 
 void ColumnWidths::rowsInserted(const QModelIndex& parent, int first, int last)
@@ -203,15 +204,19 @@ void ColumnWidths::dataChanged(const QModelIndex& topLeft, const QModelIndex& bo
     const bool besideOnly = !roles.isEmpty() && std::all_of(roles.begin(), roles.end(), [](int role) {
         return role == Qt::DecorationRole || role == Qt::CheckStateRole;
     });
+    // A tick set or cleared leaves the cell as wide as it was, as long as it shows a check box.
+    const bool tickOnly = roles.size() == 1 && roles.first() == Qt::CheckStateRole;
     QAbstractItemModel* model = m_list->model();
     const int lastColumn = std::min(bottomRight.column(), int(m_counts.size()) - 1);
     for (int r = topLeft.row(); r <= bottomRight.row(); ++r) {
         const QTreeWidgetItem* item = m_list->topLevelItem(r);
         const auto known = m_cells.constFind(item);
         for (int c = std::max(0, topLeft.column()); c <= lastColumn; ++c) {
-            const int text =
-                besideOnly && known != m_cells.constEnd() && c < known->size() ? (*known)[c].text : -1;
-            setCell(item, c, measure(model->index(r, c), text));
+            const bool isKnown = known != m_cells.constEnd() && c < known->size();
+            const QModelIndex index = model->index(r, c);
+            if (tickOnly && isKnown && (*known)[c].check && shown(index.data(Qt::CheckStateRole)))
+                continue;
+            setCell(item, c, measure(index, besideOnly && isKnown ? (*known)[c].text : -1));
         }
     }
 }

@@ -48,6 +48,7 @@ private:
     struct Cell {
         int width = -1;
         int text = -1;
+        bool check = false; // shows a check box
     };
     void measureRow(int row);
     void forgetRow(const QTreeWidgetItem* item);
