@@ -1,5 +1,7 @@
-// Test entry point: a QApplication on the offscreen platform, a fixed time zone, and HOME and XDG_* in a
-// temporary folder so no test touches the real user's files.
+// Test entry point: a QApplication on the offscreen platform, a fixed time zone, HOME and XDG_* in a
+// temporary folder so no test touches the real user's files, and a network browser that sees nothing.
+#include "support/FakeNetworkBrowser.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -28,6 +30,8 @@ int main(int argc, char** argv)
     if (!getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
+    // No test reaches a real network through the browser; the one that means to installs it itself.
+    FakeNetworkBrowser::InstallNoNetwork();
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }
