@@ -643,10 +643,22 @@ Probe ProbePath(const QString& hostPath)
             Probe p;
             p.answered = true;
             struct stat st;
-            if (::stat(path.c_str(), &st) == 0) {
-                p.exists = true;
-                p.isFolder = S_ISDIR(st.st_mode);
+            if (::stat(path.c_str(), &st) != 0) {
+                p.error = errno;
+                return p;
             }
+            p.exists = true;
+            p.isFolder = S_ISDIR(st.st_mode);
+            if (!p.isFolder) {
+                p.error = ENOTDIR;
+                return p;
+            }
+            const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+            p.readable = fd >= 0;
+            if (fd >= 0)
+                ::close(fd);
+            else
+                p.error = errno;
             return p;
         },
         ProbeTimeoutMs);

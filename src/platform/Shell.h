@@ -75,8 +75,11 @@ struct Probe {
     bool answered = false; // false: the path did not answer within ProbeTimeoutMs
     bool exists = false;
     bool isFolder = false;
+    bool readable = false; // a folder that can be opened for listing
+    int error = 0;         // errno of what failed
 };
-// stat() of a host path on a thread of its own, waited for at most ProbeTimeoutMs.
+// stat() of a host path (and, for a folder, whether it opens for listing) on a thread of its own,
+// waited for at most ProbeTimeoutMs.
 Probe ProbePath(const QString& hostPath);
 // Tests: runs on the probe's thread before the path is looked at (block in it to play a dead mount);
 // an empty function removes it.
