@@ -1,5 +1,6 @@
 #include "mainwindow/frmServer.h"
 
+#include "attach/FileSelect.h"
 #include "core/AttachIcons.h"
 #include "core/ImageList.h"
 #include "core/ListHelpers.h"
@@ -117,6 +118,7 @@ frmServer::frmServer()
     connect(timBlink, &Timer::tick, this, &frmServer::timBlink_Timer);
     connect(timModem, &Timer::tick, this, &frmServer::timModem_Timer);
     ConnectSendCommands(this);
+    SetFileSelectWindow([](frmServer* owner) { ShowFileSelect(owner); });
     ConnectAttachPane(this);
     ConnectOptions(this);
 
@@ -807,6 +809,7 @@ void frmServer::Shutdown()
         return;
     // The received-files, archive and attachment selection windows are unloaded here while they exist;
     // their unloading stores their placement, and the archive window's empties the folder Temp.
+    UnloadFileSelect();
     RemoveTrayIcon();
     if (WindowPlacement::GetState(this) != State::Minimized) {
         const QRect r = WindowPlacement::OuterRectTwips(this);
