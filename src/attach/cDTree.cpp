@@ -69,16 +69,17 @@ cDTree& FolderGetTree()
 
 // ---------------------------------------------------------------- wiring
 
+cDTree::~cDTree() { QObject::disconnect(m_treeGone); }
+
 void cDTree::setTreeView(QTreeWidget* ctlNewTreeView)
 {
+    QObject::disconnect(m_treeGone);
     m_nodes.clear();
     m_rootKeys.clear();
     m_tree = ctlNewTreeView;
+    // The nodes go with the view.
     if (ctlNewTreeView)
-        QObject::connect(ctlNewTreeView, &QObject::destroyed, [this, ctlNewTreeView] {
-            if (m_tree == ctlNewTreeView || !m_tree)
-                m_nodes.clear();
-        });
+        m_treeGone = QObject::connect(ctlNewTreeView, &QObject::destroyed, [this] { m_nodes.clear(); });
 }
 
 void cDTree::setImageList(::ImageList* ctlNewImageList)

@@ -35,6 +35,11 @@ public:
     static constexpr int SelectedPictureRole = 0x0102; // the picture's key when selected ("" none)
     static constexpr int PlaceholderRole = 0x0103;     // true for the placeholder
 
+    cDTree() = default;
+    ~cDTree();
+    cDTree(const cDTree&) = delete;
+    cDTree& operator=(const cDTree&) = delete;
+
     QTreeWidget* TreeView() const { return m_tree.data(); }
     // Wires the tree to a view; nodes of an earlier view are forgotten.
     void setTreeView(QTreeWidget* ctlNewTreeView);
@@ -134,6 +139,7 @@ private:
     void EnumNetResources(const QString& workgroup, const QString& parentKey, bool booMode);
 
     QPointer<QTreeWidget> m_tree;
+    QMetaObject::Connection m_treeGone;
     QPointer<::ImageList> m_images;
     QString m_path;
     QString m_closedFolder, m_openFolder, m_netWork, m_netWorkDomain, m_netWorkComputer;
