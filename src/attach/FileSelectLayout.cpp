@@ -78,8 +78,10 @@ void Arrange(State& s, int W, int H, int T, int S)
     if (F - tree - LeftBarWidth >= 480) {
         listWidth = s.frameRight - TreeLeft - tree - LeftBarWidth;
     } else {
+        // The frame is measured with the selection list's width from before; after a big step it can
+        // be far too small, and the tree keeps the width the left bar can give it at least.
         listWidth = 485;
-        tree = nonNegative(F - 485 - LeftBarWidth);
+        tree = std::max(MinTreeWidth, F - 485 - LeftBarWidth);
         s.frameWidth = tree;
     }
     listWidth = nonNegative(listWidth);

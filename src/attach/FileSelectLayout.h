@@ -54,6 +54,8 @@ constexpr int MinClientHeight = 5745;
 constexpr int MinOuterHeight = 6435;
 // Where the layout puts the left bar at the far left of its range (a tree 330 wide).
 constexpr int BarRangeOffset = 450;
+// The narrowest tree: the left bar at the far left; the room test never makes the tree narrower.
+constexpr int MinTreeWidth = BarRangeOffset - TreeLeft;
 
 // The window's state: the rectangles and the two settings FrameWidth and FrameRight.
 struct State {

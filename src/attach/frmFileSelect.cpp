@@ -440,7 +440,7 @@ void frmFileSelect::resizeEvent(QResizeEvent* event)
 
 void frmFileSelect::Form_Resize()
 {
-    if (m_inResize || isMinimized())
+    if (m_inResize || m_unloaded || isMinimized())
         return;
     m_inResize = true;
     const QRect outer = WindowPlacement::OuterRectTwips(this);
