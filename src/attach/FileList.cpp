@@ -1,6 +1,7 @@
 #include "attach/FileList.h"
 
 #include "attach/FolderContents.h"
+#include "attach/cDTree.h"
 #include "attach/frmFileSelect.h"
 #include "core/AttachIcons.h"
 #include "core/ImageList.h"
@@ -29,7 +30,9 @@ void ShowFileList(const QString& folder)
     list->clear();
 
     const QString listed = AddBackslash(folder);
-    const std::optional<QVector<Shell::FolderEntry>> entries = Shell::ReadFolder(listed);
+    std::optional<QVector<Shell::FolderEntry>> entries = FileSelectTree().TakeListing(listed);
+    if (!entries)
+        entries = Shell::ReadFolder(listed);
     QList<QTreeWidgetItem*> items;
     if (entries) {
         const QVector<ContentRow> rows = FolderContentRows(listed, *entries);
@@ -37,8 +40,6 @@ void ShowFileList(const QString& folder)
         for (const ContentRow& row : rows) {
             auto* item = new QTreeWidgetItem(
                 QStringList{row.name, row.size, row.type, row.date, row.attributes, row.dosName, row.marker});
-            item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
-            item->setTextAlignment(4, Qt::AlignRight | Qt::AlignVCenter);
             const QString key = row.folder ? QStringLiteral("Closed")
                                            : GetIconKey(form, 7, row.path, GetExtension(row.name));
             item->setIcon(0, form->ImgListDummy->icon(key));

@@ -11,6 +11,8 @@
 #include <QMimeDatabase>
 
 #include <algorithm>
+#include <cstdio>
+#include <ctime>
 
 namespace TalveskB {
 
@@ -71,41 +73,73 @@ QString DisplayName(const QByteArray& nameBytes, bool* addressable)
     return utf8 ? text : AnsiCodec::decode(nameBytes);
 }
 
-QString GetFileTypeName(const QString& name)
-{
-    static QMimeDatabase db;
-    // The comment is looked up in the user's language once per type and language.
-    static QHash<QString, QString> comments;
-    const QList<QMimeType> types = db.mimeTypesForFileName(name);
-    if (!types.isEmpty()) {
-        const QString key = types.first().name() + u'\n' + QLocale().name();
+namespace {
+
+// The type names and texts of one listing: the locale is read once, each type's comment looked up once.
+class CellTexts {
+public:
+    CellTexts()
+    {
+        m_locale.setNumberOptions(m_locale.numberOptions() & ~QLocale::OmitGroupSeparator);
+        m_language = m_locale.name();
+    }
+
+    QString typeName(const QString& name)
+    {
+        static QMimeDatabase db;
+        const QMimeType type = db.mimeTypeForFile(name, QMimeDatabase::MatchExtension);
+        if (!type.isValid() || type.isDefault())
+            return fallbackTypeName(name);
+        // The comment is looked up in the user's language once per type and language.
+        static QHash<QString, QString> comments;
+        const QString key = type.name() + u'\n' + m_language;
         auto it = comments.constFind(key);
         if (it == comments.constEnd())
-            it = comments.insert(key, types.first().comment());
+            it = comments.insert(key, type.comment());
         return *it;
     }
-    const QString extension = GetExtension(name);
-    if (extension.size() <= 1)
-        return QStringLiteral("ﾌｧｲﾙ");
-    return UCase(extension.mid(1)) + QStringLiteral(" ﾌｧｲﾙ");
-}
 
-QString SizeText(qint64 bytes)
-{
-    QLocale locale;
-    locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
-    return locale.toString(bytes);
-}
+    QString size(qint64 bytes) const { return m_locale.toString(bytes); }
 
-QString FileDateText(qint64 modifiedMs)
-{
-    return QDateTime::fromMSecsSinceEpoch(modifiedMs).toLocalTime().toString(QStringLiteral("yy/MM/dd HH:mm:ss"));
-}
+    static QString fileDate(qint64 modifiedMs)
+    {
+        const time_t seconds = time_t(modifiedMs / 1000);
+        struct tm local;
+        if (!::localtime_r(&seconds, &local))
+            return {};
+        char text[32];
+        std::snprintf(text, sizeof text, "%02d/%02d/%02d %02d:%02d:%02d", local.tm_year % 100, local.tm_mon + 1,
+                      local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+        return QString::fromLatin1(text);
+    }
 
-QString FolderDateText(qint64 modifiedMs)
-{
-    return QLocale().toString(QDateTime::fromMSecsSinceEpoch(modifiedMs).toLocalTime(), QLocale::ShortFormat);
-}
+    QString folderDate(qint64 modifiedMs) const
+    {
+        return m_locale.toString(QDateTime::fromMSecsSinceEpoch(modifiedMs), QLocale::ShortFormat);
+    }
+
+private:
+    static QString fallbackTypeName(const QString& name)
+    {
+        const QString extension = GetExtension(name);
+        if (extension.size() <= 1)
+            return QStringLiteral("ﾌｧｲﾙ");
+        return UCase(extension.mid(1)) + QStringLiteral(" ﾌｧｲﾙ");
+    }
+
+    QLocale m_locale;
+    QString m_language;
+};
+
+} // namespace
+
+QString GetFileTypeName(const QString& name) { return CellTexts().typeName(name); }
+
+QString SizeText(qint64 bytes) { return CellTexts().size(bytes); }
+
+QString FileDateText(qint64 modifiedMs) { return CellTexts::fileDate(modifiedMs); }
+
+QString FolderDateText(qint64 modifiedMs) { return CellTexts().folderDate(modifiedMs); }
 
 void SortNames(QStringList& names)
 {
@@ -117,6 +151,7 @@ void SortNames(QStringList& names)
 QVector<ContentRow> FolderContentRows(const QString& folder, const QVector<Shell::FolderEntry>& entries)
 {
     const QString base = AddBackslash(folder);
+    CellTexts texts;
     QVector<ContentRow> folders, files;
     for (const Shell::FolderEntry& e : entries) {
         ContentRow row;
@@ -128,14 +163,14 @@ QVector<ContentRow> FolderContentRows(const QString& folder, const QVector<Shell
         if (row.folder) {
             row.size = QStringLiteral("<DIR>");
             row.type = FolderTypeName;
-            row.date = FolderDateText(e.modifiedMs);
+            row.date = texts.folderDate(e.modifiedMs);
             row.attributes = attributeLetters(row.name, e);
             folders.append(row);
         } else {
             if (e.targetType != Shell::EntryType::None) {
-                row.size = SizeText(e.size);
-                row.type = GetFileTypeName(row.name);
-                row.date = FileDateText(e.modifiedMs);
+                row.size = texts.size(e.size);
+                row.type = texts.typeName(row.name);
+                row.date = CellTexts::fileDate(e.modifiedMs);
                 row.attributes = attributeLetters(row.name, e);
             }
             files.append(row);

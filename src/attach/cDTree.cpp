@@ -230,11 +230,13 @@ void cDTree::AddDummyNode(const QString& key)
         dummy->setData(0, PlaceholderRole, true);
 }
 
-std::optional<QVector<cDTree::SubFolder>> cDTree::ListSubFolders(const QString& path, QString* failure) const
+std::optional<QVector<cDTree::SubFolder>> cDTree::ListSubFolders(const QString& path, QString* failure)
 {
-    const std::optional<QVector<Shell::FolderEntry>> entries = Shell::ReadFolder(path, true, failure);
+    std::optional<QVector<Shell::FolderEntry>> entries = Shell::ReadFolder(path, true, failure);
     if (!entries)
         return std::nullopt;
+    m_listedKey = path;
+    m_listed = *entries;
     QStringList names;
     QHash<QString, SubFolder> byName;
     for (const Shell::FolderEntry& e : *entries) {
@@ -332,8 +334,20 @@ void cDTree::Expand(QTreeWidgetItem* Node)
     }
 }
 
+std::optional<QVector<Shell::FolderEntry>> cDTree::TakeListing(const QString& key)
+{
+    std::optional<QVector<Shell::FolderEntry>> taken;
+    if (!m_listedKey.isEmpty() && m_listedKey == key)
+        taken = std::move(m_listed);
+    m_listedKey.clear();
+    m_listed.clear();
+    return taken;
+}
+
 void cDTree::NodeClick(QTreeWidgetItem* Node)
 {
+    m_listedKey.clear();
+    m_listed.clear();
     const QString key = KeyOf(Node);
     if (key.isEmpty())
         return;

@@ -10,6 +10,8 @@
 // entire-network node "ﾈｯﾄﾜｰｸ全体". A folder whose key is a root of the tree is not listed under its
 // parent again.
 #include "attach/DriveRoots.h"
+#include "core/ImageList.h"
+#include "platform/Shell.h"
 
 #include <QHash>
 #include <QIcon>
@@ -21,7 +23,6 @@
 #include <functional>
 #include <optional>
 
-class ImageList;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -99,6 +100,10 @@ public:
     // reason, when a folder on the way cannot be listed or has no node; the current path then stays.
     bool setPath(const QString& strNewPath, QString* failure = nullptr);
 
+    // The entries of a folder (key with its final "/") that the last click listed for the tree, once:
+    // the file list then shows them without reading the folder again.
+    std::optional<QVector<Shell::FolderEntry>> TakeListing(const QString& key);
+
     // A long path shortened for display: /a/bb/ccc/file.txt gives /.../ccc/file.txt; unchanged when that
     // is not shorter.
     static QString OmitPathName(const QString& strLongPathName);
@@ -129,7 +134,7 @@ private:
     void AddDriveNode(const TalveskB::DriveRoot& root);
     void AddDummyNode(const QString& key);
     bool AddFolderNodes(const QString& key, QString* failure);
-    std::optional<QVector<SubFolder>> ListSubFolders(const QString& path, QString* failure) const;
+    std::optional<QVector<SubFolder>> ListSubFolders(const QString& path, QString* failure);
     void AddDummyIfSubFolders(const QString& key, bool holdsFolder);
     static QString GetLongPath(const QString& path);
 
@@ -148,6 +153,8 @@ private:
     QSet<QString> m_rootKeys;
     QStringList m_remoteNames; // computers added during the current enumeration
     std::function<void(const QString&)> m_rootCollapsed;
+    QString m_listedKey;
+    QVector<Shell::FolderEntry> m_listed;
 };
 
 namespace TalveskB {

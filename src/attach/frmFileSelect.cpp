@@ -30,6 +30,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStyledItemDelegate>
 #include <QToolBar>
 #include <QTreeWidget>
 
@@ -48,6 +49,23 @@ struct Column {
     bool right;
 };
 
+// Right-aligns the cells of the columns that the window's lists align right, without a setting per cell.
+class ColumnAlignment : public QStyledItemDelegate {
+public:
+    ColumnAlignment(QObject* parent, QList<int> rightColumns) : QStyledItemDelegate(parent), m_right(rightColumns) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (m_right.contains(index.column()))
+            option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
+    }
+
+private:
+    QList<int> m_right;
+};
+
 QTreeWidget* makeList(QWidget* parent, const char* name, std::initializer_list<Column> columns)
 {
     auto* list = new QTreeWidget(parent);
@@ -57,9 +75,14 @@ QTreeWidget* makeList(QWidget* parent, const char* name, std::initializer_list<C
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setColumnCount(int(columns.size()));
     QStringList captions;
-    for (const Column& c : columns)
+    QList<int> right;
+    for (const Column& c : columns) {
+        if (c.right)
+            right << int(captions.size());
         captions << QString::fromUtf8(c.caption);
+    }
     list->setHeaderLabels(captions);
+    list->setItemDelegate(new ColumnAlignment(list, right));
     int i = 0;
     for (const Column& c : columns) {
         if (c.width == 0)
