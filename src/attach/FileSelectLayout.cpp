@@ -104,32 +104,32 @@ void Arrange(State& s, int W, int H, int T, int S)
     r[Command2] = {W - 2 * ButtonWidth - 120, T + P + 200, ButtonWidth, ButtonHeight};
 }
 
-PixelRange LeftBarRange(const State& s, const Screen& screen)
+namespace {
+
+// A bar's range over its frame g: frameLeft is what the left edge adds to the window's left (the left
+// frame counts from the window's edge), margin what the right end keeps free.
+PixelRange barRange(const Rect& g, int frameLeft, int margin, int barWidth, const Screen& screen)
 {
-    const Rect& g = s.r[picLeftFrame];
     const double X = screen.twipsPerPixelX, Y = screen.twipsPerPixelY;
     PixelRange range;
     range.top = wholeDivide(screen.windowTop + screen.windowHeight, Y) - wholeDivide(g.height, Y) -
                 wholeDivide(screen.toolbarHeight, Y) - 30;
     range.bottom = range.top + pixels(g.height, Y);
-    range.left = wholeDivide(g.width + screen.windowLeft, X) + 32 - wholeDivide(g.width, X);
-    range.right =
-        std::max(range.left, range.left + pixels(g.width, X) - 64 - wholeDivide(LeftBarWidth, X));
+    range.left = wholeDivide(frameLeft + screen.windowLeft + g.width, X) + 32 - wholeDivide(g.width, X);
+    range.right = std::max(range.left, range.left + pixels(g.width, X) - margin - wholeDivide(barWidth, X));
     return range;
+}
+
+} // namespace
+
+PixelRange LeftBarRange(const State& s, const Screen& screen)
+{
+    return barRange(s.r[picLeftFrame], 0, 64, LeftBarWidth, screen);
 }
 
 PixelRange RightBarRange(const State& s, const Screen& screen)
 {
-    const Rect& g = s.r[picRightFrame];
-    const double X = screen.twipsPerPixelX, Y = screen.twipsPerPixelY;
-    PixelRange range;
-    range.top = wholeDivide(screen.windowTop + screen.windowHeight, Y) - wholeDivide(g.height, Y) -
-                wholeDivide(screen.toolbarHeight, Y) - 30;
-    range.bottom = range.top + pixels(g.height, Y);
-    range.left = wholeDivide(g.left + screen.windowLeft + g.width, X) + 32 - wholeDivide(g.width, X);
-    range.right =
-        std::max(range.left, range.left + pixels(g.width, X) - 105 - wholeDivide(RightBarWidth, X));
-    return range;
+    return barRange(s.r[picRightFrame], s.r[picRightFrame].left, 105, RightBarWidth, screen);
 }
 
 int LeftBarPosition(const State& s, const Screen& screen, int cursorX)

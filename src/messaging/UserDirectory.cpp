@@ -4,6 +4,7 @@
 #include "core/ListHelpers.h"
 #include "core/TalveskB.h"
 #include "core/TextHelpers.h"
+#include "core/WaitCursor.h"
 #include "messaging/Datagram.h"
 #include "platform/Twips.h"
 #include "platform/Yield.h"
@@ -109,14 +110,6 @@ LoginInfo splitLoginInfo(const QString& info)
     r.folder = rest.mid(second + 1);
     return r;
 }
-
-class WaitCursor {
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 } // namespace
 
