@@ -1,7 +1,7 @@
 #pragma once
 // Helpers shared by the benchmark programs: a network and UTS namespace of the bench's own, plain UDP
-// sockets on loopback addresses, the settings file of a running copy, started programs, and a reporter
-// that keeps the medians for the ratios printed at the end.
+// sockets on loopback addresses, the settings file of a running copy, started programs, a reporter
+// that keeps the medians for the ratios printed at the end, and Japanese sample text with iconv(3).
 #include "platform/AnsiCodec.h"
 
 #include <QByteArray>
@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
+#include <iconv.h>
 #include <net/if.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -25,6 +26,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <string>
@@ -245,5 +247,85 @@ public:
         return it == medians.end() ? 0.0 : it->second;
     }
 };
+
+// Mixed kanji, kana, half-width kana, ASCII and CR LF, chosen by a fixed linear congruential generator,
+// until the text holds at least `characters` characters. jisOnly leaves out the words that ISO-2022-JP and
+// EUC-JP cannot hold as JIS X 0208 (half-width katakana, NEC row 13), drawing the same sequence otherwise.
+inline QString MixedJapaneseText(qsizetype characters, bool jisOnly = false)
+{
+    struct Word {
+        const char* text;
+        bool jis;
+    };
+    static const Word words[] = {
+        {"ただいま席をはずしております", true},
+        {"会議", true},
+        {"資料", true},
+        {"確認", true},
+        {"送信", true},
+        {"受信", true},
+        {"添付ファイル", true},
+        {"連絡", true},
+        {"お願いします", true},
+        {"本日", true},
+        {"午後", true},
+        {"東京", true},
+        {"大阪", true},
+        {"予定", true},
+        {"変更", true},
+        {"表示", true},
+        {"能力", true},
+        {"構成", true},
+        {"は", true},
+        {"が", true},
+        {"を", true},
+        {"に", true},
+        {"です", true},
+        {"ました", true},
+        {"ください", true},
+        {"メッセージ", true},
+        {"サーバー", true},
+        {"ｱﾄﾞﾚｽ", false},
+        {"ﾃﾞｰﾀ", false},
+        {"OK", true},
+        {"PC-0123", true},
+        {"192.168.0.1", true},
+        {"\\\\SERVER\\share", true},
+        {"2024/04/01", true},
+        {"、", true},
+        {"。", true},
+        {"（至急）", true},
+        {"①", false},
+        {"ＭＳ Ｐゴシック", true},
+        {" ", true},
+        {"\r\n", true},
+        {"\r\n", true},
+        {"Talvesk", true},
+        {"よろしくお願いいたします。", true},
+    };
+    constexpr int wordCount = int(sizeof words / sizeof words[0]);
+    QString text;
+    std::uint32_t state = 932;
+    while (text.size() < characters) {
+        state = state * 1664525u + 1013904223u;
+        const Word& word = words[(state >> 16) % wordCount];
+        if (word.jis || !jisOnly)
+            text += QString::fromUtf8(word.text);
+    }
+    return text;
+}
+
+// Converts the whole input with cd into out, whose size is an upper bound, and closes the shift state;
+// returns the bytes written, or -1 when iconv refuses the input.
+inline qsizetype IconvInto(iconv_t cd, const char* in, size_t inSize, char* out, size_t outSize)
+{
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char* inPtr = const_cast<char*>(in);
+    char* outPtr = out;
+    if (iconv(cd, &inPtr, &inSize, &outPtr, &outSize) == size_t(-1) ||
+        iconv(cd, nullptr, nullptr, &outPtr, &outSize) == size_t(-1))
+        return -1;
+    return outPtr - out;
+}
 
 } // namespace BenchSupport

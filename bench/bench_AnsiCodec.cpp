@@ -1,6 +1,7 @@
 // AnsiCodec beside glibc's iconv CP932 on the same few megabytes of Japanese text. Both sides convert between
 // CP932 bytes and UTF-16 (the QString form) and allocate their output per run, so the times compare the
 // conversions themselves. After the runs the ratios of our time to iconv's are printed.
+#include "BenchSupport.h"
 #include "platform/AnsiCodec.h"
 
 #include <benchmark/benchmark.h>
@@ -17,68 +18,9 @@
 
 namespace {
 
-// Mixed kanji, kana, half-width kana, ASCII and CR LF, chosen by a fixed linear congruential generator.
-QString sampleText()
-{
-    static const char* const words[] = {
-        "ただいま席をはずしております",
-        "会議",
-        "資料",
-        "確認",
-        "送信",
-        "受信",
-        "添付ファイル",
-        "連絡",
-        "お願いします",
-        "本日",
-        "午後",
-        "東京",
-        "大阪",
-        "予定",
-        "変更",
-        "表示",
-        "能力",
-        "構成",
-        "は",
-        "が",
-        "を",
-        "に",
-        "です",
-        "ました",
-        "ください",
-        "メッセージ",
-        "サーバー",
-        "ｱﾄﾞﾚｽ",
-        "ﾃﾞｰﾀ",
-        "OK",
-        "PC-0123",
-        "192.168.0.1",
-        "\\\\SERVER\\share",
-        "2024/04/01",
-        "、",
-        "。",
-        "（至急）",
-        "①",
-        "ＭＳ Ｐゴシック",
-        " ",
-        "\r\n",
-        "\r\n",
-        "Talvesk",
-        "よろしくお願いいたします。",
-    };
-    constexpr int wordCount = int(sizeof words / sizeof words[0]);
-    QString text;
-    std::uint32_t state = 932;
-    while (text.size() < 2'000'000) {
-        state = state * 1664525u + 1013904223u;
-        text += QString::fromUtf8(words[(state >> 16) % wordCount]);
-    }
-    return text;
-}
-
 const QString& text()
 {
-    static const QString instance = sampleText();
+    static const QString instance = BenchSupport::MixedJapaneseText(2'000'000);
     return instance;
 }
 
@@ -86,17 +28,6 @@ const QByteArray& bytes()
 {
     static const QByteArray instance = AnsiCodec::encode(text());
     return instance;
-}
-
-// Converts the whole input with cd into out, whose size is an upper bound; returns the bytes written.
-qsizetype convert(iconv_t cd, const char* in, size_t inSize, char* out, size_t outSize)
-{
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    char* inPtr = const_cast<char*>(in);
-    char* outPtr = out;
-    if (iconv(cd, &inPtr, &inSize, &outPtr, &outSize) == size_t(-1))
-        return -1;
-    return outPtr - out;
 }
 
 void BM_Decode_AnsiCodec(benchmark::State& state)
@@ -119,7 +50,7 @@ void BM_Decode_Iconv(benchmark::State& state)
     }
     for (auto _ : state) {
         QString out(in.size(), Qt::Uninitialized);
-        const qsizetype written = convert(cd, in.constData(), size_t(in.size()),
+        const qsizetype written = BenchSupport::IconvInto(cd, in.constData(), size_t(in.size()),
                                           reinterpret_cast<char*>(out.data()), size_t(out.size()) * 2);
         if (written < 0) {
             state.SkipWithError("iconv refused the input");
@@ -152,7 +83,7 @@ void BM_Encode_Iconv(benchmark::State& state)
     }
     for (auto _ : state) {
         QByteArray out(in.size() * 2, Qt::Uninitialized);
-        const qsizetype written = convert(cd, reinterpret_cast<const char*>(in.utf16()),
+        const qsizetype written = BenchSupport::IconvInto(cd, reinterpret_cast<const char*>(in.utf16()),
                                           size_t(in.size()) * 2, out.data(), size_t(out.size()));
         if (written < 0) {
             state.SkipWithError("iconv refused the input");
@@ -178,11 +109,11 @@ bool outputsAgree()
     bool agree = toText != reinterpret_cast<iconv_t>(-1) && toBytes != reinterpret_cast<iconv_t>(-1);
     if (agree) {
         QString decoded(bytes().size(), Qt::Uninitialized);
-        const qsizetype n = convert(toText, bytes().constData(), size_t(bytes().size()),
+        const qsizetype n = BenchSupport::IconvInto(toText, bytes().constData(), size_t(bytes().size()),
                                     reinterpret_cast<char*>(decoded.data()), size_t(decoded.size()) * 2);
         decoded.truncate(n < 0 ? 0 : n / 2);
         QByteArray encoded(text().size() * 2, Qt::Uninitialized);
-        const qsizetype m = convert(toBytes, reinterpret_cast<const char*>(text().utf16()),
+        const qsizetype m = BenchSupport::IconvInto(toBytes, reinterpret_cast<const char*>(text().utf16()),
                                     size_t(text().size()) * 2, encoded.data(), size_t(encoded.size()));
         encoded.truncate(m < 0 ? 0 : m);
         agree = decoded == AnsiCodec::decode(bytes()) && decoded == text() && encoded == bytes();

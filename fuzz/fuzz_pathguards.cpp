@@ -1,7 +1,7 @@
 // libFuzzer target: the guards that decide whether a name from outside names something in a folder of
-// the own: the attachment names of a received message, the queue-folder names, the path helpers and the
-// mapping of network folders. An accepted name joined to its folder stays in that folder and holds no NUL
-// or control character.
+// the own: the attachment names of a received message, the queue-folder names, the path helpers, the
+// mapping of network folders and the drop folders taken from the network. An accepted name joined to its
+// folder stays in that folder and holds no NUL or control character.
 #include "core/PathHelpers.h"
 #include "messaging/AttachQueue.h"
 #include "platform/AnsiCodec.h"
@@ -11,7 +11,6 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
-#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
@@ -132,13 +131,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const QString host = NetworkPath::ToHostPath(text);
         if (!NetworkPath::IsNetworkPath(text)) {
             check(host == text);
+            check(!NetworkPath::IsNetworkFolder(text));
         } else {
             const QString root = NetworkPath::NetworkRoot();
             check(host.startsWith(root + u'/'));
             check(host.size() >= text.size() - 2);
-            QStringList segments = text.mid(2).split(QRegularExpression(QStringLiteral("[/\\\\]")));
+            // Split by hand: a regular expression refuses text that is not valid UTF-16.
+            QStringList segments = QString(text.mid(2)).replace(u'\\', u'/').split(u'/');
             if (!segments.contains(QStringLiteral("..")))
                 check(inside(host, root));
+            // A drop folder taken from the network stays in the share it names.
+            if (NetworkPath::IsNetworkFolder(text)) {
+                check(segments.size() >= 2 && !segments[0].isEmpty() && !segments[1].isEmpty());
+                check(inside(host, root + u'/' + segments[0] + u'/' + segments[1]));
+            }
             check(host.contains(QChar(u'\0')) == text.contains(QChar(u'\0')));
         }
     }

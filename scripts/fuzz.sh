@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang into build-fuzz/ and runs every fuzz/fuzz_* program for a
-# bounded time: the first argument, in seconds per target (default 30). Fails when a target reports a
-# crash, a leak, a slow input or running out of memory; its reproducer lands in build-fuzz/artifacts/.
+# bounded time: the first argument, in seconds per target (default 30), starting from the target's seeds
+# where it has some. Fails when a target reports a crash, a leak, a slow input or running out of memory;
+# its reproducer lands in build-fuzz/artifacts/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-30}"
@@ -29,11 +30,16 @@ for source in fuzz/fuzz_*.cpp; do
   name="$(basename "$source" .cpp)"
   program="$build/$name"
   corpus="$(mktemp -d)"
+  # Seeds are read, never written: new inputs go to the first folder only.
+  seeds=()
+  case "$name" in
+  fuzz_settings) seeds=(tests/data/settings) ;;
+  esac
   echo "fuzz: $name for $seconds s"
   # -max_total_time ends the run; the outer timeout only catches a target that ignores it.
   if timeout --kill-after=10 "$((seconds + 120))" "$program" -seed=1 -max_total_time="$seconds" \
     -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$build/artifacts/$name-" \
-    "$corpus"; then
+    "$corpus" "${seeds[@]}"; then
     passed=$((passed + 1))
   else
     echo "fuzz: $name FAILED (exit $?)"

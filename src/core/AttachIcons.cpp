@@ -3,6 +3,7 @@
 #include "core/ImageList.h"
 #include "core/TextHelpers.h"
 #include "platform/FileIcons.h"
+#include "platform/NetworkPath.h"
 #include "platform/Sound.h"
 
 #include <QApplication>
@@ -123,6 +124,8 @@ void InitAttachList(QWidget* form)
     if (!form)
         return;
     auto* list = form->findChild<QTreeWidget*>(QStringLiteral("lvwAddFile"));
+    if (!list)
+        list = form->findChild<QTreeWidget*>(QStringLiteral("lstView"));
     const auto* base = form->findChild<ImageList*>(QStringLiteral("ImgList"));
     auto* small = form->findChild<ImageList*>(QStringLiteral("ImgListDummy"));
     auto* large = form->findChild<ImageList*>(QStringLiteral("ImgListLargeDummy"));
@@ -160,7 +163,7 @@ QString GetIconKey(QWidget* form, int attributes, const QString& path, const QSt
     if (!small || !large)
         return QStringLiteral("Leaf");
 
-    const QIcon icon = FileIcons::IconForFile(path);
+    const QIcon icon = FileIcons::IconForFile(NetworkPath::ToHostPath(path));
     const QPixmap smallPicture = drawIcon(icon, SmallSize);
     const QPixmap largePicture = drawIcon(icon, LargeSize);
     if (smallPicture.isNull() || largePicture.isNull())

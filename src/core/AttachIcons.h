@@ -2,7 +2,8 @@
 // File icons for the windows' file lists, and wave playback.
 //
 // A form that lists files carries these children, found by objectName:
-//  - "lvwAddFile"        QTreeWidget, its attachment list (only InitAttachList uses it);
+//  - "lvwAddFile"        QTreeWidget, its attachment list, or "lstView", the archive window's member list
+//                        (only InitAttachList uses them);
 //  - "ImgList"           ImageList with the base pictures "Closed", "Leaf" and "Archive" (BasePicture);
 //  - "ImgListDummy"      ImageList, the small icon cache (16 x 16);
 //  - "ImgListLargeDummy" ImageList, the large icon cache (32 x 32).
@@ -21,12 +22,13 @@ namespace TalveskB {
 // a null icon for any other key. Windows fill their ImgList with these.
 QIcon BasePicture(const QString& key);
 
-// Empties the form's lvwAddFile and resets both caches to exactly "Closed", "Leaf" and "Archive" from
+// Empties the form's lvwAddFile (else its lstView) and resets both caches to exactly "Closed", "Leaf" and "Archive" from
 // ImgList. Each step stands alone: a missing child only skips its own steps.
 void InitAttachList(QWidget* form);
 
 // The key of a file's icon in the form's caches. attributes: only the folder bit (16) counts. path: the
-// file's full host path, or an archive member's name alone; extension: GetExtension of the name.
+// file's full path (a network folder text is looked at through its host path), or an archive member's
+// name alone; extension: GetExtension of the name.
 // A folder gives "Closed"; a file gives "k" and its extension in upper case, shared by all files of
 // that extension; program, icon and cursor files (.EXE, .ICO, .CUR, .ANI) get an image pair of their
 // own, keyed "k", the extension and its position ("k.EXE4"). "Archive" or "Leaf" when no icon can be had

@@ -116,13 +116,23 @@ void SettleOwnIdentity(const QString& systemComputerName, const QString& systemU
     const bool matches =
         !IsBlank(own.ComputerName) && Trim(own.IPAddress) == socketIp && own.ComputerName == computer;
     if (!matches) {
+        // The own rows are the entries that hold entry 0's computer name, the stored one or the new one;
+        // a peer in entry 1 (the own row was deleted) keeps its entry and the own row goes in before it.
+        QList<int> ownRows;
+        for (int i = 1; i <= UserUBound(); ++i) {
+            const QString& name = UserEntries[i].ComputerName;
+            if ((!IsBlank(own.ComputerName) && ComputerNameMatches(name, own.ComputerName)) ||
+                ComputerNameMatches(name, computer))
+                ownRows.append(i);
+        }
         own.ComputerName = computer;
         own.UserName = systemUserName;
         own.IPAddress = socketIp;
         own.LocalPort = PortFromIPAddress(socketIp);
-        if (UserUBound() < 1)
-            UserEntries.resize(2);
-        UserEntries[1] = UserEntries[0];
+        if (ownRows.isEmpty())
+            UserEntries.insert(1, UserEntry(own));
+        for (int i : ownRows)
+            UserEntries[i] = UserEntries[0];
     }
     if (UserUBound() == 0) {
         UserEntries.resize(2);

@@ -4,6 +4,7 @@
 
 #include "core/TalveskB.h"
 #include "core/TextHelpers.h"
+#include "platform/AnsiCodec.h"
 #include "platform/Profile.h"
 #include "platform/ProgramFolder.h"
 
@@ -12,6 +13,7 @@
 #include <QRandomGenerator>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <optional>
 
@@ -117,12 +119,20 @@ QString readIni(const Profile& profile, const QString& section, const QString& k
     return LTrim(profile.read(section, key));
 }
 
-void writeIni(Profile& profile, const QString& section, const QString& key, const QString& value)
+// Writes a value so that it reads back as it is written (StoredValue); a quoted value keeps the blanks
+// inside its quotes and loses only what its read drops.
+void writeIni(Profile& profile, const QString& section, const QString& key, const QString& value,
+              bool quoted = false)
 {
-    if (IsBlank(value))
+    if (quoted) {
+        profile.write(section, key, u'"' + LTrim(AnsiCodec::cutText(value, Profile::MaxValueBytes)) + u'"');
+        return;
+    }
+    const QString stored = StoredValue(value);
+    if (stored.isEmpty())
         profile.remove(section, key);
     else
-        profile.write(section, key, value);
+        profile.write(section, key, stored);
 }
 
 QString defaultText(const SettingKey& k)
@@ -215,6 +225,22 @@ QString IniPath() { return ProgramFolder::path() + QStringLiteral("/Talvesk.INI"
 
 QString ReadIni(const QString& section, const QString& key) { return readIni(loadProfile(), section, key); }
 
+QString StoredValue(const QString& value)
+{
+    QString v = AnsiCodec::cutText(value, Profile::MaxValueBytes);
+    for (;;) {
+        qsizetype b = 0, e = v.size();
+        while (b < e && (v[b] == u' ' || v[b] == u'\t'))
+            ++b;
+        while (e > b && (v[e - 1] == u' ' || v[e - 1] == u'\t'))
+            --e;
+        if (e - b >= 2 && v[b] == u'"' && v[e - 1] == u'"')
+            v = v.mid(b + 1, e - b - 2);
+        else
+            return v.mid(b, e - b);
+    }
+}
+
 void WriteIni(const QString& section, const QString& key, const QString& value)
 {
     const QString path = IniPath();
@@ -233,7 +259,12 @@ void WriteIni(const QString& section, const QString& key, const QString& value)
 
 void LoadSettings()
 {
-    const Profile profile = loadProfile();
+    QString why;
+    std::optional<Profile> loaded = Profile::load(IniPath(), &why);
+    if (!loaded) // a damaged file: the defaults, and the file is left for the user to look at
+        std::fprintf(stderr, "talvesk: %s: %s; the settings are the defaults and the file is left as it is\n",
+                     qPrintable(IniPath()), qPrintable(why));
+    const Profile profile = loaded.value_or(Profile());
     for (const SettingKey& k : kKeys) {
         const QString value = readIni(profile, k.section.toString(), k.key.toString());
         switch (k.rule) {
@@ -271,6 +302,16 @@ void LoadSettings()
     }
 }
 
+void ResetSettings()
+{
+    for (const SettingKey& k : kKeys) {
+        if (k.number)
+            *k.number = k.numberDefault;
+        else
+            *k.text = defaultText(k);
+    }
+}
+
 bool SaveSettings()
 {
     const QString path = IniPath();
@@ -288,7 +329,7 @@ bool SaveSettings()
 
     int n = 0;
     for (const UserEntry& e : UserEntries) {
-        if (IsBlank(e.ComputerName))
+        if (StoredValue(e.ComputerName).isEmpty()) // the load would end at it
             continue;
         const QString key = entryKey(n++);
         writeIni(profile, kUserName, key, e.UserName);
@@ -299,10 +340,8 @@ bool SaveSettings()
     }
 
     for (const SettingKey& k : kKeys) {
-        QString value = k.number ? QString::number(*k.number) : *k.text;
-        if (k.quoted)
-            value = u'"' + value + u'"';
-        writeIni(profile, k.section.toString(), k.key.toString(), value);
+        const QString value = k.number ? QString::number(*k.number) : *k.text;
+        writeIni(profile, k.section.toString(), k.key.toString(), value, k.quoted);
     }
 
     ProgramFolder::ensure();

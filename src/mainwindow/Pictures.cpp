@@ -244,7 +244,17 @@ Draw toolbarDraw(const QString& key)
             p.drawLine(QPointF(12.5, 0.5), QPointF(12.5, 6.5));
             p.drawLine(QPointF(9.5, 3.5), QPointF(15.5, 3.5));
         };
-    if (key == QLatin1String("Trush"))
+    if (key == QLatin1String("Open"))
+        return [](QPainter& p) {
+            folder(p);
+            arrow(p, QPointF(6, 11), QPointF(13, 4), QColor(30, 120, 220));
+        };
+    if (key == QLatin1String("UnPack"))
+        return [](QPainter& p) {
+            imageDraw(QStringLiteral("Archive"))(p);
+            arrow(p, QPointF(12, 1), QPointF(12, 9), QColor(30, 150, 60));
+        };
+    if (key == QLatin1String("Trush") || key == QLatin1String("Trash"))
         return [](QPainter& p) {
             p.setPen(pen(QColor(70, 70, 70)));
             p.setBrush(QColor(170, 170, 180));

@@ -9,7 +9,8 @@ namespace Pictures {
 
 // "Leaf", "User", "NormalIcon", "RecvIcon", "Archive", "Closed", "Tel", "NoUser", "Fuzai".
 QStringList ImageKeys();
-// "Exit", "Send", ... "Help", in toolbar order.
+// "Exit", "Send", ... "Help", in toolbar order. ToolbarImage also draws "Open", "UnPack" and "Trash" (the
+// archive window's buttons).
 QStringList ToolbarKeys();
 // A null icon for an unknown key.
 QIcon Image(const QString& key);

@@ -275,42 +275,15 @@ void mnuFileCopy_Click(frmServer* form)
     // in nevertheless copies nothing.
     if (!form || locked(form))
         return;
-    const QString text = ReceivedText(form);
-    if (IsBlank(text))
-        return;
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    clipboard->clear();
-    // The desktop's text has LF line ends.
-    clipboard->setText(ToWidgetText(text));
+    CopyReceivedText(ReceivedText(form));
 }
 
 void mnuFilePrint_Click(frmServer* form)
 {
     if (!form)
         return;
-    if (locked(form)) {
-        critical(LockedPrintText);
-        return;
-    }
-    if (IsBlank(ReceivedText(form))) {
-        warning(NothingToPrintText);
-        return;
-    }
-    QPointer<frmServer> self(form);
-    if (MsgBox::show(PrintQuestionText, MsgBox::vbOKCancel + MsgBox::vbQuestion) != MsgBox::vbOK)
-        return;
-    if (!self)
-        return;
-    // A message that arrived while the question was open may have locked the pane.
-    if (locked(form)) {
-        critical(LockedPrintText);
-        return;
-    }
-    const std::unique_ptr<QPrinter> printer =
-        receivedPaneHooks().printer ? receivedPaneHooks().printer() : systemDefaultPrinter();
-    if (!printer)
-        return;
-    PrintReceivedText(form, *printer);
+    PrintReceivedCommand(
+        form, [form] { return locked(form); }, [form] { return ReceivedText(form); }, form->font());
 }
 
 void mnuFileRecvEdit_Click(frmServer* form)
@@ -415,16 +388,13 @@ QString IndentLines(const QString& text, int blanks)
     return out;
 }
 
-void PrintReceivedText(frmServer* form, QPrinter& printer)
+void PrintReceivedText(const QString& received, const QFont& indentFont, QPrinter& printer)
 {
-    if (!form)
-        return;
     const QFont font = StoredPrinterFont(QFont());
-    const double blankTwips = QFontMetricsF(form->font()).horizontalAdvance(u' ') * Twips::perPixelX();
+    const double blankTwips = QFontMetricsF(indentFont).horizontalAdvance(u' ') * Twips::perPixelX();
     const int blanks = MarginBlankCount(int(std::nearbyint(blankTwips)));
-    const QString text = IndentLines(ReceivedText(form), blanks);
+    const QString text = IndentLines(received, blanks);
 
-    QPointer<frmServer> self(form);
     {
         QPainter painter;
         if (painter.begin(&printer)) {
@@ -449,8 +419,47 @@ void PrintReceivedText(frmServer* form, QPrinter& printer)
             painter.end();
         }
     }
-    if (self)
-        Yield();
+    Yield();
+}
+
+void PrintReceivedCommand(QWidget* owner, const std::function<bool()>& locked,
+                          const std::function<QString()>& text, const QFont& indentFont)
+{
+    if (locked()) {
+        critical(LockedPrintText);
+        return;
+    }
+    if (IsBlank(text())) {
+        warning(NothingToPrintText);
+        return;
+    }
+    QPointer<QWidget> self(owner);
+    if (MsgBox::show(PrintQuestionText, MsgBox::vbOKCancel + MsgBox::vbQuestion) != MsgBox::vbOK)
+        return;
+    if (!self)
+        return;
+    // A message that arrived while the question was open may have locked the text.
+    if (locked()) {
+        critical(LockedPrintText);
+        return;
+    }
+    if (const std::unique_ptr<QPrinter> printer = DefaultPrinter())
+        PrintReceivedText(text(), indentFont, *printer);
+}
+
+std::unique_ptr<QPrinter> DefaultPrinter()
+{
+    return receivedPaneHooks().printer ? receivedPaneHooks().printer() : systemDefaultPrinter();
+}
+
+void CopyReceivedText(const QString& text)
+{
+    if (IsBlank(text))
+        return;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    // The desktop's text has LF line ends.
+    clipboard->setText(ToWidgetText(text));
 }
 
 // ---------------------------------------------------------------- fonts

@@ -67,9 +67,20 @@ int MarginBlankCount(int blankWidthTwips);
 // The text with `blanks` blanks before each line (lines end with CR LF; a last line without it gets the
 // blanks when it is not empty).
 QString IndentLines(const QString& text, int blanks);
-// Prints the pane's text on the printer: stored font, 1 cm from the top, the left margin in blanks, no
-// wrapping; a full page goes on on the next. A printer that cannot be opened prints nothing.
-void PrintReceivedText(frmServer* form, QPrinter& printer);
+// Prints the received text on the printer: stored font, 1 cm from the top, the left margin in blanks as
+// wide as indentFont's, no wrapping; a full page goes on on the next. A printer that cannot be opened
+// prints nothing. Yields after the text and after the document.
+void PrintReceivedText(const QString& received, const QFont& indentFont, QPrinter& printer);
+// The print command of a received text, the main pane's or a received-message window's: refused while
+// locked, a warning for a blank text, the question, then the text on the default printer with the margin
+// of indentFont. The lock and the text are read again after the question, which lets messages in; an
+// owner gone by then prints nothing.
+void PrintReceivedCommand(QWidget* owner, const std::function<bool()>& locked,
+                          const std::function<QString()>& text, const QFont& indentFont);
+// The default printer through the hook; nullptr when there is none.
+std::unique_ptr<QPrinter> DefaultPrinter();
+// A received text, with LF line ends, to the clipboard; a blank text leaves the clipboard as it is.
+void CopyReceivedText(const QString& text);
 
 // ---- Fonts ----
 // A settings text as a whole number, as the font dialog and the printer take sizes: a half goes to the

@@ -52,6 +52,9 @@ Restored Parse(const QByteArray& bytes, bool (*isFile)(const QString& path))
             r.sendText += line + QStringLiteral("\r\n");
         }
     }
+    // The line end that the write puts after the text is not part of it.
+    if (r.sendText.endsWith(QLatin1String("\r\n")))
+        r.sendText.chop(2);
     return r;
 }
 

@@ -18,7 +18,7 @@ QString Path();
 QByteArray Compose(const QString& sendText, const QStringList& rows);
 
 struct Restored {
-    QString sendText;        // every text line followed by CR LF
+    QString sendText;        // the text lines joined by CR LF, as the write was given them
     QStringList attachments; // the attachment lines that name an existing file, in file order
 };
 // Splits the file's bytes; an attachment line is kept only when isFile(path) is true.

@@ -1,6 +1,8 @@
 #include "mainwindow/frmServer.h"
 
+#include "archive/ShowArchiveViews.h"
 #include "attach/FileSelect.h"
+
 #include "core/AttachIcons.h"
 #include "core/ImageList.h"
 #include "core/ListHelpers.h"
@@ -808,7 +810,8 @@ void frmServer::Shutdown()
     if (!self)
         return;
     // The received-files, archive and attachment selection windows are unloaded here while they exist;
-    // their unloading stores their placement, and the archive window's empties the folder Temp.
+    // their unloading stores their placement, and the archive window's clears what it put in Temp.
+    UnloadArchiveView();
     UnloadFileSelect();
     RemoveTrayIcon();
     if (WindowPlacement::GetState(this) != State::Minimized) {

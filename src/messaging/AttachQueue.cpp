@@ -53,16 +53,18 @@ void SendPendingFiles(QTreeWidget* lst)
         const QString dropFolder = row->text(LstCol::AddFolderName);
         if (!IsQueueFolderName(name))
             continue;
-        const QStringList files = Shell::FilesInChildFolder(root, name);
-        if (files.isEmpty() || IsBlank(dropFolder))
+        const QStringList queued = Shell::EntriesInChildFolder(root, name);
+        if (queued.isEmpty() || IsBlank(dropFolder))
             continue;
         if (!Shell::ReadFolder(dropFolder))
             return; // unreachable: this row and the rest wait for the next refresh
         QString sourceList;
-        for (const QString& file : files)
-            sourceList += file + QChar(0);
+        for (const QString& entry : queued)
+            sourceList += entry + QChar(0);
         if (FileOperation(list->window(), Shell::FO_COPY, sourceList, dropFolder) != 0)
             continue;
+        // Delivered whole: what was delivered goes for good, folders with their contents.
+        Shell::FileOperation(Shell::FO_DELETE, queued, QString(), Shell::FOF_NOCONFIRMATION);
         DiscardQueueFolder(name);
     }
 }

@@ -26,9 +26,10 @@ QString QueueFolderPath(const QString& computerName);
 void QueueAttachments(QWidget* owner, const QString& computerName, const QString& sourceList);
 
 // Delivers the queue of every row of the user list, first to last (rows added meanwhile wait): the files
-// directly in the row's queue folder are copied into its drop folder in one copy, and the queue folder is
-// discarded when the copy succeeded. A row with no queued file or a blank drop folder is passed over; a
-// drop folder that cannot be listed ends the delivery for this row and all after it.
+// and folders directly in the row's queue folder (no links) are copied into its drop folder in one copy,
+// folders whole with links inside them copied as links, and the queue folder is removed with everything
+// delivered only when the whole copy succeeded. A row with nothing queued or a blank drop folder is
+// passed over; a drop folder that cannot be listed ends the delivery for this row and all after it.
 void SendPendingFiles(QTreeWidget* lst);
 
 // Deletes every file in the queue folder of a computer-name text and removes the folder when it is then

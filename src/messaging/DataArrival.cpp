@@ -27,6 +27,8 @@
 #include <QHash>
 #include <QPointer>
 
+#include <cstdio>
+
 namespace TalveskB {
 
 namespace {
@@ -98,14 +100,73 @@ void acknowledge(frmServer* form, const ArrivedDatagram& d)
     SendToComputer(form->LstView, *form->tcpServer, d.sender, MarkerOk);
 }
 
+// The delivery notices of one main window, one box at a time: a notice that arrives while a box is open
+// waits and is shown after it closes, so the boxes never nest and the socket never stops for them.
+// Equal notices in a row wait as one text and a count; only a flood of different ones fills the bound,
+// beyond which a notice is dropped (logged once).
+class DeliveryNotices : public QObject {
+public:
+    explicit DeliveryNotices(QObject* parent) : QObject(parent)
+    {
+        setObjectName(QStringLiteral("DeliveryNotices"));
+    }
+
+    static DeliveryNotices* of(frmServer* form)
+    {
+        auto* found = dynamic_cast<DeliveryNotices*>(
+            form->findChild<QObject*>(QStringLiteral("DeliveryNotices"), Qt::FindDirectChildrenOnly));
+        return found ? found : new DeliveryNotices(form);
+    }
+
+    void show(frmServer* form, const QString& text)
+    {
+        if (!m_waiting.isEmpty() && m_waiting.last().text == text) {
+            ++m_waiting.last().count;
+        } else if (m_waiting.size() < MaxWaiting) {
+            m_waiting.append({text, 1});
+        } else if (!m_dropReported) {
+            m_dropReported = true;
+            std::fprintf(stderr, "talvesk: %lld delivery notices are waiting; further ones are dropped\n",
+                         static_cast<long long>(MaxWaiting));
+        }
+        if (m_open)
+            return;
+        m_open = true;
+        const QPointer<DeliveryNotices> self(this);
+        const QPointer<frmServer> window(form);
+        while (!m_waiting.isEmpty()) {
+            const QString next = m_waiting.first().text;
+            if (--m_waiting.first().count == 0)
+                m_waiting.removeFirst();
+            MsgBox::show(next, MsgBox::vbOKCancel + MsgBox::vbInformation);
+            if (!self)
+                return;
+            if (!window || window->ShutdownStarted())
+                m_waiting.clear();
+        }
+        m_open = false;
+    }
+
+    static constexpr qsizetype MaxWaiting = 10000;
+
+private:
+    struct Waiting {
+        QString text;
+        qint64 count;
+    };
+    QList<Waiting> m_waiting;
+    bool m_open = false;
+    bool m_dropReported = false;
+};
+
 void deliveryNotice(frmServer* form, const ArrivedDatagram& d)
 {
     if (SendCheck == QLatin1String("0"))
         return;
     if (form->chkDoho->isChecked() && DohoNoCheck != QLatin1String("0"))
         return;
-    MsgBox::show(QStringLiteral("ﾕｰｻﾞ \"") + Trim(d.senderUser) + QStringLiteral("\" にﾒｯｾｰｼﾞを送信しました"),
-                 MsgBox::vbOKCancel + MsgBox::vbInformation);
+    DeliveryNotices::of(form)->show(form, QStringLiteral("ﾕｰｻﾞ \"") + Trim(d.senderUser) +
+                                              QStringLiteral("\" にﾒｯｾｰｼﾞを送信しました"));
 }
 
 void showOrdinaryMessage(frmServer* form, const ArrivedDatagram& d)

@@ -2,21 +2,25 @@
 
 #include "core/ImageList.h"
 #include "core/ListHelpers.h"
+#include "core/Settings.h"
 #include "core/TalveskB.h"
 #include "core/TextHelpers.h"
 #include "core/WaitCursor.h"
 #include "messaging/Datagram.h"
+#include "platform/NetworkPath.h"
 #include "platform/Twips.h"
 #include "platform/Yield.h"
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QHash>
 #include <QHeaderView>
 #include <QPointer>
 #include <QTreeWidget>
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace TalveskB {
 
@@ -33,6 +37,9 @@ std::function<QWidget*()>& mainFormHook()
 
 // Counts fills; a fill that finds the count changed after a yield has been replaced by a newer one.
 quint64 fillGeneration = 0;
+// While a fill runs: rows that UpdateUser made for entries the fill has not reached yet, by entry index.
+bool filling = false;
+QHash<int, QTreeWidgetItem*> rowsAheadOfFill;
 
 QTreeWidget* userListOf(QWidget* form)
 {
@@ -111,6 +118,30 @@ LoginInfo splitLoginInfo(const QString& info)
     return r;
 }
 
+// A text from the network as it may stand in a log line: control characters become "?".
+QString printable(QString text)
+{
+    for (QChar& c : text)
+        if (c.category() == QChar::Other_Control)
+            c = u'?';
+    return text;
+}
+
+// Logs a drop folder that a datagram announced and that was not taken, once for each station (at most
+// MaxReportedStations of them) of the window's list.
+void reportRefusedFolder(QWidget* form, const QString& computerName, const QString& folder)
+{
+    constexpr char Reported[] = "refusedFolderStations";
+    constexpr qsizetype MaxReportedStations = 100;
+    QStringList reported = form->property(Reported).toStringList();
+    const QString station = UCase(Trim(computerName));
+    if (reported.contains(station) || reported.size() >= MaxReportedStations)
+        return;
+    form->setProperty(Reported, reported << station);
+    std::fprintf(stderr, "talvesk: drop folder \"%s\" from %s is no network folder; not taken\n",
+                 qPrintable(printable(folder)), qPrintable(printable(station)));
+}
+
 } // namespace
 
 void SetMainForm(std::function<QWidget*()> hook) { mainFormHook() = std::move(hook); }
@@ -170,12 +201,30 @@ void FillUserList(QWidget* form)
         }
     } paint{list};
     list->setUpdatesEnabled(false);
+    struct Filling {
+        Filling()
+        {
+            filling = true;
+            rowsAheadOfFill.clear();
+        }
+        ~Filling()
+        {
+            filling = false;
+            rowsAheadOfFill.clear();
+        }
+    } running;
     const int upper = UserUBound();
     for (int i = 1; i <= upper; ++i) {
         // Entries may have been reloaded with fewer elements during a yield.
         if (i > UserUBound())
             break;
-        newRow(list, UserEntries[i], i, images, UserAbsentKey);
+        // A row made during a yield for this entry moves to its place in entry order.
+        QTreeWidgetItem* ahead = rowsAheadOfFill.take(i);
+        const int at = ahead ? list->indexOfTopLevelItem(ahead) : -1;
+        if (at >= 0)
+            list->addTopLevelItem(list->takeTopLevelItem(at));
+        else
+            newRow(list, UserEntries[i], i, images, UserAbsentKey);
         Yield();
         if (!list || generation != fillGeneration)
             return;
@@ -199,16 +248,36 @@ void UpdateUser(QWidget* form, const QString& strComputerName, const QString& st
     LoginInfo info = splitLoginInfo(strLoginInfo);
     if (!strSourceAddress.isEmpty() && Trim(info.address) != Trim(strSourceAddress))
         info = LoginInfo{};
+    // A folder from the network is taken only as a network folder (without the blanks around it, which
+    // would make it a path of this host): any other would point the next attachments at this host's files.
+    if (!strSourceAddress.isEmpty() && !IsBlank(info.folder)) {
+        if (NetworkPath::IsNetworkFolder(Trim(info.folder))) {
+            info.folder = Trim(info.folder);
+        } else {
+            reportRefusedFolder(form, strComputerName, info.folder);
+            info.folder.clear();
+        }
+    }
 
     int highest = 0;
-    bool matched = false;
+    QList<QTreeWidgetItem*> matching;
     const int rows = list->topLevelItemCount();
     for (int r = 0; r < rows; ++r) {
         QTreeWidgetItem* item = list->topLevelItem(r);
         highest = std::max(highest, rowNumber(item));
-        if (!ComputerNameMatches(item->text(LstCol::ComputerName), strComputerName))
+        if (ComputerNameMatches(item->text(LstCol::ComputerName), strComputerName))
+            matching.append(item);
+    }
+    // A station that a running fill has not reached yet has its entries: their rows come now, from them.
+    const bool notFilledYet = matching.isEmpty() && filling;
+    for (int i = 1; notFilledYet && i <= UserUBound(); ++i) {
+        if (!ComputerNameMatches(UserEntries[i].ComputerName, strComputerName) || rowsAheadOfFill.contains(i))
             continue;
-        matched = true;
+        matching.append(newRow(list, UserEntries[i], i, images, UserAbsentKey));
+        rowsAheadOfFill.insert(i, matching.last());
+    }
+    const bool matched = !matching.isEmpty();
+    for (QTreeWidgetItem* item : matching) {
         setRowIcon(item, images, booPresent ? UserPresentKey : UserAbsentKey);
         if (!IsBlank(info.user))
             item->setText(LstCol::UserName, info.user);
@@ -233,7 +302,8 @@ void UpdateUser(QWidget* form, const QString& strComputerName, const QString& st
         }
     }
 
-    if (!matched) {
+    // A name that the settings file would read back empty is not listed: saved, it would end the list.
+    if (!matched && !StoredValue(ProperCase(strComputerName)).isEmpty()) {
         const int n = std::max(highest, UserUBound()) + 1;
         UserEntries.resize(n + 1);
         UserEntry& e = UserEntries[n];

@@ -51,8 +51,10 @@ void FillUserList();
 // strLoginInfo: IP address, user name and drop folder joined by "#" (any part may be missing), or "".
 // strSourceAddress: the source address of the datagram that carried strLoginInfo. When it is not empty
 // and differs from the address the information claims, the information is not taken: the station is
-// only marked (present or absent) as with empty information. Empty means a trusted caller (start-up,
-// the user commands marking the own row present). Yields while it sizes the columns, after all changes.
+// only marked (present or absent) as with empty information; a drop folder in such information is taken
+// only when it is a network folder (NetworkPath::IsNetworkFolder), any other one is logged to stderr once
+// per station and left out. Empty means a trusted caller (start-up, the user commands marking the own
+// row present). Yields while it sizes the columns, after all changes.
 void UpdateUser(QWidget* form, const QString& strComputerName, const QString& strLoginInfo, bool booPresent,
                 const QString& strSourceAddress = QString());
 void UpdateUser(const QString& strComputerName, const QString& strLoginInfo, bool booPresent,

@@ -209,7 +209,8 @@ int frmAppend::entryToWrite(const QString& computer) const
 
 void frmAppend::cmdAppend_Click()
 {
-    if (IsBlank(txtComputer->text()))
+    // Blank, or a name that the settings file would read back empty and so end the user list there.
+    if (StoredValue(txtComputer->text()).isEmpty())
         return;
     txtComputer->setText(ProperCase(txtComputer->text()));
     if (IsBlank(txtIpAddress->text()))

@@ -1,5 +1,7 @@
 #include "platform/ArchiverVersions.h"
 
+#include "platform/SevenZip.h"
+
 #include <archive.h>
 
 namespace ArchiverVersions {
@@ -31,7 +33,7 @@ int16_t libarchiveVersion()
 bool defaultProbe(Library library)
 {
     if (library == Library::Unarj)
-        return false;
+        return !SevenZip::Program().isEmpty();
     struct archive* a = archive_read_new();
     if (!a)
         return false;
@@ -65,7 +67,13 @@ void setProbe(Probe probe) { probeSlot() = std::move(probe); }
 
 int16_t UnlhaGetVersion() { return versionIfReadable(Library::Unlha); }
 int16_t UnZipGetVersion() { return versionIfReadable(Library::UnZip); }
-int16_t UnarjGetVersion() { return versionIfReadable(Library::Unarj); }
+int16_t UnarjGetVersion()
+{
+    const Probe& probe = probeSlot();
+    if (!(probe ? probe(Library::Unarj) : defaultProbe(Library::Unarj)))
+        return 0;
+    return int16_t(SevenZip::Version());
+}
 int16_t CabGetVersion() { return versionIfReadable(Library::Cab); }
 int16_t TarGetVersion() { return versionIfReadable(Library::Tar); }
 int16_t UnrarGetVersion() { return versionIfReadable(Library::Unrar); }

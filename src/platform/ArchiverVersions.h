@@ -1,7 +1,7 @@
 #pragma once
-// Version functions of the archiver libraries, over libarchive. Each returns the version times 100
-// (libarchive's major * 100 + minor) when libarchive reads that library's formats, and 0 when it does not,
-// which the program reads as a missing library. No ARJ reader exists, so UnarjGetVersion gives 0.
+// Version functions of the archiver libraries. Each returns the version times 100, and 0 when the formats
+// cannot be read, which the program reads as a missing library: libarchive's major * 100 + minor for LZH,
+// ZIP, CAB, TAR and RAR; for ARJ the version of the 7-Zip program (SevenZip), which reads it.
 #include <cstdint>
 #include <functional>
 
@@ -19,7 +19,8 @@ int16_t UnrarGetVersion();
 // libarchive's version as major * 100 + minor (3.6.2 gives 306).
 int16_t libarchiveVersion();
 
-// True when the formats of the library can be read. The default asks libarchive.
+// True when the formats of the library can be read. The default asks libarchive (for ARJ: whether the
+// 7-Zip program is on PATH).
 using Probe = std::function<bool(Library)>;
 bool defaultProbe(Library library);
 // Replaces the probe (tests); an empty function restores the default.

@@ -82,11 +82,32 @@ bool isUnder(const QString& path, const QString& folder, QString& rest)
     return true;
 }
 
+// What follows the leading "//" or "\\" of a network-folder text, with "/" for every "\".
+QString bodyOf(const QString& text)
+{
+    QString body = text.mid(2);
+    body.replace(u'\\', u'/');
+    return body;
+}
+
 } // namespace
 
 bool IsNetworkPath(const QString& text)
 {
     return text.startsWith(QLatin1String("//")) || text.startsWith(QLatin1String("\\\\"));
+}
+
+bool IsNetworkFolder(const QString& text)
+{
+    if (!IsNetworkPath(text))
+        return false;
+    const QStringList parts = bodyOf(text).split(u'/');
+    if (parts.size() < 2 || parts[0].isEmpty() || parts[1].isEmpty())
+        return false;
+    for (const QString& part : parts)
+        if (part == QLatin1String(".") || part == QLatin1String(".."))
+            return false;
+    return true;
 }
 
 QString NetworkRoot()
@@ -122,9 +143,7 @@ QString ToHostPath(const QString& text)
 {
     if (!IsNetworkPath(text))
         return text;
-    QString body = text.mid(2);
-    body.replace(u'\\', u'/');
-
+    const QString body = bodyOf(text);
     const qsizetype computerEnd = body.indexOf(u'/');
     if (computerEnd > 0) {
         const QString computer = body.left(computerEnd);

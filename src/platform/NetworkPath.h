@@ -12,6 +12,11 @@ namespace NetworkPath {
 // True for a text that begins with "//" or "\\" (either separator, both characters the same kind).
 bool IsNetworkPath(const QString& text);
 
+// True for a network folder that names a computer and a share and stays inside that share:
+// //COMPUTER/share[/rest] or \\COMPUTER\share[\rest] (either separator after the first two), with no "." or
+// ".." element anywhere.
+bool IsNetworkFolder(const QString& text);
+
 // The host path of a network-folder text; any other text comes back unchanged. In the mapped part "\"
 // becomes "/"; a trailing separator stays.
 QString ToHostPath(const QString& text);

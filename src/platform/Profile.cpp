@@ -6,6 +6,13 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 const QByteArray kCrLf = QByteArrayLiteral("\r\n");
@@ -146,16 +153,56 @@ Profile Profile::parse(const QByteArray& bytes)
     return p;
 }
 
-std::optional<Profile> Profile::load(const QString& path)
+std::optional<Profile> Profile::load(const QString& path, QString* why)
 {
-    QFile f(path);
-    if (!f.exists())
-        return Profile();
-    if (!f.open(QIODevice::ReadOnly))
+    auto failed = [why](const QString& reason) -> std::optional<Profile> {
+        if (why)
+            *why = reason;
         return std::nullopt;
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        return std::nullopt;
+    };
+    auto failedErrno = [&failed](int error) { return failed(QString::fromLocal8Bit(std::strerror(error))); };
+    const QString tooLarge = QStringLiteral("larger than %1 MiB").arg(MaxFileBytes / (1024 * 1024));
+
+    // Non-blocking, so that opening a FIFO does not wait for a writer.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return Profile();
+        return failedErrno(errno);
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return failedErrno(errno);
+    if (!S_ISREG(st.st_mode))
+        return failed(QStringLiteral("not a regular file"));
+    if (st.st_size > MaxFileBytes)
+        return failed(tooLarge);
+
+    // At most one byte more than the bound, in case the file grows while it is read.
+    QByteArray bytes;
+    bytes.resize(qsizetype(st.st_size) + 1);
+    qsizetype got = 0;
+    for (;;) {
+        if (got == bytes.size()) {
+            if (got > MaxFileBytes)
+                return failed(tooLarge);
+            bytes.resize(std::min<qsizetype>(got * 2 + 4096, MaxFileBytes + 1));
+        }
+        const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return failedErrno(errno);
+        if (n == 0)
+            break;
+        got += n;
+    }
+    bytes.truncate(got);
     return parse(bytes);
 }
 

@@ -23,13 +23,16 @@ class Profile {
 public:
     // At most this many bytes of a value are read.
     static constexpr qsizetype MaxValueBytes = 255;
+    // A file larger than this is taken for a damaged one: far above any real settings file.
+    static constexpr qint64 MaxFileBytes = qint64(64) * 1024 * 1024;
 
     Profile() = default;
 
     static Profile parse(const QByteArray& bytes);
-    // The file parsed. A missing file gives an empty profile; one that exists but cannot be read gives
-    // nothing, so that a caller does not overwrite what it could not read.
-    static std::optional<Profile> load(const QString& path);
+    // The file parsed. A missing file gives an empty profile. One that cannot be read, is no regular file
+    // (a FIFO, a device, a folder) or is larger than MaxFileBytes gives nothing, and why in `why`, so that
+    // a caller does not overwrite what it could not read. Never blocks on what the path names.
+    static std::optional<Profile> load(const QString& path, QString* why = nullptr);
 
     QByteArray toBytes() const;
     // Writes the whole text to the file atomically (the old file stays whole on failure); false on failure.

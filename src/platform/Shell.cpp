@@ -848,26 +848,30 @@ bool MakeChildFolder(const QString& parent, const QString& name)
     return IsChildFolder(parent, name);
 }
 
-QStringList FilesInChildFolder(const QString& parent, const QString& name)
+QStringList EntriesInChildFolder(const QString& parent, const QString& name)
 {
-    QStringList files;
+    QStringList entries;
     const int fd = openChildFolder(parent, name);
     if (fd < 0)
-        return files;
+        return entries;
     DIR* dir = ::fdopendir(fd);
     if (!dir) {
         ::close(fd);
-        return files;
+        return entries;
     }
     const QString folder = (parent.endsWith(u'/') ? parent : parent + u'/') + name + u'/';
     while (const dirent* e = ::readdir(dir)) {
+        const QByteArray entry(e->d_name);
+        if (entry == "." || entry == "..")
+            continue;
         struct stat st;
-        if (::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
-            files.append(folder + QFile::decodeName(e->d_name));
+        if (::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)))
+            entries.append(folder + QFile::decodeName(entry));
     }
     ::closedir(dir);
-    files.sort();
-    return files;
+    entries.sort();
+    return entries;
 }
 
 bool DiscardChildFolder(const QString& parent, const QString& name)

@@ -9,6 +9,7 @@
 #include <QWindowStateChangeEvent>
 
 #include <algorithm>
+#include <cmath>
 
 namespace WindowPlacement
 {
@@ -201,6 +202,26 @@ void BringToFront(QWidget* window)
 {
     window->raise();
     window->activateWindow();
+}
+
+std::optional<QRect> StoredRectTwips(const QString& left, const QString& top, const QString& width,
+                                     const QString& height)
+{
+    int values[4] = {};
+    const QString* texts[4] = {&left, &top, &width, &height};
+    for (int i = 0; i < 4; ++i) {
+        QString text = *texts[i];
+        while (text.startsWith(u' '))
+            text.remove(0, 1);
+        while (text.endsWith(u' '))
+            text.chop(1);
+        bool ok = false;
+        const double v = text.toDouble(&ok);
+        if (!ok || !std::isfinite(v) || std::fabs(v) > 1e9)
+            return std::nullopt;
+        values[i] = int(std::nearbyint(v));
+    }
+    return QRect(values[0], values[1], values[2], values[3]);
 }
 
 } // namespace WindowPlacement

@@ -5,6 +5,9 @@
 // and inner rectangles are the same.
 #include <QMargins>
 #include <QRect>
+#include <QString>
+
+#include <optional>
 
 class QWidget;
 
@@ -31,6 +34,11 @@ void SetOuterRect(QWidget* window, const QRect& outerPixels);
 void SetOuterRectTwips(QWidget* window, const QRect& outerTwips);
 // Outer size only; the position stays.
 void SetOuterSizeTwips(QWidget* window, int widthTwips, int heightTwips);
+
+// The rectangle of four stored placement texts (whole twips; blanks around them allowed, a fraction
+// rounded); nullopt when one of them is no number.
+std::optional<QRect> StoredRectTwips(const QString& left, const QString& top, const QString& width,
+                                     const QString& height);
 
 // Raises the window above the others and gives it the input focus.
 void BringToFront(QWidget* window);

@@ -5,12 +5,13 @@
 #include "core/PathHelpers.h"
 #include "core/TalveskB.h"
 #include "core/TextHelpers.h"
+#include "platform/NetworkPath.h"
+#include "platform/Shell.h"
 #include "platform/WindowPlacement.h"
 #include "platform/Yield.h"
 #include "receive/frmReceive.h"
 
 #include <QAction>
-#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QToolBar>
@@ -37,6 +38,20 @@ void AddAttachmentRow(frmReceive* w, const QString& path, const QString& key)
     item->setIcon(0, large && large->contains(key) ? large->icon(key) : w->ImgList->icon(key));
     item->setData(0, Qt::UserRole, key);
     w->lvwAddFile->addTopLevelItem(item);
+}
+
+// The icon of an attachment row. Only a path in the own drop folder is looked at, through its host path;
+// once the folder has not answered in time (lookAtFiles turns false), and for a name without a drop
+// folder, the name is known by its extension alone.
+QString AttachmentIconKey(frmReceive* w, const QString& path, const QString& name, bool& lookAtFiles)
+{
+    if (lookAtFiles) {
+        const Shell::Probe probe = Shell::ProbePath(NetworkPath::ToHostPath(path));
+        if (probe.isFolder)
+            return QStringLiteral("Closed");
+        lookAtFiles = probe.answered;
+    }
+    return GetIconKey(w, 6, lookAtFiles ? path : QString(), GetExtension(name));
 }
 
 } // namespace
@@ -67,14 +82,14 @@ void ShowReceivedMessage(QWidget* window, const QString& displayText, const QStr
     const bool withAttachments = !IsBlank(attachmentField);
     if (withAttachments) {
         const QString folder = UserEntries.isEmpty() ? QString() : UserEntries[0].AddFolderName;
+        const bool inDropFolder = !IsBlank(folder);
+        bool lookAtFiles = inDropFolder;
         const QStringList names = attachmentField.split(u',');
         for (const QString& name : names) {
             if (!IsPlainFileName(name))
                 continue;
-            const QString path = folder + name;
-            const QString key = QFileInfo(path).isDir() ? QStringLiteral("Closed")
-                                                        : GetIconKey(w, 6, path, GetExtension(name));
-            AddAttachmentRow(w, path, key);
+            const QString path = inDropFolder ? AddBackslash(folder) + name : name;
+            AddAttachmentRow(w, path, AttachmentIconKey(w, path, name, lookAtFiles));
             Yield();
             if (!w)
                 return;

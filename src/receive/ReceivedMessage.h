@@ -18,6 +18,8 @@ QWidget* NewReceiveWindow();
 // Fills and shows one new received-message window with its slot number. The window keeps the slot number
 // from here on. sender: the computer name of the message's sender, whose user-list rows the window's
 // reply ticks; the data-arrival handler passes it (an empty text leaves the window's sender as it is).
+// Each attachment row is the own drop folder, a separator and the name; with a blank drop folder it is
+// the name alone, and no row looks at the file system.
 // Yields after each attachment row and at its end, so further messages may fill other windows meanwhile.
 void ShowReceivedMessage(QWidget* window, const QString& displayText, const QString& attachmentField,
                          int slot, const QString& sender = QString());

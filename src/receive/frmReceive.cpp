@@ -19,6 +19,7 @@
 #include "platform/WindowPlacement.h"
 #include "platform/Yield.h"
 #include "receive/ReceivedMessage.h"
+#include "receive/clsConvert.h"
 
 #include <QAction>
 #include <QApplication>
@@ -48,6 +49,7 @@ const QString WindowFontName = QStringLiteral("ＭＳ Ｐゴシック");
 constexpr double MaxFontSize = 1638;
 
 const QString LockedReplyText = QStringLiteral("ﾊﾟｽﾜｰﾄﾞにより保護されていますので返信できません");
+const QString LockedClearText = QStringLiteral("ﾊﾟｽﾜｰﾄﾞにより保護されていますのでｸﾘｱできません");
 const QString LockedFontText = QStringLiteral("ﾊﾟｽﾜｰﾄﾞにより保護されていますのでﾌｫﾝﾄの変更はできません");
 const QString NoDropFolderText = QStringLiteral("添付ﾌｧｲﾙ受信用ﾌｫﾙﾀﾞが指定されていません");
 const QString ClearQuestionText = QStringLiteral("受信ﾒｯｾｰｼﾞをｸﾘｱしますか");
@@ -183,8 +185,20 @@ void frmReceive::buildMenus()
     mnuPopUpMenu->menuAction()->setVisible(false);
 
     connect(mnuFileSend, &QAction::triggered, this, &frmReceive::cmdSend_Click);
+    connect(mnuFileClear, &QAction::triggered, this, &frmReceive::mnuFileClear_Click);
+    connect(mnuFileCopy, &QAction::triggered, this, &frmReceive::mnuFileCopy_Click);
+    connect(mnuFilePrint, &QAction::triggered, this, &frmReceive::mnuFilePrint_Click);
     connect(mnuFileEnd, &QAction::triggered, this, &frmReceive::cmdEnd_Click);
     connect(mnuOptionFont, &QAction::triggered, this, &frmReceive::mnuOptionFont_Click);
+    connect(mnuToolBack, &QAction::triggered, this, &frmReceive::mnuToolBack_Click);
+    const std::pair<QAction*, int> conversions[] = {
+        {mnuToolJisToSJis, clsConvert::JisToSJisMode},       {mnuToolJisToEuc, clsConvert::JisToEucMode},
+        {mnuToolSJisToJis, clsConvert::SJisToJisMode},       {mnuToolSJisToEuc, clsConvert::SJisToEucMode},
+        {mnuToolEucToJis, clsConvert::EucToJisMode},         {mnuToolEucToSJis, clsConvert::EucToSJisMode},
+        {mnuToolBase64ToSJis, clsConvert::Base64ToSJisMode},
+    };
+    for (const auto& [action, mode] : conversions)
+        connect(action, &QAction::triggered, this, [this, mode = mode] { mnuToolConvert_Click(mode); });
 }
 
 void frmReceive::buildToolbar()
@@ -531,6 +545,12 @@ void frmReceive::tolBar_ButtonClick(const QString& key)
 {
     if (key == QLatin1String("Exit")) {
         cmdEnd_Click();
+    } else if (key == QLatin1String("Clear")) {
+        mnuFileClear_Click();
+    } else if (key == QLatin1String("Copy")) {
+        mnuFileCopy_Click();
+    } else if (key == QLatin1String("Print")) {
+        mnuFilePrint_Click();
     } else if (key == QLatin1String("Reverce")) {
         if (UserEntries.isEmpty() || IsBlank(UserEntries[0].AddFolderName)) {
             MsgBox::show(NoDropFolderText, MsgBox::vbExclamation);
@@ -649,4 +669,47 @@ void frmReceive::mnuOptionFont_Click()
         txtReceive->setFont(StoredFont(txtReceive->font(), false));
     if (frmServer* main = Existing<frmServer>())
         ApplyFont(main, false);
+}
+
+void frmReceive::mnuFileClear_Click()
+{
+    if (Locked()) {
+        MsgBox::show(LockedClearText, MsgBox::vbCritical);
+        return;
+    }
+    SetText(QString());
+    SetReceivedText(Existing<frmServer>(), QString());
+    ClearArrivalNotice(true);
+    InitAttachList(this);
+    RecvAddFileWidth = CollapsedPaneWidth;
+    Form_Resize();
+}
+
+void frmReceive::mnuFileCopy_Click()
+{
+    // Offered only while the text is shown.
+    if (!Locked())
+        CopyReceivedText(m_text);
+}
+
+void frmReceive::mnuFilePrint_Click()
+{
+    // The margin is as wide as blanks of the window's own font, not of the text box's.
+    PrintReceivedCommand(
+        this, [this] { return Locked(); }, [this] { return m_text; }, font());
+}
+
+// ---------------------------------------------------------------- Tools
+
+void frmReceive::mnuToolBack_Click()
+{
+    if (!IsBlank(RestoreText))
+        SetText(RestoreText);
+}
+
+void frmReceive::mnuToolConvert_Click(int intConversionMode)
+{
+    // The window's own text (CR LF kept), hidden or not; the lock stays as it is.
+    const clsConvert convert;
+    SetText(convert.KanjiConv(m_text, intConversionMode, 0));
 }

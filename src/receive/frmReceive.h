@@ -95,8 +95,19 @@ public:
     void tolBar_ButtonClick(const QString& key);
     // Unlock through the password prompt (toolbar "Password").
     void Unlock();
+    // Clear command ("受信ﾒｯｾｰｼﾞｸﾘｱ(&L)", toolbar "Clear"): this window's text and attachment list and
+    // the main window's received pane emptied, the arrival notice ended; the window stays open.
+    void mnuFileClear_Click();
+    // Copy command (toolbar "Copy"): the text on the clipboard.
+    void mnuFileCopy_Click();
+    // Print command ("印刷(&P)", toolbar "Print"): the text on the default printer after a question.
+    void mnuFilePrint_Click();
     // Font command ("ﾌｫﾝﾄ(&F)...", toolbar "Font").
     void mnuOptionFont_Click();
+    // Restore command ("元に戻す(&M)"): RestoreText back, unless it is blank.
+    void mnuToolBack_Click();
+    // The conversion commands of "解読(&K)...": the whole text through clsConvert in a mode of its own.
+    void mnuToolConvert_Click(int intConversionMode);
     // Splitter drag: the buttons held and the pointer's x in twips from PicLine's left edge.
     void PicLine_MouseMove(Qt::MouseButtons buttons, double x);
 

@@ -2,6 +2,8 @@
 #include "core/ImageList.h"
 #include "platform/FileIcons.h"
 #include "platform/Sound.h"
+#include "support/ScopedHook.h"
+#include "support/ScopedNetwork.h"
 #include "support/TestEnv.h"
 
 #include <QStringList>
@@ -34,6 +36,10 @@ protected:
     ImageList* large = new ImageList("ImgListLargeDummy", &form);
     QTemporaryDir dir;
     QStringList asked;
+    ScopedHook source{FileIcons::SetSource, [this](const QString& path) {
+                          asked << path;
+                          return FileIcons::DesktopIcon(path);
+                      }};
 
     void SetUp() override
     {
@@ -41,13 +47,8 @@ protected:
         list->setObjectName("lvwAddFile");
         for (const QString& key : BaseKeys)
             base->add(key, BasePicture(key));
-        FileIcons::SetSource([this](const QString& path) {
-            asked << path;
-            return FileIcons::DesktopIcon(path);
-        });
         InitAttachList(&form);
     }
-    void TearDown() override { FileIcons::SetSource({}); }
 
     QString file(const QString& name)
     {
@@ -158,6 +159,18 @@ TEST_F(AttachForm, IconFileShowsItsOwnPicture)
     EXPECT_EQ(QColor(shown.pixel(8, 8)), QColor(Qt::red));
 }
 
+TEST_F(AttachForm, NetworkFolderTextsAreAskedAtTheirHostPath)
+{
+    ScopedProgramFolder folder;
+    ScopedNetwork net;
+    const QString share = net.addShare("PC1", "drop");
+    ASSERT_TRUE(writeFileBytes(share + "/a.txt", "a"));
+    ASSERT_TRUE(writeFileBytes(share + "/p.exe", "p"));
+    EXPECT_EQ(key("//PC1/drop/a.txt", ".txt"), "k.TXT");
+    EXPECT_EQ(key("\\\\PC1\\drop\\p.exe", ".exe"), "k.EXE5");
+    EXPECT_EQ(asked, QStringList({share + "/a.txt", share + "/p.exe"}));
+}
+
 TEST_F(AttachForm, FileWithoutIconIsLeafUnlessItsExtensionIsCached)
 {
     // Archive members: names that are no file on disk.
@@ -199,15 +212,14 @@ struct SoundRecorder {
     QList<bool> async;
     int beeps = 0;
     explicit SoundRecorder(bool playable = true)
-    {
-        Sound::SetBackend({[this, playable](const QString& path, bool a) {
-                               played << path;
-                               async << a;
-                               return playable;
-                           },
-                           [this] { ++beeps; }});
-    }
-    ~SoundRecorder() { Sound::SetBackend({}); }
+        : backend(Sound::SetBackend, {[this, playable](const QString& path, bool a) {
+                                          played << path;
+                                          async << a;
+                                          return playable;
+                                      },
+                                      [this] { ++beeps; }})
+    {}
+    ScopedHook backend;
 };
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "core/ListHelpers.h"
 #include "platform/Yield.h"
+#include "support/ScopedHook.h"
 
 #include <QHeaderView>
 #include <QImage>
@@ -22,15 +23,16 @@ namespace {
 class YieldCounter {
 public:
     explicit YieldCounter(std::function<void()> action = {})
-    {
-        SetYieldHook([this, action] {
-            ++count;
-            if (action)
-                action();
-        });
-    }
-    ~YieldCounter() { SetYieldHook({}); }
+        : m_hook(SetYieldHook, [this, action] {
+              ++count;
+              if (action)
+                  action();
+          })
+    {}
     int count = 0;
+
+private:
+    ScopedHook m_hook;
 };
 
 constexpr int NarrowWidth = 5;

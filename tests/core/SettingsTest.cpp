@@ -10,7 +10,11 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <fcntl.h>
+#include <functional>
+#include <future>
 #include <sys/fsuid.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -72,6 +76,29 @@ TEST_F(SettingsTest, NoFileGivesTheDefaultsAndOneEntry)
     ASSERT_TRUE(SaveSettings());
     EXPECT_EQ(iniFile(), fixture("defaults.ini"));
     EXPECT_EQ(QDir(folder.programFolder()).entryList(QDir::Files), QStringList{"Talvesk.INI"});
+}
+
+TEST_F(SettingsTest, ResetGivesEveryDefaultAndKeepsTheEntries)
+{
+    // Every key of the default file with another value.
+    QByteArray changed;
+    for (QByteArray line : fixture("defaults.ini").split('\n')) {
+        if (const qsizetype eq = line.indexOf('='); eq > 0)
+            line = line.left(eq + 1) + "7\r";
+        changed += line + '\n';
+    }
+    loadFrom(AnsiCodec::decode(changed.chopped(1)) + "[ComputerName]\r\n000=Mypc\r\n");
+    ASSERT_EQ(FrameWidth, 7);
+    ASSERT_EQ(NoStayText, "7");
+
+    ResetSettings();
+    EXPECT_EQ(DefaultFolder, folder.programFolder() + "/");
+    EXPECT_EQ(UserEntries.value(0).ComputerName, "Mypc");
+    DefaultFolder = "/home/taro/.local/share/Talvesk/";
+    UserEntries = QVector<UserEntry>(1);
+    ASSERT_TRUE(QFile::remove(IniPath()));
+    ASSERT_TRUE(SaveSettings());
+    EXPECT_EQ(iniFile(), fixture("defaults.ini"));
 }
 
 TEST_F(SettingsTest, SaveCompactsTheUserSections)
@@ -281,6 +308,39 @@ TEST_F(SettingsTest, LongValuesAreCutOnACharacterBoundary)
         << "the next save writes the cut value";
 }
 
+TEST_F(SettingsTest, SavedValuesReadBackTheSame)
+{
+    // Loaded and saved, then loaded and saved again: the second save writes the same bytes.
+    const QByteArray x254(254, 'x');
+    const struct {
+        const char* name;
+        QByteArray ini;
+    } cases[] = {
+        {"a cut that leaves a blank, in the stored form", fixture("cut-value.ini")},
+        {"a cut that leaves a tab", "[Option]\r\nNoStay=" + x254 + "\tyy\r\n"},
+        {"a cut that leaves a closing quote", "[Option]\r\nNoStay=\"" + x254.left(253) + "\"zz\r\n"},
+        {"a cut quoted prefix", "[Option]\r\nQuoteString=\"" + QByteArray(300, 'q') + " \"\r\n"},
+        {"blanks inside quotes of a key written bare", "[View]\r\nMainTop=\"5 \"\r\n"},
+        {"a tab inside quotes", "[Option]\r\nNoStay=\"\ta\"\r\n"},
+        {"quotes inside quotes", "[ComputerName]\r\n000=\"\"Pc\"\"\r\n001=\" Pc2 \"\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeIniFile(c.ini);
+        LoadSettings();
+        ASSERT_TRUE(SaveSettings());
+        const QByteArray saved = iniFile();
+        const QVector<UserEntry> entries = UserEntries;
+        const QString prefix = QuoteString;
+        ResetSharedState();
+        LoadSettings();
+        ASSERT_TRUE(SaveSettings());
+        EXPECT_EQ(iniFile(), saved);
+        EXPECT_EQ(UserEntries.size(), entries.size());
+        EXPECT_EQ(QuoteString, prefix);
+    }
+}
+
 TEST_F(SettingsTest, EmptiedValuesAreRemovedAndComeBackAsDefaults)
 {
     LoadSettings();
@@ -327,6 +387,28 @@ TEST_F(SettingsTest, UserEntryEdgeCases)
         << bytes.left(120).toStdString();
     LoadSettings();
     EXPECT_EQ(UserEntries.size(), 2);
+}
+
+// A computer name that would read back empty ends the user list at the next load, so it is never stored.
+TEST_F(SettingsTest, EveryEntryWithANameThatReadsBackSurvivesASaveAndALoad)
+{
+    LoadSettings();
+    const char* const names[] = {"Mypc",     "Mypc",  "",      " ",      "\t",      "a", "\"\"",
+                                 "\" \t \"", "\"b\"", " lead", "trail ", "\t c \t", "z"};
+    UserEntries.clear();
+    for (const char* name : names)
+        UserEntries.append({name, "u", "", "", ""});
+    ASSERT_TRUE(SaveSettings());
+    LoadSettings();
+    QStringList loaded;
+    for (const UserEntry& e : UserEntries)
+        loaded << e.ComputerName;
+    EXPECT_EQ(loaded, (QStringList{"Mypc", "Mypc", "a", "b", "lead", "trail", "c", "z"}));
+    ASSERT_TRUE(SaveSettings());
+    const QByteArray saved = iniFile();
+    LoadSettings();
+    ASSERT_TRUE(SaveSettings());
+    EXPECT_EQ(iniFile(), saved);
 }
 
 TEST_F(SettingsTest, EntryKeysGrowPastThreeDigits)
@@ -485,6 +567,51 @@ TEST_F(SettingsTest, UnreadableFileIsNeverReplaced)
     WriteIni("Option", "Log", "1");
     EXPECT_TRUE(QFileInfo(IniPath()).isDir());
     EXPECT_EQ(readFileBytes(IniPath() + "/keep"), "x");
+}
+
+// A settings file that is no regular file, or far larger than any real one, is a damaged file: the load
+// neither blocks nor reads it, says so on stderr and gives the defaults; no save touches it.
+TEST_F(SettingsTest, AFileThatIsNoRegularFileIsNeitherReadNorReplaced)
+{
+    const QString path = IniPath();
+    const struct {
+        const char* name;
+        std::function<bool()> make;
+    } cases[] = {
+        {"a FIFO", [&] { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }},
+        {"a link to /dev/zero", [&] { return QFile::link("/dev/zero", path); }},
+        {"a folder", [&] { return QDir().mkpath(path); }},
+        {"a file above the bound",
+         [&] {
+             QFile f(path);
+             return f.open(QIODevice::WriteOnly) && f.write("[Option]\r\nLogin=0\r\n") > 0 &&
+                    f.resize(qint64(65) * 1024 * 1024);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.make());
+        const QStringList before = folderListing(folder.programFolder());
+        Login = "0";
+        ::testing::internal::CaptureStderr();
+        auto load = std::async(std::launch::async, [] { LoadSettings(); });
+        if (load.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            // Let a read that blocks on the FIFO go on, so the test can end.
+            ::close(::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK));
+            load.wait();
+            ::testing::internal::GetCapturedStderr();
+            ADD_FAILURE() << "the load blocks";
+        } else {
+            const std::string said = ::testing::internal::GetCapturedStderr();
+            EXPECT_NE(said.find(path.toStdString()), std::string::npos) << said;
+        }
+        EXPECT_EQ(Login, "1") << "the defaults";
+        EXPECT_EQ(UserEntries.size(), 1);
+        EXPECT_FALSE(SaveSettings());
+        WriteIni("Option", "Log", "1");
+        EXPECT_EQ(folderListing(folder.programFolder()), before) << "the file is left as it is";
+        ASSERT_TRUE(QFileInfo(path).isDir() ? QDir(path).removeRecursively() : QFile::remove(path));
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "support/FakeMsgBox.h"
 #include "support/FakeShell.h"
 #include "support/ScopedDesktop.h"
+#include "support/ScopedHook.h"
 #include "support/ScopedNetwork.h"
 #include "support/TestEnv.h"
 
@@ -188,12 +189,7 @@ struct ListWindow {
 
 class FileOps : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ResetSharedState();
-        ProgramFolder::ensure();
-    }
-    void TearDown() override { ResetSharedState(); }
+    void SetUp() override { ProgramFolder::ensure(); }
     QString path(const QString& rel) const { return m_dir.path() + u'/' + rel; }
 
     ScopedProgramFolder m_folder;
@@ -279,7 +275,7 @@ TEST_F(FileOps, OnlyTheRowsWorkedOnAreRemoved)
     ListWindow w("lvwAddFile", {path("a.txt"), path("b.txt")});
     w.select({1});
     // While the question is open the user selects the other row too.
-    Shell::SetAskHook([&](Shell::Question, const QStringList&) {
+    const ScopedHook ask(Shell::SetAskHook, [&](Shell::Question, const QStringList&) {
         w.select({2});
         return true;
     });
@@ -298,7 +294,7 @@ TEST_F(FileOps, BrowseForFolderOnTheDesktopUsesTheFolderPicker)
     QWidget* seenOwner = nullptr;
     QString seenTitle;
     QString answer = QStringLiteral("/home/u/target");
-    Shell::SetFolderPicker([&](QWidget* o, const QString& title) {
+    const ScopedHook folderPicker(Shell::SetFolderPicker, [&](QWidget* o, const QString& title) {
         seenOwner = o;
         seenTitle = title;
         return answer;
@@ -308,7 +304,6 @@ TEST_F(FileOps, BrowseForFolderOnTheDesktopUsesTheFolderPicker)
     EXPECT_EQ(seenTitle, "ﾌｫﾙﾀﾞを選択して下さい");
     answer.clear();
     EXPECT_EQ(BrowseForFolder(&owner, CSIDL_DESKTOP, "t", 1), "");
-    Shell::SetFolderPicker({});
 }
 
 namespace {

@@ -8,12 +8,13 @@
 #include "platform/SingleInstance.h"
 #include "platform/SystemIdentity.h"
 #include "platform/Twips.h"
+#include "support/FontFaces.h"
+#include "support/ScopedHook.h"
 #include "support/TestEnv.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QFontInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QPointer>
@@ -21,12 +22,6 @@
 #include <gtest/gtest.h>
 
 using namespace TalveskB;
-
-namespace {
-struct ProbeGuard {
-    ~ProbeGuard() { ArchiverVersions::setProbe({}); }
-};
-} // namespace
 
 TEST(StartUp, VersionTextHasTwoDecimals)
 {
@@ -41,9 +36,8 @@ TEST(StartUp, VersionTextHasTwoDecimals)
 
 TEST(StartUp, ArchiverVersionTextsWithOneLibraryMissing)
 {
-    ProbeGuard guard;
     UnrarVersion = QStringLiteral("9.99"); // left from before: the texts start empty
-    ArchiverVersions::setProbe([](ArchiverVersions::Library l) {
+    const ScopedHook probe(ArchiverVersions::setProbe, [](ArchiverVersions::Library l) {
         return l != ArchiverVersions::Library::Unrar && ArchiverVersions::defaultProbe(l);
     });
     ReadArchiverVersions();
@@ -53,7 +47,7 @@ TEST(StartUp, ArchiverVersionTextsWithOneLibraryMissing)
     EXPECT_EQ(UnZipVersion, expected);
     EXPECT_EQ(CabVersion, expected);
     EXPECT_EQ(TarVersion, expected);
-    EXPECT_EQ(UnarjVersion, QString()) << "no ARJ reader";
+    EXPECT_EQ(UnarjVersion, VersionText(ArchiverVersions::UnarjGetVersion())) << "the 7-Zip program's";
     EXPECT_EQ(UnrarVersion, QString());
 }
 
@@ -64,12 +58,10 @@ TEST(StartUp, SplashLogoIsReadAsItsLeadingNumber)
         bool splash;
     } cases[] = {{"1", false},  {"0", true},    {"", true},   {"abc", true},
                  {"2x", false}, {"0.5", false}, {" 1", false}};
-    const QString saved = SplashLogo;
     for (const auto& c : cases) {
         SplashLogo = QString::fromLatin1(c.value);
         EXPECT_EQ(SplashWanted(), c.splash) << '"' << c.value << '"';
     }
-    SplashLogo = saved;
 }
 
 TEST(StartUp, SecondCopyEndsBeforeTouchingTheFolders)
@@ -78,9 +70,10 @@ TEST(StartUp, SecondCopyEndsBeforeTouchingTheFolders)
     SplashLogo = QStringLiteral("1");
     ASSERT_TRUE(writeFileBytes(folder.programFolder() + QStringLiteral("/Talvesk.INI"),
                                "[Option]\r\nSplashLogo=1\r\nLogin=0\r\n"));
-    SystemIdentity::SetHooks({[] { return QStringLiteral("startup-pc"); },
-                              [] { return QStringLiteral("taro"); }, [] { return QString(); },
-                              [] { return QStringList(); }});
+    const ScopedHook identity(SystemIdentity::SetHooks,
+                              {[] { return QStringLiteral("startup-pc"); },
+                               [] { return QStringLiteral("taro"); }, [] { return QString(); },
+                               [] { return QStringList(); }});
     SingleInstance first;
     ASSERT_TRUE(StartUp(first));
     EXPECT_TRUE(first.held());
@@ -100,7 +93,6 @@ TEST(StartUp, SecondCopyEndsBeforeTouchingTheFolders)
     EXPECT_FALSE(QFileInfo::exists(send)) << "the second copy made the folder Send";
     EXPECT_TRUE(UnZipVersion.isEmpty()) << "the second copy went on with start-up";
     delete Existing<frmServer>();
-    SystemIdentity::SetHooks({});
 }
 
 TEST(StartUp, SendFolderIsNotReplacedByAFileOfThatName)
@@ -175,6 +167,11 @@ TEST_F(SplashWindow, TwoEmbossedLines)
         {"lblEdition", 615, 555, "for Windows98/NT4.0    Ver1.3.4", "Times New Roman", 12,
          QApplication::palette().color(QPalette::WindowText)},
     };
+    // The lines fit their frame in the metric-compatible faces only.
+    ASSERT_TRUE(label("lblProduct") && label("lblEdition"));
+    ASSERT_TRUE(ResolvesTo(label("lblProduct")->font(), QStringLiteral("IPAPMincho"), "fonts-ipafont"));
+    ASSERT_TRUE(
+        ResolvesTo(label("lblEdition")->font(), QStringLiteral("Liberation Serif"), "fonts-liberation2"));
     auto* frame = splash->findChild<QFrame*>(QStringLiteral("fraLogo"));
     ASSERT_NE(frame, nullptr);
     QLabel* previous = nullptr;
@@ -200,7 +197,6 @@ TEST_F(SplashWindow, TwoEmbossedLines)
         }
         previous = l;
     }
-    EXPECT_EQ(QFontInfo(label("lblProduct")->font()).family(), QStringLiteral("IPAPMincho"));
     // The boxes of the lines overlap: a filled one would hide part of the other line.
     for (const char* name : {"lblProductLight", "lblProduct", "lblEditionLight", "lblEdition"})
         EXPECT_FALSE(label(name)->autoFillBackground()) << name;

@@ -443,7 +443,8 @@ TEST(Robustness, HostileStartNotices)
     ASSERT_TRUE(s.start(options("0") + users("")));
 
     // A new station whose computer name holds LF and whose user name and folder hold CR and LF.
-    ASSERT_TRUE(s.send(wire("u\nser", "NEW\nPC", "TARO", " ", "##LOGIN ##192.0.2.12#us\r\ner#fo\rld\ner")));
+    ASSERT_TRUE(
+        s.send(wire("u\nser", "NEW\nPC", "TARO", " ", "##LOGIN ##192.0.2.12#us\r\ner#\\\\NEW\\fo\rld\ner")));
     EXPECT_TRUE(s.awaitReply(LoginAnswer, WaitMs)) << "the new station got no answer";
     // HANAKO sends from 192.0.2.12 but claims another address, or JIRO's address, name and folder.
     ASSERT_TRUE(s.send(fromPeer("##LOGIN ##192.0.2.99#evil#\\\\EVIL\\share")));
@@ -468,7 +469,7 @@ TEST(Robustness, HostileStartNotices)
     const QByteArray marker = "=?CP932?B?";
     EXPECT_EQ(value("COMPUTERNAME", "004"), marker + QByteArray("New\npc").toBase64() + "?=");
     EXPECT_EQ(value("USERNAME", "004"), marker + QByteArray("us\r\ner").toBase64() + "?=");
-    EXPECT_EQ(value("ADDFOLDERNAME", "004"), marker + QByteArray("fo\rld\ner").toBase64() + "?=");
+    EXPECT_EQ(value("ADDFOLDERNAME", "004"), marker + QByteArray("\\\\NEW\\fo\rld\ner").toBase64() + "?=");
     EXPECT_EQ(value("IPADDRESS", "004"), "192.0.2.12");
     for (const char* section : {"USERNAME", "COMPUTERNAME", "IPADDRESS", "LOCALPORT", "ADDFOLDERNAME"})
         EXPECT_FALSE(ini.value(section).contains("005")) << section;

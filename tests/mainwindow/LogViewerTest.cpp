@@ -7,6 +7,7 @@
 #include "platform/ProgramFolder.h"
 #include "support/FakeDialogs.h"
 #include "support/FakeMsgBox.h"
+#include "support/FixedClock.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,13 +60,9 @@ protected:
     {
         MainWindowTest::SetUp();
         ProgramFolder::ensure();
-        Clock::setFixed(QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
     }
-    void TearDown() override
-    {
-        Clock::setFixed(QDateTime());
-        MainWindowTest::TearDown();
-    }
+
+    FixedClock clock{QDateTime(QDate(2024, 3, 5), QTime(10, 0))};
 
     QString logFolder() const { return folder.programFolder() + QStringLiteral("/Log"); }
     QString todayPath() const { return logFolder() + QStringLiteral("/20240305.LOG"); }

@@ -7,6 +7,7 @@
 #include "platform/WindowPlacement.h"
 #include "platform/Yield.h"
 #include "support/FakeTray.h"
+#include "support/ScopedHook.h"
 #include "support/TestEnv.h"
 
 #include <QCoreApplication>
@@ -19,14 +20,9 @@ protected:
     void SetUp() override
     {
         using namespace TalveskB;
-        ResetSharedState();
         Login = QStringLiteral("0");
-        ModemCheck = QStringLiteral("0");
         ModemCheckTime = QStringLiteral("60");
-        ComNumber = QStringLiteral("0");
         MainTop = MainLeft = MainWidth = MainHeight = QString();
-        AddFileWidth = 120;
-        PopUpShowing = false;
         TrayIconData = {};
         frmServer::hooks() = {};
         frmServer::hooks().quit = [this] { calls << QStringLiteral("quit"); };
@@ -47,9 +43,6 @@ protected:
     {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         delete window.data();
-        frmServer::hooks() = {};
-        SerialPort::SetCanOpenHook({});
-        TalveskB::MainPlaced = false;
     }
 
     frmServer* open()
@@ -74,6 +67,10 @@ protected:
     // Lets deferred deletions run, so an unloaded window is gone.
     static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
+    ScopedHook hookReset{[] {
+        frmServer::hooks() = {};
+        SerialPort::SetCanOpenHook({});
+    }};
     ScopedProgramFolder folder;
     FakeTray tray;
     QPointer<frmServer> window;

@@ -5,12 +5,13 @@
 #include "mainwindow/TabStrip.h"
 #include "mainwindow/frmPassword.h"
 #include "messaging/UserDirectory.h"
-#include "platform/Fonts.h"
 #include "platform/MsgBox.h"
 #include "platform/Timer.h"
 #include "support/FakeDialogs.h"
 #include "support/FakeMsgBox.h"
 #include "support/FakePasswordPrompt.h"
+#include "support/PrintedPdf.h"
+#include "support/ScopedHook.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -36,16 +37,8 @@ protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        saved = {Password, PasswordUsed, Quote, QuoteString, FontName, FontSize, FontStyle};
-        InstallFontSubstitutions();
         Password = HashPassword(Secret);
         PasswordUsed = QStringLiteral("1");
-        Quote = QStringLiteral("0");
-        QuoteString = QStringLiteral("> ");
-        FontName = QStringLiteral("ＭＳ Ｐゴシック");
-        FontSize = QStringLiteral("9");
-        FontStyle = QStringLiteral("0");
-        DialogOk = false;
         UserEntries[0].AddFolderName = folder.dataHome() + QStringLiteral("/drop/");
         receivedPaneHooks() = {};
         // No test reaches a real printer or the real font dialog.
@@ -60,19 +53,7 @@ protected:
         };
     }
 
-    void TearDown() override
-    {
-        MainWindowTest::TearDown();
-        receivedPaneHooks() = {};
-        Password = saved[0];
-        PasswordUsed = saved[1];
-        Quote = saved[2];
-        QuoteString = saved[3];
-        FontName = saved[4];
-        FontSize = saved[5];
-        FontStyle = saved[6];
-        DialogOk = false;
-    }
+    ScopedHook paneHooks{[] { receivedPaneHooks() = {}; }};
 
     // As the data-arrival handler takes a message into the pane.
     static void arrive(frmServer* w, const QString& text)
@@ -97,7 +78,6 @@ protected:
         EXPECT_EQ(w->mnuFileCopy->isEnabled(), !locked);
     }
 
-    QStringList saved;
     FakeMsgBox boxes;
     FakePasswordPrompt prompt;
     int printers = 0;
@@ -111,16 +91,6 @@ QStringList texts(const FakeMsgBox& boxes)
     for (const FakeMsgBox::Box& b : boxes.boxes())
         t << b.text;
     return t;
-}
-
-int pdfPages(const QByteArray& pdf)
-{
-    // Page objects ("/Type /Page"), not the page tree ("/Type /Pages").
-    int n = 0;
-    for (qsizetype at = pdf.indexOf("/Type /Page"); at >= 0; at = pdf.indexOf("/Type /Page", at + 1))
-        if (pdf.mid(at + 11, 1) != "s")
-            ++n;
-    return n;
 }
 
 } // namespace
@@ -385,7 +355,7 @@ TEST_F(ReceivedPaneTest, PrintsToThePrinterAfterTheQuestion)
     const QByteArray pdf = readFileBytes(pdfPath);
     EXPECT_FALSE(pdf.isEmpty());
     EXPECT_TRUE(pdf.startsWith("%PDF"));
-    EXPECT_EQ(pdfPages(pdf), 1);
+    EXPECT_EQ(PdfPages(pdf), 1);
 }
 
 TEST_F(ReceivedPaneTest, PrintCancelledBlankOrWithoutPrinter)
@@ -444,14 +414,14 @@ TEST_F(ReceivedPaneTest, PrintedTextGoesOnToNewPagesWithoutATrailingEmptyOne)
         lines << QStringLiteral("line %1").arg(i);
     // A page filled to its end, then the line end: one page.
     SetReceivedText(w, lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
-    PrintReceivedText(w, *receivedPaneHooks().printer());
-    EXPECT_EQ(pdfPages(readFileBytes(pdfPath)), 1);
+    PrintReceivedText(ReceivedText(w), w->font(), *receivedPaneHooks().printer());
+    EXPECT_EQ(PdfPages(readFileBytes(pdfPath)), 1);
 
     // One line more starts a second page.
     lines << QStringLiteral("overflow");
     SetReceivedText(w, lines.join(QStringLiteral("\r\n")));
-    PrintReceivedText(w, *receivedPaneHooks().printer());
-    EXPECT_EQ(pdfPages(readFileBytes(pdfPath)), 2);
+    PrintReceivedText(ReceivedText(w), w->font(), *receivedPaneHooks().printer());
+    EXPECT_EQ(PdfPages(readFileBytes(pdfPath)), 2);
 }
 
 TEST_F(ReceivedPaneTest, LeftMarginInBlanks)

@@ -47,13 +47,58 @@ TEST_F(UnsentMessageTest, ShutDownWritesTextAndRowsAndTheNextLoadRestoresThem)
     EXPECT_EQ(readFileBytes(UnsentMessage::Path()), expected);
 
     frmServer* again = open();
-    EXPECT_EQ(again->SendText(), QStringLiteral("こんにちは\r\n~FILE:upper\r\n２行目\r\n"))
-        << "every text line comes back followed by CR LF; other case of the marker stays text";
+    EXPECT_EQ(again->SendText(), QStringLiteral("こんにちは\r\n~FILE:upper\r\n２行目"))
+        << "the text comes back as it was; other case of the marker stays text";
     EXPECT_EQ(rowTexts(again->lvwAddFile), QStringList{existing}) << "only rows of existing files";
     EXPECT_EQ(AddFileWidth, 1215);
     ASSERT_EQ(again->lvwAddFile->selectedItems().size(), 1);
     EXPECT_EQ(again->lvwAddFile->selectedItems().first()->text(0), existing);
     EXPECT_FALSE(QFileInfo::exists(UnsentMessage::Path())) << "the load deletes the file";
+}
+
+TEST_F(UnsentMessageTest, TextAndRowsSurviveEveryRestartUnchanged)
+{
+    const QString file = folder.dataHome() + QStringLiteral("/a.txt");
+    ASSERT_TRUE(writeFileBytes(file, "x"));
+    const struct {
+        const char* name;
+        QString text;
+        QStringList rows;
+        QString textAfter; // what every later start shows
+        QStringList rowsAfter;
+    } cases[] = {
+        {"one line", QStringLiteral("abc"), {}, QStringLiteral("abc"), {}},
+        {"a final line end", QStringLiteral("abc\r\n"), {}, QStringLiteral("abc\r\n"), {}},
+        {"empty lines inside and at the end",
+         QStringLiteral("\r\na\r\n\r\nb\r\n\r\n"),
+         {file},
+         QStringLiteral("\r\na\r\n\r\nb\r\n\r\n"),
+         {file}},
+        {"only a line break", QStringLiteral("\r\n"), {}, QStringLiteral("\r\n"), {}},
+        {"the marker in other case",
+         QStringLiteral("~FILE:x\r\n~File:"),
+         {file},
+         QStringLiteral("~FILE:x\r\n~File:"),
+         {file}},
+        {"empty text", QString(), {}, QString(), {}},
+        {"attachments only: not kept", QString(), {file}, QString(), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        frmServer* w = open();
+        w->SetSendText(c.text);
+        for (const QString& row : c.rows)
+            w->AddFileRow(row, QStringLiteral("Leaf"));
+        for (int start = 1; start <= 3; ++start) {
+            w->mnuEnd_Click();
+            flushDeletes();
+            ASSERT_TRUE(window.isNull());
+            w = open();
+            EXPECT_EQ(w->SendText(), c.textAfter) << "start " << start;
+            EXPECT_EQ(rowTexts(w->lvwAddFile), c.rowsAfter) << "start " << start;
+        }
+        delete w;
+    }
 }
 
 TEST_F(UnsentMessageTest, WhatIsWritten)
@@ -91,7 +136,7 @@ TEST_F(UnsentMessageTest, AttachmentLinesNamingFoldersOrNothingAreDropped)
     ASSERT_TRUE(writeFileBytes(UnsentMessage::Path(), bytes));
 
     frmServer* w = open();
-    EXPECT_EQ(w->SendText(), QStringLiteral("line\r\nlast\r\n"));
+    EXPECT_EQ(w->SendText(), QStringLiteral("line\r\nlast"));
     EXPECT_EQ(rowTexts(w->lvwAddFile), QStringList{file});
 }
 
@@ -107,7 +152,7 @@ TEST_F(UnsentMessageTest, TextOnlyFileKeepsThePaneCollapsed)
 {
     ASSERT_TRUE(writeFileBytes(UnsentMessage::Path(), "\x82\xa0\r\n\r\n"));
     frmServer* w = open();
-    EXPECT_EQ(w->SendText(), QStringLiteral("あ\r\n\r\n"));
+    EXPECT_EQ(w->SendText(), QStringLiteral("あ\r\n"));
     EXPECT_EQ(AddFileWidth, 120);
     EXPECT_FALSE(QFileInfo::exists(UnsentMessage::Path()));
 }

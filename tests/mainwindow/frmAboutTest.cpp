@@ -7,6 +7,7 @@
 #include "platform/Registry.h"
 #include "support/FakeMsgBox.h"
 #include "support/FakeShell.h"
+#include "support/FontFaces.h"
 
 #include <QAction>
 #include <QApplication>
@@ -141,6 +142,7 @@ TEST_F(AboutTest, LayoutTextsAndTheFixedPitchColumn)
     frmAbout about(w);
     const QStringList libraries = {"UNLHA32.DLL : ", "UNZIP32.DLL : ", "UNARJ32.DLL : ",
                                    "CAB32.DLL   : ", "TAR32.DLL   : ", "UNRAR32.DLL : "};
+    ASSERT_TRUE(ResolvesTo(about.lblLibrary[0]->font(), QStringLiteral("IPAGothic"), "fonts-ipafont"));
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(about.lblLibrary[i]->text(), libraries[i]);
         // Fixed pitch: every version starts at the same place, right of its library name.

@@ -13,6 +13,7 @@
 #include "support/FakeDialogs.h"
 #include "support/FakeMsgBox.h"
 #include "support/FakePasswordPrompt.h"
+#include "support/ScopedHook.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -87,9 +88,7 @@ protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        LoadSettings(); // every default, from an empty program folder
         Login = QStringLiteral("0");
-        ModemCheck = QStringLiteral("0");
         ModemCheckTime = QStringLiteral("60");
         UserEntries = {Own, Own, Other};
         frmOption::hooks() = {};
@@ -109,15 +108,15 @@ protected:
     void TearDown() override
     {
         delete dialog.data();
-        frmOption::hooks() = {};
         Release<frmOption>();
-        Sound::SetBackend({});
-        Sound::SetStopHook({});
-        HostResolver::SetLookupHook({});
-        Shell::SetNetworkPicker({});
-        SetYieldHook({});
         MainWindowTest::TearDown();
     }
+
+    ScopedHook optionHooks{[] {
+        frmOption::hooks() = {};
+        Sound::SetBackend({});
+        Sound::SetStopHook({});
+    }};
 
     // The dialog over a placed main window, loaded from the settings as they are now.
     frmOption* openDialog()
@@ -714,10 +713,11 @@ TEST_F(OptionsTest, DropFolderBrowseAddsOneSeparator)
 {
     QString answer;
     QStringList asked;
-    Shell::SetNetworkPicker([&](QWidget* owner, const QString& title, int flags) {
-        asked << QStringLiteral("%1 %2 %3").arg(owner == dialog.data()).arg(title).arg(flags);
-        return answer;
-    });
+    const ScopedHook networkPicker(
+        Shell::SetNetworkPicker, [&](QWidget* owner, const QString& title, int flags) {
+            asked << QStringLiteral("%1 %2 %3").arg(owner == dialog.data()).arg(title).arg(flags);
+            return answer;
+        });
     openDialog();
     const std::pair<QString, QString> rows[] = {
         {"//PC1/box", "//PC1/box/"},
@@ -737,13 +737,13 @@ TEST_F(OptionsTest, DropFolderBrowseAddsOneSeparator)
 TEST_F(OptionsTest, AddressLookupShowsTheAddressOrNothing)
 {
     QStringList names;
-    HostResolver::SetLookupHook([&names](const QString& name) {
+    const ScopedHook lookup(HostResolver::SetLookupHook, [&names](const QString& name) {
         names << name;
         return name == QLatin1String("Jiro-pc ") ? QStringLiteral("192.168.1.42") : QString();
     });
     openDialog();
     QStringList shownAtYield;
-    SetYieldHook([&] {
+    const ScopedHook yieldHook(SetYieldHook, [&] {
         if (dialog)
             shownAtYield << dialog->txtIpAddress->text();
     });

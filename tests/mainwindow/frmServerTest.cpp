@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include "archive/frmArchiveView.h"
 
 #include "core/ImageList.h"
 #include "mainwindow/TabStrip.h"
@@ -80,7 +81,8 @@ TEST_F(MainWindowTest, ControlsAndMenus)
     EXPECT_EQ(w->cmdEnd->text(), QStringLiteral("閉じる(&E)"));
     EXPECT_EQ(w->Label2[0]->toolTip(), QStringLiteral("ﾕｰｻﾞ一覧より自ｺﾝﾋﾟｭｰﾀ名をﾀﾞﾌﾞﾙｸﾘｯｸして下さい"));
     EXPECT_TRUE(w->Label2[1]->font().bold());
-    EXPECT_EQ(w->txtSendData->font().family(), QStringLiteral("ＭＳ ゴシック"));
+    // The load applies the stored font (the default one here) over the box's own.
+    EXPECT_EQ(w->txtSendData->font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
     EXPECT_EQ(w->txtSendData->font().pointSize(), 9);
     EXPECT_EQ(w->lblMyComputer->font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
     EXPECT_TRUE(w->txtOutPut->isReadOnly());
@@ -411,6 +413,26 @@ TEST_F(MainWindowTest, ShutDownRunsItsStepsInOrderOnce)
     EXPECT_TRUE(QFileInfo::exists(UnsentMessage::Path()));
     EXPECT_TRUE(window.isNull());
     EXPECT_EQ(Existing<frmServer>(), nullptr);
+}
+
+TEST_F(MainWindowTest, ShutDownUnloadsAnOpenArchiveWindowBeforeTheSave)
+{
+    frmServer* w = openPlaced();
+    QPointer<frmArchiveView> view = Instance<frmArchiveView>();
+    WindowPlacement::SetOuterRectTwips(view, QRect(300, 300, 6600, 4845));
+    view->show();
+    ArchiveViewWidth.clear();
+    QString widthAtSave;
+    frmServer::hooks().saveSettings = [&] {
+        widthAtSave = ArchiveViewWidth;
+        calls << QStringLiteral("save");
+        return true;
+    };
+    w->Shutdown();
+    EXPECT_EQ(widthAtSave, QStringLiteral("6600"));
+    EXPECT_EQ(Existing<frmArchiveView>(), nullptr);
+    flushDeletes();
+    EXPECT_TRUE(view.isNull());
 }
 
 TEST_F(MainWindowTest, ShutDownOfAMinimizedWindowKeepsTheStoredRectangle)

@@ -15,6 +15,7 @@
 #include "support/FakeTray.h"
 #include "support/FixedClock.h"
 #include "support/LoopbackPeer.h"
+#include "support/ScopedHook.h"
 #include "support/TestEnv.h"
 
 #include <QCoreApplication>
@@ -49,20 +50,7 @@ protected:
     {
         using namespace TalveskB;
         QLocale::setDefault(QLocale::c());
-        ResetSharedState();
-        SendMode = QStringLiteral("0");
-        SendCheck = QStringLiteral("0");
-        DohoNoCheck = QStringLiteral("0");
-        Log = QStringLiteral("0");
-        MessageRecv = QStringLiteral("0");
-        PasswordUsed = QStringLiteral("0");
-        ReceiveDialog = QStringLiteral("1");
-        WaveFileName.clear();
-        NoStayText = QStringLiteral("ただいま席をはずしております");
         Login = QStringLiteral("0");
-        ModemCheck = QStringLiteral("0");
-        DialogOk = false;
-        AddFileWidth = 120;
         TrayIconData = {};
         frmServer::hooks() = {};
         frmServer::hooks().quit = [] {};
@@ -89,17 +77,11 @@ protected:
     void TearDown() override
     {
         using namespace TalveskB;
-        SetYieldHook({});
         const QVector<QPointer<QWidget>> windows = ReceiveForms;
         for (const QPointer<QWidget>& w : windows)
             delete w.data();
         delete window.data();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ResetSharedState();
-        frmServer::hooks() = {};
-        Sound::SetBackend({});
-        MainPlaced = false;
-        DialogOk = false;
         QLocale::setDefault(QLocale::system());
     }
 
@@ -138,6 +120,11 @@ protected:
         return box ? TalveskB::FromWidgetText(box->property("plainText").toString()) : QString();
     }
 
+    ScopedHook hookReset{[] {
+        frmServer::hooks() = {};
+        SetYieldHook({});
+        Sound::SetBackend({});
+    }};
     ScopedProgramFolder folder;
     FakeTray tray;
     FakeMsgBox boxes;

@@ -114,16 +114,47 @@ TEST_F(Queue, DeliveryCopiesTheQueuedFilesAndRemovesTheQueueFolder)
     EXPECT_EQ(readFileBytes(path("drop2/a.txt")), "changed since");
 }
 
-TEST_F(Queue, AQueuedFolderIsNotDeliveredAndKeepsTheQueueFolder)
+TEST_F(Queue, QueuedFoldersAreDeliveredWholeWithoutFollowingLinks)
 {
-    QDir().mkpath(path("drop"));
+    QDir().mkpath(path("drop2"));
+    QDir().mkpath(path("drop3"));
+    writeFileBytes(path("outside/o.txt"), "o");
+    queue("Pc2", "a.txt");
+    queue("Pc2", "sub/c.txt", "c");
+    queue("Pc2", "sub/deeper/d.txt", "d");
+    ASSERT_TRUE(QFile::link(path("outside/o.txt"), send("Pc2/sub/link.txt")));
+    ASSERT_TRUE(QFile::link(path("outside"), send("Pc2/toplink")));
+    queue("Pc3", "only/x.txt", "x"); // a folder and no file
+    addRow("Pc2", path("drop2"));
+    addRow("Pc3", path("drop3"));
+    SendPendingFiles(&m_list);
+
+    EXPECT_EQ(entries(path("drop2")), QStringList({"a.txt", "sub"}));
+    EXPECT_EQ(entries(path("drop2/sub")), QStringList({"c.txt", "deeper", "link.txt"}));
+    EXPECT_EQ(readFileBytes(path("drop2/sub/deeper/d.txt")), "d");
+    EXPECT_TRUE(QFileInfo(path("drop2/sub/link.txt")).isSymLink()) << "a link stays a link";
+    EXPECT_EQ(readFileBytes(path("drop3/only/x.txt")), "x");
+    EXPECT_FALSE(QFileInfo::exists(send("Pc2")));
+    EXPECT_FALSE(QFileInfo::exists(send("Pc3")));
+    EXPECT_EQ(entries(path("outside")), QStringList{"o.txt"}) << "no link is followed";
+    EXPECT_EQ(readFileBytes(path("outside/o.txt")), "o");
+}
+
+TEST_F(Queue, AQueuedFolderThatCannotBeDeliveredKeepsTheWholeQueue)
+{
+    writeFileBytes(path("drop/sub"), "a file where the folder should go");
     queue("Pc2", "a.txt");
     queue("Pc2", "sub/c.txt");
     addRow("Pc2", path("drop"));
     SendPendingFiles(&m_list);
-    EXPECT_EQ(entries(path("drop")), QStringList{"a.txt"});
-    EXPECT_EQ(entries(send("Pc2")), QStringList{"sub"});
+    EXPECT_EQ(entries(send("Pc2")), QStringList({"a.txt", "sub"}));
     EXPECT_TRUE(QFileInfo::exists(send("Pc2/sub/c.txt")));
+
+    // Delivered whole once the drop folder can take it.
+    QFile::remove(path("drop/sub"));
+    SendPendingFiles(&m_list);
+    EXPECT_TRUE(QFileInfo::exists(path("drop/sub/c.txt")));
+    EXPECT_FALSE(QFileInfo::exists(send("Pc2")));
 }
 
 TEST_F(Queue, ADropFolderThatCannotBeListedEndsTheDelivery)

@@ -7,12 +7,16 @@
 #include "platform/Timer.h"
 #include "platform/WindowPlacement.h"
 #include "receive/frmReceive.h"
+#include "support/ScopedHook.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QFrame>
 #include <QPlainTextEdit>
 #include <QToolBar>
+
+#include <algorithm>
+#include <string>
 
 using namespace TalveskB;
 
@@ -329,6 +333,58 @@ TEST_F(ArrivalTest, StartNoticesChangeARowOnlyFromTheAddressTheyClaim)
     }
 }
 
+TEST_F(ArrivalTest, ADropFolderFromTheNetworkIsTakenOnlyAsANetworkFolder)
+{
+    const struct {
+        const char* body;
+        const char* folder; // the peer's drop folder afterwards
+    } cases[] = {
+        {"##LOGIN ##127.0.0.1#Hanako#//PEER/in", "//PEER/in"},
+        {"##LOGIN ##127.0.0.1#Hanako#\\\\PEER\\in\\", "\\\\PEER\\in\\"},
+        {"@@LOGIN @@127.0.0.1#Hanako#//PEER/answer", "//PEER/answer"},
+        {"##LOGIN ##127.0.0.1#Hanako#/home/taro", "//PEER/drop"},
+        {"##LOGIN ##127.0.0.1#Hanako#/home/taro/", "//PEER/drop"},
+        {"##LOGIN ##127.0.0.1#Hanako#~/drop", "//PEER/drop"},
+        {"##LOGIN ##127.0.0.1#Hanako#C:\\drop\\", "//PEER/drop"},
+        {"##LOGIN ##127.0.0.1#Hanako#drop", "//PEER/drop"},
+        {"##LOGIN ##127.0.0.1#Hanako#//PEER", "//PEER/drop"},
+        {"##LOGIN ##127.0.0.1#Hanako#//PEER/in/../../../home/taro", "//PEER/drop"},
+        {"@@LOGIN @@127.0.0.1#Hanako#/home/taro", "//PEER/drop"},
+        {"##LOGIN ##127.0.0.1#Hanako#", "//PEER/drop"},
+    };
+    testing::internal::CaptureStderr();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        UserEntries[2].UserName = QStringLiteral("花子");
+        UserEntries[2].AddFolderName = QStringLiteral("//PEER/drop");
+        FillUserList(window);
+        arrive(B(FROM_PEER "Mypc\r \r") + c.body);
+        EXPECT_EQ(UserRowIconKey(peerRow()), QStringLiteral("User"));
+        EXPECT_EQ(peerRow()->text(LstCol::UserName), QStringLiteral("Hanako")) << "the rest is taken";
+        EXPECT_EQ(peerRow()->text(LstCol::AddFolderName), QString::fromLatin1(c.folder));
+        EXPECT_EQ(UserEntries[2].AddFolderName, QString::fromLatin1(c.folder));
+        sentTo(peer);
+    }
+    // A station that is not listed gets its row without the folder.
+    arrive(B("x\rSTRANGER\rMypc\r \r##LOGIN ##127.0.0.1#x#\x1b]0;owned\x07/home/taro"));
+    const std::string logged = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(window->LstView->topLevelItemCount(), 3);
+    EXPECT_EQ(window->LstView->topLevelItem(2)->text(LstCol::IPAddress), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(window->LstView->topLevelItem(2)->text(LstCol::AddFolderName), QString());
+    EXPECT_EQ(UserEntries.last().AddFolderName, QString());
+
+    // Logged once for each station, without the control characters it was sent.
+    size_t lines = 0;
+    for (size_t at = logged.find("talvesk: "); at != std::string::npos; at = logged.find("talvesk: ", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 2u) << logged;
+    EXPECT_NE(logged.find("PEER"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("\"/home/taro\""), std::string::npos) << logged;
+    EXPECT_NE(logged.find("STRANGER"), std::string::npos) << logged;
+    EXPECT_EQ(logged.find('\x1b'), std::string::npos) << logged;
+    EXPECT_EQ(logged.find('\x07'), std::string::npos) << logged;
+}
+
 TEST_F(ArrivalTest, ForgedNoticeOfAnUnlistedStationAddsARowWithoutAddressAndGetsNoAnswer)
 {
     arrive(B("x\rSTRANGER\rMypc\r \r##LOGIN ##127.0.0.1#x#//S/d"), QStringLiteral("127.0.0.2"));
@@ -384,6 +440,68 @@ TEST_F(ArrivalTest, DeliveryNotice)
     }
     EXPECT_TRUE(sentTo(peer).isEmpty());
     EXPECT_TRUE(pane().isEmpty());
+}
+
+TEST_F(ArrivalTest, DeliveryNoticesArrivingWhileOneIsOpenWaitAndNeverNest)
+{
+    SendCheck = QStringLiteral("1");
+    const char* const users[] = {"a", "b", "b", "c"};
+    int open = 0, deepest = 0;
+    QStringList shown;
+    boxes.setOnShow([&](const FakeMsgBox::Box& box) {
+        deepest = std::max(deepest, ++open);
+        shown << box.text;
+        // Forged acknowledgements, more than the socket lets nest, while the first notice is open.
+        if (shown.size() == 1)
+            for (int i = 0; i < 40; ++i)
+                arrive(QByteArray(users[i % 4]) + "\rPEER\rMypc\r \r" ACK);
+        --open;
+    });
+    arrive(B("first\rPEER\rMypc\r \r" ACK));
+    EXPECT_EQ(deepest, 1);
+    QStringList expected{QStringLiteral("ﾕｰｻﾞ \"first\" にﾒｯｾｰｼﾞを送信しました")};
+    for (int i = 0; i < 40; ++i)
+        expected << QStringLiteral("ﾕｰｻﾞ \"%1\" にﾒｯｾｰｼﾞを送信しました").arg(QLatin1String(users[i % 4]));
+    EXPECT_EQ(shown, expected) << "none lost, in the order they arrived";
+
+    // Once they are all closed, the next one shows at once.
+    arrive(B("later\rPEER\rMypc\r \r" ACK));
+    EXPECT_EQ(shown.size(), 42);
+    EXPECT_EQ(shown.last(), QStringLiteral("ﾕｰｻﾞ \"later\" にﾒｯｾｰｼﾞを送信しました"));
+}
+
+TEST_F(ArrivalTest, WaitingDeliveryNoticesHoldBoundedMemory)
+{
+    SendCheck = QStringLiteral("1");
+    boxes.setOnShow([this](const FakeMsgBox::Box&) {
+        if (boxes.boxes().size() > 1)
+            return;
+        // Equal notices wait as one, however many; of different ones 10,000 wait and the rest are dropped.
+        for (int i = 0; i < 20000; ++i)
+            arrive(B("same\rPEER\rMypc\r \r" ACK));
+        for (int i = 0; i < 10050; ++i)
+            arrive("u" + QByteArray::number(i) + "\rPEER\rMypc\r \r" ACK);
+    });
+    testing::internal::CaptureStderr();
+    arrive(B("first\rPEER\rMypc\r \r" ACK));
+    const std::string logged = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(boxes.boxes().size(), 1 + 20000 + 9999);
+    EXPECT_EQ(boxes.boxes()[20000].text, QStringLiteral("ﾕｰｻﾞ \"same\" にﾒｯｾｰｼﾞを送信しました"));
+    EXPECT_EQ(boxes.boxes().last().text, QStringLiteral("ﾕｰｻﾞ \"u9998\" にﾒｯｾｰｼﾞを送信しました"));
+    EXPECT_EQ(logged, "talvesk: 10000 delivery notices are waiting; further ones are dropped\n");
+}
+
+TEST_F(ArrivalTest, WaitingDeliveryNoticesAreDroppedWhenTheWindowShutsDown)
+{
+    SendCheck = QStringLiteral("1");
+    boxes.setOnShow([this](const FakeMsgBox::Box&) {
+        if (boxes.boxes().size() > 1)
+            return;
+        arrive(B("b\rPEER\rMypc\r \r" ACK));
+        window->Unload();
+    });
+    arrive(B("a\rPEER\rMypc\r \r" ACK));
+    EXPECT_EQ(boxes.boxes().size(), 1);
 }
 
 TEST_F(ArrivalTest, MessageArrivingWhileTheDeliveryNoticeIsOpenIsHandled)
@@ -545,6 +663,31 @@ TEST_F(ArrivalTest, UnlistedStationGetsARowAfterTheAcknowledgementAttempt)
     EXPECT_EQ(LastSender, QStringLiteral("NEWPC"));
 }
 
+// A computer name that the settings file would read back empty is never listed: once saved, the next
+// load would end the user list there.
+TEST_F(ArrivalTest, NamesThatReadBackEmptyAddNoRow)
+{
+    const struct {
+        const char* field2;
+        const char* row; // the row added, or none
+    } cases[] = {
+        {"", nullptr},   {"   ", nullptr}, // the own station
+        {"\t", nullptr}, {"\"\"", nullptr}, {"\" \t \"", nullptr}, {"a", "A"}, {" pc-05 ", "Pc-05"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field2);
+        const int rowsBefore = window->LstView->topLevelItemCount();
+        const int entriesBefore = int(UserEntries.size());
+        arrive(B("x\r") + c.field2 + "\r \r \rhello");
+        const int added = c.row ? 1 : 0;
+        ASSERT_EQ(window->LstView->topLevelItemCount(), rowsBefore + added);
+        EXPECT_EQ(int(UserEntries.size()), entriesBefore + added);
+        if (c.row) {
+            EXPECT_EQ(window->LstView->topLevelItem(rowsBefore)->text(LstCol::ComputerName), c.row);
+        }
+    }
+}
+
 TEST_F(ArrivalTest, SlotsThroughArrival)
 {
     for (int i = 0; i < 3; ++i)
@@ -564,7 +707,7 @@ TEST_F(ArrivalTest, SlotsThroughArrival)
 TEST_F(ArrivalTest, NestedMessageDuringAYieldTakesTheNextSlot)
 {
     bool nested = false;
-    SetYieldHook([&] {
+    const ScopedHook yieldHook(SetYieldHook, [&] {
         if (nested || ReceiveSlots.value(0) != QLatin1String("0"))
             return;
         nested = true;
@@ -598,7 +741,7 @@ TEST_F(ArrivalTest, NestedMessageWhileRestoringTheWindowSeesTheCurrentPane)
     MessageRecv = QStringLiteral("1");
     DialogOk = true;
     bool nested = false;
-    SetYieldHook([&] {
+    const ScopedHook yieldHook(SetYieldHook, [&] {
         if (nested)
             return;
         nested = true;

@@ -4,6 +4,7 @@
 #include "platform/UdpSocket.h"
 #include "platform/Yield.h"
 #include "support/LoopbackPeer.h"
+#include "support/ScopedHook.h"
 
 #include <QPointer>
 #include <QTreeWidget>
@@ -22,19 +23,10 @@ class DatagramTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetSharedState();
         UserEntries[0] = {QStringLiteral("pc01"), QStringLiteral("山田太郎"), QStringLiteral("192.168.1.5"),
                           QStringLiteral("1005"), QString()};
-        SendMode = QStringLiteral("0");
         list.setColumnCount(6);
         list.setRootIsDecorated(false);
-    }
-    void TearDown() override
-    {
-        SendMode.clear();
-        ResetSharedState();
-        HostResolver::SetLookupHook({});
-        SetYieldHook({});
     }
 
     QTreeWidgetItem* addRow(const QString& computer, const QString& user, const QString& ip,
@@ -118,7 +110,7 @@ TEST_F(DatagramTest, StartNoticeGoesToEveryOtherRowByteExact)
     addRow(QStringLiteral(" Peer-pc "), QStringLiteral("花子"), QStringLiteral("127.0.0.1"), peerPort(peer));
     addRow(QStringLiteral("nowhere"), QStringLiteral("x"), QString(), peerPort(peer));
     int yields = 0;
-    SetYieldHook([&] { ++yields; });
+    const ScopedHook yieldHook(SetYieldHook, [&] { ++yields; });
 
     BroadcastLoginRows(&list, *tcpServer, true);
 
@@ -162,7 +154,7 @@ TEST_F(DatagramTest, LoginAnswerThroughSendToComputerByteExact)
 {
     addRow(QStringLiteral("Peer-pc"), QStringLiteral("花子 "), QStringLiteral("127.0.0.1"), peerPort(peer));
     int yields = 0;
-    SetYieldHook([&] { ++yields; });
+    const ScopedHook yieldHook(SetYieldHook, [&] { ++yields; });
 
     SendToComputer(&list, *tcpServer, QStringLiteral(" peer-pc"), LoginAnswerBody());
 
@@ -240,7 +232,7 @@ TEST_F(DatagramTest, SendModeChoosesNameOrAddress)
     };
     for (const auto& c : cases) {
         SendMode = QString::fromLatin1(c.sendMode);
-        HostResolver::SetLookupHook([&](const QString& name) {
+        const ScopedHook lookup(HostResolver::SetLookupHook, [&](const QString& name) {
             return name == QLatin1String("peer-pc") ? QString::fromLatin1(c.resolvesTo) : QString();
         });
         list.clear();
@@ -292,7 +284,7 @@ TEST_F(DatagramTest, BroadcastSurvivesAListChangedOrDestroyedWhileYielding)
         addRow(QStringLiteral("peer%1").arg(i), QStringLiteral("u"), QStringLiteral("127.0.0.1"),
                peerPort(peer));
     int yields = 0;
-    SetYieldHook([&] {
+    const ScopedHook yieldHook(SetYieldHook, [&] {
         if (++yields == 2)
             list.clear();
     });

@@ -14,6 +14,7 @@
 #include "support/FakeShell.h"
 #include "support/FixedClock.h"
 #include "support/LoopbackPeer.h"
+#include "support/ScopedHook.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -75,7 +76,6 @@ protected:
         MainWindowTest::SetUp();
         UserEntries[0] = {QStringLiteral("pc01"), QStringLiteral(" 山田太郎 "), QStringLiteral("127.0.0.1"),
                           QStringLiteral("1005"), QString()};
-        Log = SendCheck = DohoNoCheck = SendMode = Common = QStringLiteral("0");
         DefaultFolder.clear();
         QLocale::setDefault(QLocale::c());
         w = open();
@@ -84,10 +84,8 @@ protected:
     }
     void TearDown() override
     {
-        SetYieldHook({});
         QLocale::setDefault(QLocale::system());
         MainWindowTest::TearDown();
-        Log = SendCheck = DohoNoCheck = SendMode = Common = DefaultFolder = QString();
     }
 
     QTreeWidgetItem* addRow(const QString& computer, const QString& user, const QString& ip,
@@ -380,7 +378,7 @@ TEST_F(SendCommandTest, YieldsAfterEachDatagramWithTheBroadcastBoxStillTicked)
     w->chkDoho->setChecked(true);
     w->SetSendText(QStringLiteral("x"));
     QList<bool> boxAtYield;
-    SetYieldHook([&] { boxAtYield << (w && w->chkDoho->isChecked()); });
+    const ScopedHook yieldHook(SetYieldHook, [&] { boxAtYield << (w && w->chkDoho->isChecked()); });
 
     cmdSend_Click(w);
 

@@ -100,7 +100,6 @@ TEST_F(TrafficLogTest, TimeLineFollowsTheLocale)
 
 TEST(TrafficLogOn, WholeNumberRule)
 {
-    const QString saved = Log;
     const struct {
         const char* value;
         bool on;
@@ -109,7 +108,6 @@ TEST(TrafficLogOn, WholeNumberRule)
         Log = QLatin1String(c.value);
         EXPECT_EQ(TrafficLogOn(), c.on) << c.value;
     }
-    Log = saved;
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "support/FakeShell.h"
 #include "support/FakeTray.h"
 #include "support/LoopbackPeer.h"
+#include "support/ScopedHook.h"
 #include "support/TestEnv.h"
 
 #include <QCoreApplication>
@@ -38,10 +39,7 @@ protected:
     void SetUp() override
     {
         using namespace TalveskB;
-        ResetSharedState();
         Login = QStringLiteral("0");
-        SendMode = QStringLiteral("0");
-        ModemCheck = QStringLiteral("0");
         frmServer::hooks() = {};
         frmServer::hooks().quit = [] {};
         window = new frmServer;
@@ -56,15 +54,6 @@ protected:
             delete d;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         delete window.data();
-        frmServer::hooks() = {};
-        SetYieldHook({});
-        SetSendRunningHook({});
-        Shell::SetNetworkPicker({});
-        Shell::SetFolderPicker({});
-        HostResolver::SetLookupHook({});
-        ResetSharedState();
-        Login.clear();
-        SendMode.clear();
     }
 
     // Back to the starting state: no settings file, the four entries and rows, the socket on a fresh
@@ -156,6 +145,15 @@ protected:
         m_dialogTimer.start();
     }
 
+    // Hooks that the fixture's helpers or a test install go when the test ends.
+    ScopedHook hookReset{[] {
+        frmServer::hooks() = {};
+        SetYieldHook({});
+        TalveskB::SetSendRunningHook({});
+        Shell::SetNetworkPicker({});
+        Shell::SetFolderPicker({});
+        HostResolver::SetLookupHook({});
+    }};
     ScopedProgramFolder folder;
     FakeTray tray;
     FakeShell shell;

@@ -3,6 +3,7 @@
 #include "messaging/UserCommandsFixture.h"
 #include "platform/MsgBox.h"
 #include "platform/Profile.h"
+#include "support/ScopedHook.h"
 
 #include <QAction>
 #include <QApplication>
@@ -225,7 +226,7 @@ TEST_F(UserCommandsTest, RefreshMarksAllAbsentAnnouncesAndDeliversTheQueue)
         UpdateUser(window, name, QString(), true);
     ASSERT_EQ(rowIcons(), (QStringList{"NoUser", "User", "User", "User"}));
     QStringList iconsAtFirstNotice;
-    SetYieldHook([&] {
+    const ScopedHook yieldHook(SetYieldHook, [&] {
         if (iconsAtFirstNotice.isEmpty())
             iconsAtFirstNotice = rowIcons();
     });
@@ -264,7 +265,7 @@ TEST_F(UserCommandsTest, RefreshIsSkippedWhileARefreshOrTheSendLoopRuns)
     // A refresh started from inside a running one (the timer firing while it yields) does nothing.
     int yields = 0;
     bool runningSeen = false;
-    SetYieldHook([&] {
+    const ScopedHook yieldHook(SetYieldHook, [&] {
         if (++yields == 1) {
             runningSeen = RefreshRunning();
             UserReflesh();
@@ -284,7 +285,7 @@ TEST_F(UserCommandsTest, RefreshIsSkippedWhileARefreshOrTheSendLoopRuns)
     UpdateUser(window, "Pc-a", QString(), true);
     ASSERT_TRUE(writeFileBytes(QueueRoot() + QStringLiteral("/Pc-a/again.txt"), "again"));
     bool sending = true;
-    SetSendRunningHook([&] { return sending; });
+    const ScopedHook sendRunning(SetSendRunningHook, [&] { return sending; });
     UserReflesh();
     EXPECT_EQ(rowIcons(), (QStringList{"User", "User", "NoUser", "NoUser"}));
     EXPECT_EQ(peerA.settle(50) + int(peerB.received().size()), 0);

@@ -3,6 +3,7 @@
 #include "messaging/UserDirectory.h"
 #include "platform/Twips.h"
 #include "platform/Yield.h"
+#include "support/ScopedHook.h"
 
 #include <QHeaderView>
 #include <QPixmap>
@@ -69,29 +70,16 @@ struct YieldCounter {
     int count = 0;
     int actAt = 0;
     std::function<void()> action;
-    YieldCounter()
-    {
-        SetYieldHook([this] {
-            ++count;
-            if (count == actAt && action)
-                action();
-        });
-    }
-    ~YieldCounter() { SetYieldHook({}); }
+    ScopedHook hook{SetYieldHook, [this] {
+                        ++count;
+                        if (count == actAt && action)
+                            action();
+                    }};
 };
 
 class UserDirectoryTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ResetSharedState();
-        UserEntries[0] = entry("Mypc", "me", "192.168.10.2", "1002", "/srv/drop/");
-    }
-    void TearDown() override
-    {
-        SetMainForm({});
-        ResetSharedState();
-    }
+    void SetUp() override { UserEntries[0] = entry("Mypc", "me", "192.168.10.2", "1002", "/srv/drop/"); }
     // Entries 1..n from the given list, then the list filled from them.
     void fillWith(TestWindow& w, const QVector<UserEntry>& users)
     {
@@ -177,6 +165,13 @@ TEST_F(UserDirectoryTest, UpdateListedStation)
          {"taro", "192.168.10.1234", "2000", "//PC06/old/"}, "User"},
         {"claimed address is the source address", "PC06", "192.168.10.7#hanako#//PC07/d/", true,
          "192.168.10.7", {"hanako", "192.168.10.7", "1007", "//PC07/d/"}, "User"},
+        {"a folder of this host from the network is left out", "PC06", "192.168.10.7#hanako#/home/taro/",
+         true, "192.168.10.7", {"hanako", "192.168.10.7", "1007", "//PC06/old/"}, "User"},
+        {"a network folder from the network without the blanks around it", "PC06",
+         "192.168.10.7#hanako# //PC07/d/ ", true, "192.168.10.7",
+         {"hanako", "192.168.10.7", "1007", "//PC07/d/"}, "User"},
+        {"a trusted caller's folder is taken as it is", "PC06", "192.168.10.7#hanako#/home/taro/", true, "",
+         {"hanako", "192.168.10.7", "1007", "/home/taro/"}, "User"},
         {"forged notice from another source only marks present", "PC06", "192.168.10.66#mallory#//EVIL/x/",
          true, "192.168.10.99", unchanged, "User"},
         {"notice claiming no address from a source only marks present", "PC06", "#mallory#//EVIL/x/", true,
@@ -362,6 +357,31 @@ TEST_F(UserDirectoryTest, UpdateDuringFillLosesNoEntry)
     EXPECT_TRUE(w.iconIs(1, "User"));
 }
 
+// A station the fill has not reached yet announces itself in one of its yields: it is found among the
+// entries, so it gets no second row or entry, and its row shows it present in entry order.
+TEST_F(UserDirectoryTest, UpdateDuringFillFindsAStationNotFilledYet)
+{
+    TestWindow w;
+    for (int i = 1; i <= 4; ++i)
+        UserEntries << entry(QString("Pc0%1").arg(i), "u", QString("10.0.0.%1").arg(i),
+                             "100" + QString::number(i), "");
+    YieldCounter yields;
+    yields.actAt = 1; // after the row of entry 1
+    yields.action = [&] {
+        UpdateUser(w.form.get(), " pc03", "10.0.0.33#carl#//PC03/drop/", true, "10.0.0.33");
+    };
+    FillUserList(w.form.get());
+
+    ASSERT_EQ(UserEntries.size(), 5) << "no second entry";
+    EXPECT_EQ(entryTexts(3), (QStringList{"Pc03", "carl", "10.0.0.33", "1033", "//PC03/drop/"}));
+    ASSERT_EQ(w.rows(), 4) << "no second row";
+    for (int r = 1; r <= 4; ++r) {
+        EXPECT_EQ(w.row(r)->text(LstCol::No), QString::number(r)) << "rows in entry order";
+        EXPECT_TRUE(w.iconIs(r, r == 3 ? "User" : "NoUser")) << r;
+    }
+    EXPECT_EQ(w.texts(3), (QStringList{"Pc03", "carl", "10.0.0.33", "1033", "//PC03/drop/", "3"}));
+}
+
 // A user command run in one of the fill's yields changes the entries and fills the list again.
 TEST_F(UserDirectoryTest, FillDuringFillLeavesOneRowPerEntry)
 {
@@ -411,7 +431,7 @@ TEST_F(UserDirectoryTest, WindowlessOverloadsUseTheMainForm)
     EXPECT_EQ(UserEntries.size(), 2);
 
     TestWindow w;
-    SetMainForm([&] { return w.form.get(); });
+    const ScopedHook mainForm(SetMainForm, [&] { return w.form.get(); });
     EXPECT_EQ(MainForm(), w.form.get());
     FillUserList();
     ASSERT_EQ(w.rows(), 1);

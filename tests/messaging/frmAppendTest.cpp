@@ -3,6 +3,7 @@
 #include "core/TextHelpers.h"
 #include "messaging/UserCommandsFixture.h"
 #include "platform/Profile.h"
+#include "support/ScopedHook.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -198,6 +199,10 @@ TEST_F(frmAppendTest, RegisterWithABlankComputerOrAddressDoesNothing)
     } cases[] = {
         {"", "10.0.0.7", ""},
         {"   ", "10.0.0.7", "   "},
+        // names that the settings file would read back empty, ending the user list there
+        {"\t", "10.0.0.7", "\t"},
+        {"\"\"", "10.0.0.7", "\"\""},
+        {" \" \t\" ", "10.0.0.7", " \" \t\" "},
         {"taro pc", "", "Taro Pc"}, // proper case comes before the address test
         {"taro pc", "   ", "Taro Pc"},
     };
@@ -440,7 +445,6 @@ TEST_F(frmAppendTest, ComputerBrowseTakesTheNameAndLooksUpItsAddress)
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
         dialog->cmdEnd->click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        HostResolver::SetLookupHook({});
     }
 }
 
@@ -462,10 +466,10 @@ TEST_F(frmAppendTest, AddressLookupShowsTheWaitTextThenTheAddress)
         openDialog();
         setBoxes(c.computer, "", "1.1.1.1", "");
         QStringList seenAtYields;
-        SetYieldHook([&] { seenAtYields << dialog->txtIpAddress->text(); });
-
-        dialog->cmdRemoteIP->click();
-        SetYieldHook({});
+        {
+            const ScopedHook yieldHook(SetYieldHook, [&] { seenAtYields << dialog->txtIpAddress->text(); });
+            dialog->cmdRemoteIP->click();
+        }
 
         EXPECT_EQ(dialog->txtIpAddress->text(), c.ipAfter);
         if (!c.asked.isEmpty()) {

@@ -1,17 +1,13 @@
 #include "platform/ArchiverVersions.h"
 
+#include "support/ScopedHook.h"
+
 #include <QRegularExpression>
 #include <QString>
 #include <archive.h>
 #include <gtest/gtest.h>
 
 using namespace ArchiverVersions;
-
-namespace {
-struct ProbeGuard {
-    ~ProbeGuard() { setProbe({}); }
-};
-} // namespace
 
 TEST(ArchiverVersions, LibarchiveVersionIsMajorTimesHundredPlusMinor)
 {
@@ -30,16 +26,14 @@ TEST(ArchiverVersions, EveryLibraryButArjReadsThroughLibarchive)
     EXPECT_EQ(CabGetVersion(), v);
     EXPECT_EQ(TarGetVersion(), v);
     EXPECT_EQ(UnrarGetVersion(), v);
-    EXPECT_EQ(UnarjGetVersion(), 0);
-    EXPECT_FALSE(defaultProbe(Library::Unarj));
 }
 
 TEST(ArchiverVersions, MissingLibraryReportsZero)
 {
-    ProbeGuard guard;
-    setProbe([](Library l) { return l != Library::Unrar && defaultProbe(l); });
-    EXPECT_EQ(UnrarGetVersion(), 0);
-    EXPECT_EQ(UnZipGetVersion(), libarchiveVersion());
-    setProbe({});
+    {
+        const ScopedHook probe(setProbe, [](Library l) { return l != Library::Unrar && defaultProbe(l); });
+        EXPECT_EQ(UnrarGetVersion(), 0);
+        EXPECT_EQ(UnZipGetVersion(), libarchiveVersion());
+    }
     EXPECT_EQ(UnrarGetVersion(), libarchiveVersion());
 }

@@ -1,4 +1,5 @@
 #include "platform/FileIcons.h"
+#include "support/ScopedHook.h"
 #include "support/TestEnv.h"
 
 #include <QImage>
@@ -35,13 +36,14 @@ TEST(FileIcons, IconFileShowsItsOwnPicture)
 TEST(FileIcons, SourceCanBeReplacedAndRestored)
 {
     QStringList asked;
-    FileIcons::SetSource([&](const QString& path) {
-        asked << path;
-        return QIcon();
-    });
-    EXPECT_TRUE(FileIcons::IconForFile("/").isNull());
-    EXPECT_EQ(asked, QStringList{"/"});
-    FileIcons::SetSource({});
+    {
+        const ScopedHook source(FileIcons::SetSource, [&](const QString& path) {
+            asked << path;
+            return QIcon();
+        });
+        EXPECT_TRUE(FileIcons::IconForFile("/").isNull());
+        EXPECT_EQ(asked, QStringList{"/"});
+    }
     EXPECT_FALSE(FileIcons::IconForFile("/").isNull());
     EXPECT_EQ(asked.size(), 1);
 }

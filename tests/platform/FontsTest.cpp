@@ -1,31 +1,29 @@
 #include "platform/Fonts.h"
+#include "support/FontFaces.h"
 
 #include <QFont>
-#include <QFontInfo>
-#include <QStringList>
 #include <gtest/gtest.h>
 
-TEST(Fonts, WindowsNamesResolveToInstalledFaces)
+TEST(Fonts, WindowsNamesResolveToMetricCompatibleFaces)
 {
     InstallFontSubstitutions();
     const struct {
         const char* name;
-        QStringList faces;
+        const char* face;
+        const char* package;
     } cases[] = {
-        {"ＭＳ Ｐゴシック", {QStringLiteral("IPAPGothic")}},
-        {"ＭＳ ゴシック", {QStringLiteral("IPAGothic")}},
-        {"ＭＳ Ｐ明朝", {QStringLiteral("IPAPMincho")}},
-        {"ＭＳ 明朝", {QStringLiteral("IPAMincho")}},
-        {"Times New Roman",
-         {QStringLiteral("Liberation Serif"), QStringLiteral("Tinos"), QStringLiteral("Nimbus Roman"),
-          QStringLiteral("DejaVu Serif")}},
+        {"ＭＳ Ｐゴシック", "IPAPGothic", "fonts-ipafont"},
+        {"ＭＳ ゴシック", "IPAGothic", "fonts-ipafont"},
+        {"ＭＳ Ｐ明朝", "IPAPMincho", "fonts-ipafont"},
+        {"ＭＳ 明朝", "IPAMincho", "fonts-ipafont"},
+        {"Times New Roman", "Liberation Serif", "fonts-liberation2"},
+        {"Arial", "Liberation Sans", "fonts-liberation2"},
+        {"Courier New", "Liberation Mono", "fonts-liberation2"},
     };
     for (const auto& c : cases) {
         const QString name = QString::fromUtf8(c.name);
         const QFont font(name);
         EXPECT_EQ(font.family(), name) << "the program keeps the Windows name";
-        QString face = QFontInfo(font).family();
-        face = face.left(face.indexOf(QStringLiteral(" ["))); // without the foundry
-        EXPECT_TRUE(c.faces.contains(face)) << c.name << " -> " << qPrintable(face);
+        EXPECT_TRUE(ResolvesTo(font, QString::fromLatin1(c.face), c.package));
     }
 }

@@ -1,4 +1,5 @@
 #include "platform/HostResolver.h"
+#include "support/ScopedHook.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,7 @@
 TEST(HostResolver, DottedAddressesNeedNoLookup)
 {
     int lookups = 0;
-    HostResolver::SetLookupHook([&](const QString&) {
+    const ScopedHook lookup(HostResolver::SetLookupHook, [&](const QString&) {
         ++lookups;
         return QStringLiteral("10.9.9.9");
     });
@@ -18,7 +19,6 @@ TEST(HostResolver, DottedAddressesNeedNoLookup)
     EXPECT_EQ(lookups, 0);
     EXPECT_EQ(HostResolver::LookupIPv4(QStringLiteral("taro-pc")), QStringLiteral("10.9.9.9"));
     EXPECT_EQ(lookups, 1);
-    HostResolver::SetLookupHook({});
 }
 
 TEST(HostResolver, DottedIPv4)
@@ -41,7 +41,7 @@ TEST(HostResolver, AHungLookupEndsAtTheBound)
         bool open = false;
     };
     auto gate = std::make_shared<Gate>();
-    HostResolver::SetLookupHook([gate](const QString&) {
+    const ScopedHook lookup(HostResolver::SetLookupHook, [gate](const QString&) {
         std::unique_lock lock(gate->mutex);
         gate->cv.wait(lock, [&] { return gate->open; });
         return QStringLiteral("10.1.1.1");
@@ -52,12 +52,11 @@ TEST(HostResolver, AHungLookupEndsAtTheBound)
         gate->open = true;
     }
     gate->cv.notify_all();
-    HostResolver::SetLookupHook({});
 }
 
 TEST(HostResolver, ResolverAnswersThatAreNoAddressAreDropped)
 {
-    HostResolver::SetLookupHook([](const QString&) { return QStringLiteral("not an address"); });
+    const ScopedHook lookup(HostResolver::SetLookupHook,
+                            [](const QString&) { return QStringLiteral("not an address"); });
     EXPECT_EQ(HostResolver::LookupIPv4(QStringLiteral("odd-pc")), QString());
-    HostResolver::SetLookupHook({});
 }

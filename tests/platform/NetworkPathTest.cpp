@@ -41,6 +41,41 @@ TEST(NetworkPath, DefaultRootAndBothSlashForms)
             << c.text;
 }
 
+TEST(NetworkPath, NetworkFolderNamesAComputerAndAShareAndStaysInIt)
+{
+    const struct {
+        const char* text;
+        bool folder;
+    } cases[] = {
+        {"//PC1/share", true},
+        {"//PC1/share/", true},
+        {"//PC1/share/sub/deeper", true},
+        {"\\\\PC1\\share", true},
+        {"\\\\PC1\\share\\sub\\", true},
+        {"\\\\PC1\\share/sub", true},
+        {"//PC1/share/a..b/.c", true},
+        {"//PC1", false},
+        {"//PC1/", false},
+        {"\\\\PC1\\", false},
+        {"///share", false},
+        {"//PC1//share", false},
+        {"/\\PC1\\share", false},
+        {"//PC1/share/../../../home/u", false},
+        {"\\\\PC1\\share\\..\\..\\home", false},
+        {"//PC1/share/sub/..", false},
+        {"//../share", false},
+        {"//PC1/./x", false},
+        {"//PC1/share/./x", false},
+        {" //PC1/share", false},
+        {"/home/u/drop", false},
+        {"C:\\drop\\", false},
+        {"drop", false},
+        {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NetworkPath::IsNetworkFolder(QString::fromUtf8(c.text)), c.folder) << c.text;
+}
+
 TEST(NetworkPath, GvfsMountWinsOverTheNetworkRootAndMatchesCaseBlind)
 {
     ScopedProgramFolder folder;

@@ -1,4 +1,5 @@
 #include "platform/SerialPort.h"
+#include "support/ScopedHook.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -20,9 +21,9 @@ TEST(SerialPort, PortsThatDoNotExistAreBusy)
     EXPECT_FALSE(SerialPort::CanOpen(0));
     EXPECT_FALSE(SerialPort::CanOpen(-1));
     EXPECT_FALSE(SerialPort::CanOpen(100000)) << "/dev/ttyS99999 does not exist";
-    SerialPort::SetDevicePathHook([](int) { return QStringLiteral("/nonexistent/ttyS0"); });
+    const ScopedHook devicePath(SerialPort::SetDevicePathHook,
+                                [](int) { return QStringLiteral("/nonexistent/ttyS0"); });
     EXPECT_FALSE(SerialPort::CanOpen(1));
-    SerialPort::SetDevicePathHook({});
 }
 
 TEST(SerialPort, APortHeldByAnotherIsBusy)
@@ -33,7 +34,7 @@ TEST(SerialPort, APortHeldByAnotherIsBusy)
         QFile f(device);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
-    SerialPort::SetDevicePathHook([&](int) { return device; });
+    const ScopedHook devicePath(SerialPort::SetDevicePathHook, [&](int) { return device; });
     EXPECT_TRUE(SerialPort::CanOpen(1));
     EXPECT_TRUE(SerialPort::CanOpen(1)) << "the test leaves the port free";
 
@@ -43,13 +44,12 @@ TEST(SerialPort, APortHeldByAnotherIsBusy)
     EXPECT_FALSE(SerialPort::CanOpen(1));
     ::close(holder);
     EXPECT_TRUE(SerialPort::CanOpen(1));
-    SerialPort::SetDevicePathHook({});
 }
 
 TEST(SerialPort, ComNumberText)
 {
     int asked = -1;
-    SerialPort::SetCanOpenHook([&](int n) {
+    const ScopedHook canOpen(SerialPort::SetCanOpenHook, [&](int n) {
         asked = n;
         return true;
     });
@@ -62,5 +62,4 @@ TEST(SerialPort, ComNumberText)
         EXPECT_EQ(SerialPort::CanOpenComNumber(QString::fromLatin1(c.text)), c.port > 0) << c.text;
         EXPECT_EQ(asked, c.port) << c.text;
     }
-    SerialPort::SetCanOpenHook({});
 }

@@ -378,11 +378,13 @@ TEST_F(ShellFiles, ChildFolderOperationsFollowNoLink)
     write("root/q/sub/b.txt", "b");
     write("outside/o.txt", "o");
     ASSERT_TRUE(QFile::link(path("outside/o.txt"), path("root/q/link.txt")));
+    ASSERT_TRUE(QFile::link(path("outside"), path("root/q/folderlink")));
     ASSERT_TRUE(QFile::link(path("outside"), path("root/evil")));
 
-    EXPECT_EQ(Shell::FilesInChildFolder(path("root"), "q"),
-              QStringList({path("root/q/.hidden"), path("root/q/a.txt")}));
-    EXPECT_TRUE(Shell::FilesInChildFolder(path("root"), "evil").isEmpty());
+    EXPECT_EQ(Shell::EntriesInChildFolder(path("root"), "q"),
+              QStringList({path("root/q/.hidden"), path("root/q/a.txt"), path("root/q/sub")}))
+        << "files and folders, no link";
+    EXPECT_TRUE(Shell::EntriesInChildFolder(path("root"), "evil").isEmpty());
     EXPECT_FALSE(Shell::IsChildFolder(path("root"), "evil"));
     EXPECT_FALSE(Shell::MakeChildFolder(path("root"), "evil"));
     EXPECT_FALSE(Shell::MakeChildFolder(path("root"), ".."));

@@ -1,4 +1,5 @@
 #include "platform/Sound.h"
+#include "support/ScopedHook.h"
 #include "support/TestEnv.h"
 
 #include <QTemporaryDir>
@@ -9,11 +10,7 @@ namespace {
 // The real player, with the default sound counted.
 struct CountedBeep {
     int beeps = 0;
-    CountedBeep()
-    {
-        Sound::SetBackend({{}, [this] { ++beeps; }});
-    }
-    ~CountedBeep() { Sound::SetBackend({}); }
+    ScopedHook backend{Sound::SetBackend, {{}, [this] { ++beeps; }}};
 };
 
 // A short, valid PCM wave file of silence.
@@ -77,10 +74,11 @@ TEST(Sound, ValidWaveEitherPlaysOrBeepsOnce)
 
 TEST(Sound, BeepUsesTheBackend)
 {
-    CountedBeep sound;
-    Sound::Beep();
-    EXPECT_EQ(sound.beeps, 1);
-    Sound::SetBackend({});
+    {
+        CountedBeep sound;
+        Sound::Beep();
+        EXPECT_EQ(sound.beeps, 1);
+    }
     Sound::Beep(); // the real default sound: harmless on the offscreen platform
 }
 

@@ -1,16 +1,10 @@
 #include "platform/SystemIdentity.h"
 #include "platform/HostResolver.h"
+#include "support/ScopedHook.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-
-namespace {
-struct HookGuard {
-    explicit HookGuard(SystemIdentity::Hooks hooks) { SystemIdentity::SetHooks(std::move(hooks)); }
-    ~HookGuard() { SystemIdentity::SetHooks({}); }
-};
-} // namespace
 
 TEST(SystemIdentity, ComputerNameIsTheShortHostNameCutTo15)
 {
@@ -26,7 +20,7 @@ TEST(SystemIdentity, ComputerNameIsTheShortHostNameCutTo15)
         {"", ""},
     };
     for (const auto& c : cases) {
-        HookGuard guard({.hostName = [&] { return QString::fromLatin1(c.host); }});
+        ScopedHook guard(SystemIdentity::SetHooks, {.hostName = [&] { return QString::fromLatin1(c.host); }});
         EXPECT_EQ(SystemIdentity::ComputerName(), QString::fromLatin1(c.computer)) << c.host;
         EXPECT_EQ(SystemIdentity::HostName(), QString::fromLatin1(c.host));
     }
@@ -35,17 +29,18 @@ TEST(SystemIdentity, ComputerNameIsTheShortHostNameCutTo15)
 TEST(SystemIdentity, UserNameIsTheLoginNameCutTo15)
 {
     {
-        HookGuard guard({.passwdName = [] { return QStringLiteral("yamada"); }});
+        ScopedHook guard(SystemIdentity::SetHooks, {.passwdName = [] { return QStringLiteral("yamada"); }});
         EXPECT_EQ(SystemIdentity::UserName(), QStringLiteral("yamada"));
     }
     {
-        HookGuard guard({.passwdName = [] { return QStringLiteral("a-very-long-login-name"); }});
+        ScopedHook guard(SystemIdentity::SetHooks,
+                         {.passwdName = [] { return QStringLiteral("a-very-long-login-name"); }});
         EXPECT_EQ(SystemIdentity::UserName(), QStringLiteral("a-very-long-log"));
     }
     {
         const QByteArray saved = qgetenv("USER");
         qputenv("USER", "from-environment-x");
-        HookGuard guard({.passwdName = [] { return QString(); }});
+        ScopedHook guard(SystemIdentity::SetHooks, {.passwdName = [] { return QString(); }});
         EXPECT_EQ(SystemIdentity::UserName(), QStringLiteral("from-environmen"))
             << "$USER when the database has none";
         qputenv("USER", saved);
@@ -66,8 +61,9 @@ TEST(SystemIdentity, PrimaryAddressFallsBackInOrder)
         {"", {}, "127.0.0.1"},
     };
     for (const auto& c : cases) {
-        HookGuard guard({.routeSource = [&] { return QString::fromLatin1(c.route); },
-                         .interfaceIPv4 = [&] { return c.interfaces; }});
+        ScopedHook guard(SystemIdentity::SetHooks,
+                         {.routeSource = [&] { return QString::fromLatin1(c.route); },
+                          .interfaceIPv4 = [&] { return c.interfaces; }});
         EXPECT_EQ(SystemIdentity::PrimaryIPv4(), QString::fromLatin1(c.primary)) << c.route;
     }
 }

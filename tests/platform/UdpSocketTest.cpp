@@ -3,6 +3,7 @@
 #include "platform/SystemIdentity.h"
 #include "platform/Yield.h"
 #include "support/LoopbackPeer.h"
+#include "support/ScopedHook.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -15,8 +16,6 @@ const QString Loopback = QStringLiteral("127.0.0.1");
 
 class UdpSocketTest : public ::testing::Test {
 protected:
-    void TearDown() override { HostResolver::SetLookupHook({}); }
-
     void send(const QByteArray& data)
     {
         ASSERT_TRUE(sender->SendData(data, Loopback, receiver->LocalPort()))
@@ -89,10 +88,10 @@ TEST(UdpSocketState, InvalidLocalAddressIsAnError)
 
 TEST(UdpSocketState, LocalIPOfAClosedSocketIsThePrimaryAddress)
 {
-    SystemIdentity::SetHooks({.routeSource = [] { return QStringLiteral("192.168.1.5"); }});
+    const ScopedHook route(SystemIdentity::SetHooks,
+                           {.routeSource = [] { return QStringLiteral("192.168.1.5"); }});
     UdpSocket socket;
     EXPECT_EQ(socket.LocalIP(), QStringLiteral("192.168.1.5"));
-    SystemIdentity::SetHooks({});
 }
 
 TEST_F(UdpSocketTest, OneArrivalPerDatagramWithTheSender)
@@ -244,7 +243,7 @@ TEST_F(UdpSocketTest, DestroyInsideAHandler)
 
 TEST_F(UdpSocketTest, SendsToAComputerName)
 {
-    HostResolver::SetLookupHook([](const QString& name) {
+    const ScopedHook lookup(HostResolver::SetLookupHook, [](const QString& name) {
         return name == QLatin1String("peer-pc") ? QStringLiteral("127.0.0.1") : QString();
     });
     LoopbackPeer peer;
@@ -259,7 +258,7 @@ TEST_F(UdpSocketTest, SendsToAComputerName)
 
 TEST_F(UdpSocketTest, FailedSendsCarryAnErrorNumberThatTheNextSendClears)
 {
-    HostResolver::SetLookupHook([](const QString&) { return QString(); });
+    const ScopedHook lookup(HostResolver::SetLookupHook, [](const QString&) { return QString(); });
     const struct {
         const char* why;
         QString host;

@@ -9,6 +9,7 @@
 #include "receive/frmReceive.h"
 #include "support/FakeDialogs.h"
 #include "support/FakeMsgBox.h"
+#include "support/ScopedHook.h"
 
 #include <QDir>
 #include <QPointer>
@@ -23,14 +24,6 @@ protected:
         DialogTop = QStringLiteral("1200");
         DialogWidth = QStringLiteral("7500");
         DialogHeight = QStringLiteral("4500");
-        FontSize = QStringLiteral("9");
-        FontName = QStringLiteral("ＭＳ Ｐゴシック");
-        FontStyle = QStringLiteral("0");
-        PasswordUsed = QStringLiteral("0");
-        Quote = QStringLiteral("0");
-        QuoteString = QStringLiteral("> ");
-        RecvAddFileWidth = 120;
-        ReceiveOpening = false;
         dropFolder = folder.dataHome() + QStringLiteral("/drop/");
         QDir().mkpath(dropFolder);
         UserEntries[0].ComputerName = QStringLiteral("MYPC");
@@ -41,13 +34,13 @@ protected:
 
     void TearDown() override
     {
-        SetYieldHook({});
         for (QPointer<QWidget>& w : TalveskB::ReceiveForms)
             delete w.data();
         flushDeletes();
-        frmReceive::hooks() = {};
         MainWindowTest::TearDown();
     }
+
+    ScopedHook receiveHooks{[] { frmReceive::hooks() = {}; }};
 
     FakeDialogs dialogs; // font pickers answered by the test; nothing queued cancels
 

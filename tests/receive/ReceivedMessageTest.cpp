@@ -2,10 +2,16 @@
 
 #include "core/ImageList.h"
 #include "core/TextHelpers.h"
+#include "platform/FileIcons.h"
+#include "platform/Shell.h"
 #include "platform/Twips.h"
 #include "platform/WindowPlacement.h"
+#include "support/DeadFolder.h"
+#include "support/ScopedHook.h"
+#include "support/ScopedNetwork.h"
 
 #include <QAction>
+#include <QMap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolBar>
@@ -30,6 +36,33 @@ bool enabled(const QToolBar* bar, const char* key)
     const QAction* a = bar->findChild<QAction*>(QLatin1String(key));
     return a && a->isEnabled();
 }
+
+QMap<QString, QString> rowKeys(const QTreeWidget* list)
+{
+    QMap<QString, QString> keys;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        keys[list->topLevelItem(i)->text(0)] = list->topLevelItem(i)->data(0, Qt::UserRole).toString();
+    return keys;
+}
+
+// Every path the file system is asked about, for the lifetime of the object: icon look-ups and probes.
+struct FileSystemLookups {
+    QStringList paths;
+    ScopedHook source{FileIcons::SetSource, [this](const QString& path) {
+                          paths << path;
+                          return FileIcons::DesktopIcon(path);
+                      }};
+    ScopedHook probe{Shell::SetProbeHook, [this](const QString& path) { paths << path; }};
+};
+
+// The process's current folder for the lifetime of the object.
+struct CurrentFolder {
+    QString previous = QDir::currentPath();
+    explicit CurrentFolder(const QString& folder) { QDir::setCurrent(folder); }
+    ~CurrentFolder() { QDir::setCurrent(previous); }
+    CurrentFolder(const CurrentFolder&) = delete;
+    CurrentFolder& operator=(const CurrentFolder&) = delete;
+};
 
 } // namespace
 
@@ -148,6 +181,83 @@ TEST_F(ReceiveTest, AttachmentIconsComeFromTheWindowsCaches)
         EXPECT_TRUE(w->ImgListLargeDummy->contains(key)) << qPrintable(key);
 }
 
+TEST_F(ReceiveTest, AttachmentRowsJoinTheDropFolderAsTypedAndLookAtItsHostPath)
+{
+    ScopedNetwork net;
+    const QString share = net.addShare(QStringLiteral("PC1"), QStringLiteral("drop"));
+    const QString typed = folder.dataHome() + QStringLiteral("/typed");
+    for (const QString& d : {share, typed}) {
+        ASSERT_TRUE(QDir().mkpath(d + QStringLiteral("/sub")));
+        ASSERT_TRUE(writeFileBytes(d + QStringLiteral("/a.txt"), "a"));
+    }
+    // What a join without a separator would find instead.
+    ASSERT_TRUE(QDir().mkpath(typed + QStringLiteral("a.txt")));
+    ASSERT_TRUE(writeFileBytes(typed + QStringLiteral("sub"), "s"));
+
+    const struct {
+        QString folder, rowPrefix, hostPrefix;
+    } cases[] = {
+        {typed, typed + u'/', typed + u'/'},
+        {typed + u'/', typed + u'/', typed + u'/'},
+        {QStringLiteral("//PC1/drop/"), QStringLiteral("//PC1/drop/"), share + u'/'},
+        {QStringLiteral("//PC1/drop"), QStringLiteral("//PC1/drop/"), share + u'/'},
+        {QStringLiteral("\\\\PC1\\drop"), QStringLiteral("\\\\PC1\\drop\\"), share + u'/'},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder.toStdString());
+        UserEntries[0].AddFolderName = c.folder;
+        FileSystemLookups lookups;
+        frmReceive* w = arrive(display(), QStringLiteral("sub,a.txt"));
+        ASSERT_NE(w, nullptr);
+        const QMap<QString, QString> expected{
+            {c.rowPrefix + QStringLiteral("a.txt"), QStringLiteral("k.TXT")},
+            {c.rowPrefix + QStringLiteral("sub"), QStringLiteral("Closed")}};
+        EXPECT_EQ(rowKeys(w->lvwAddFile), expected);
+        for (const QString& path : lookups.paths)
+            EXPECT_TRUE(path.startsWith(c.hostPrefix)) << path.toStdString();
+        EXPECT_TRUE(lookups.paths.contains(c.hostPrefix + QStringLiteral("a.txt")));
+    }
+}
+
+TEST_F(ReceiveTest, WithABlankDropFolderNoAttachmentRowTouchesTheFileSystem)
+{
+    // Names that a path relative to the current folder would find.
+    const QString current = folder.dataHome() + QStringLiteral("/current");
+    ASSERT_TRUE(QDir().mkpath(current + QStringLiteral("/sub")));
+    ASSERT_TRUE(writeFileBytes(current + QStringLiteral("/a.txt"), "a"));
+    CurrentFolder inCurrent(current);
+    for (const QString& blank : {QString(), QStringLiteral("   ")}) {
+        UserEntries[0].AddFolderName = blank;
+        FileSystemLookups lookups;
+        frmReceive* w = arrive(display(), QStringLiteral("sub,a.txt,b.zip"));
+        ASSERT_NE(w, nullptr);
+        const QMap<QString, QString> expected{{QStringLiteral("a.txt"), QStringLiteral("Leaf")},
+                                              {QStringLiteral("b.zip"), QStringLiteral("Archive")},
+                                              {QStringLiteral("sub"), QStringLiteral("Leaf")}};
+        EXPECT_EQ(rowKeys(w->lvwAddFile), expected) << '"' << blank.toStdString() << '"';
+        EXPECT_TRUE(lookups.paths.isEmpty()) << lookups.paths.join(u' ').toStdString();
+    }
+}
+
+TEST_F(ReceiveTest, ADropFolderThatDoesNotAnswerIsAskedOnce)
+{
+    ASSERT_TRUE(writeFileBytes(dropFolder + QStringLiteral("a.txt"), "a"));
+    QStringList asked;
+    const ScopedHook source(FileIcons::SetSource, [&asked](const QString& path) {
+        asked << path;
+        return FileIcons::DesktopIcon(path);
+    });
+    DeadFolder dead(dropFolder);
+    frmReceive* w = arrive(display(), QStringLiteral("a.txt,b.zip,c.txt"));
+    ASSERT_NE(w, nullptr);
+    const QMap<QString, QString> expected{{dropFolder + QStringLiteral("a.txt"), QStringLiteral("Leaf")},
+                                          {dropFolder + QStringLiteral("b.zip"), QStringLiteral("Archive")},
+                                          {dropFolder + QStringLiteral("c.txt"), QStringLiteral("Leaf")}};
+    EXPECT_EQ(rowKeys(w->lvwAddFile), expected);
+    EXPECT_EQ(dead.probes(), 1);
+    EXPECT_TRUE(asked.isEmpty()) << asked.join(u' ').toStdString();
+}
+
 TEST_F(ReceiveTest, LockStateFollowsPasswordUsed)
 {
     const struct {
@@ -212,7 +322,7 @@ TEST_F(ReceiveTest, AMessageArrivingDuringAFillTakesTheNextSlot)
     ASSERT_TRUE(writeFileBytes(dropFolder + QStringLiteral("a.txt"), "a"));
     frmReceive* nested = nullptr;
     bool once = true;
-    SetYieldHook([&] {
+    const ScopedHook yieldHook(SetYieldHook, [&] {
         if (!once)
             return;
         once = false;
@@ -234,7 +344,7 @@ TEST_F(ReceiveTest, AWindowUnloadedDuringItsFillIsLeftAlone)
 {
     const int slot = TakeReceiveSlot(NewReceiveWindow);
     QPointer<QWidget> w = ReceiveForms[slot];
-    SetYieldHook([&] { delete w.data(); });
+    const ScopedHook yieldHook(SetYieldHook, [&] { delete w.data(); });
     ShowReceivedMessage(w, display(), QStringLiteral("a.txt,b.txt"), slot);
     SetYieldHook({});
     EXPECT_TRUE(w.isNull());

@@ -3,13 +3,12 @@
 #include "platform/MsgBox.h"
 
 FakeMsgBox::FakeMsgBox()
-{
-    MsgBox::setHandler([this](const QString& prompt, int style, const QString& title) {
-        return answer(prompt, style, title);
-    });
-}
+    : m_handler(MsgBox::setHandler, [this](const QString& prompt, int style, const QString& title) {
+          return answer(prompt, style, title);
+      })
+{}
 
-FakeMsgBox::~FakeMsgBox() { MsgBox::setHandler({}); }
+FakeMsgBox::~FakeMsgBox() = default;
 
 void FakeMsgBox::queue(int answer) { m_answers.append(answer); }
 

@@ -1,6 +1,8 @@
 #pragma once
 // Answers message boxes for a test: answers queued before the code asks are given in order, OK when none
 // is left; every box is recorded. Installed for the lifetime of the object.
+#include "support/ScopedHook.h"
+
 #include <QList>
 #include <QString>
 
@@ -35,4 +37,5 @@ private:
     QList<int> m_answers;
     QList<Box> m_boxes;
     std::function<void(const Box&)> m_onShow;
+    ScopedHook m_handler;
 };

@@ -3,6 +3,7 @@
 // started, questions are answered from a queue (yes when it is empty), and the pickers answer fixed
 // texts. Installed for the lifetime of the object.
 #include "platform/Shell.h"
+#include "support/ScopedHook.h"
 
 #include <QList>
 #include <QString>
@@ -38,4 +39,6 @@ private:
     QList<bool> m_answers;
     QList<Launch> m_launches;
     QList<Asked> m_questions;
+    ScopedHook m_launcher;
+    ScopedHook m_ask;
 };

@@ -1,12 +1,13 @@
 #pragma once
 // Fixes Clock::now() for the lifetime of the object.
 #include "platform/Clock.h"
+#include "support/ScopedHook.h"
 
 class FixedClock {
 public:
-    explicit FixedClock(const QDateTime& time) { Clock::setFixed(time); }
-    ~FixedClock() { Clock::setFixed(QDateTime()); }
-    FixedClock(const FixedClock&) = delete;
-    FixedClock& operator=(const FixedClock&) = delete;
+    explicit FixedClock(const QDateTime& time) : m_fixed(Clock::setFixed, time) {}
     void set(const QDateTime& time) { Clock::setFixed(time); }
+
+private:
+    ScopedHook m_fixed;
 };

@@ -1,5 +1,11 @@
-// Test entry point: a QApplication on the offscreen platform, a fixed time zone, HOME and XDG_* in a
-// temporary folder so no test touches the real user's files, and a network browser that sees nothing.
+// Test entry point: a QApplication on the offscreen platform, a fixed time zone, and HOME and XDG_* in a
+// temporary folder so no test touches the real user's files. The Windows font names map to installed
+// faces as in the program. Before every test the shared settings go back to their defaults and the
+// shared state to start-up's, so tests pass in any order in one process. The network browser sees no
+// network.
+#include "core/Settings.h"
+#include "core/TalveskB.h"
+#include "platform/Fonts.h"
 #include "support/FakeNetworkBrowser.h"
 
 #include <QApplication>
@@ -8,6 +14,25 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+
+namespace {
+
+class SharedStateReset : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        using namespace TalveskB;
+        ResetSettings();
+        ResetSharedState();
+        // Flags that start-up does not reset, at their values when the program starts.
+        DialogOk = false;
+        AppendOk = false;
+        PopUpShowing = false;
+        AddFileWidth = 120;
+        RecvAddFileWidth = 120;
+    }
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -33,5 +58,7 @@ int main(int argc, char** argv)
     // No test reaches a real network through the browser; the one that means to installs it itself.
     FakeNetworkBrowser::InstallNoNetwork();
     QApplication app(argc, argv);
+    InstallFontSubstitutions();
+    ::testing::UnitTest::GetInstance()->listeners().Append(new SharedStateReset);
     return RUN_ALL_TESTS();
 }

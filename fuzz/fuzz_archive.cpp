@@ -1,0 +1,150 @@
+// libFuzzer target: arbitrary bytes read as an archive of every type, walked as LZH headers (listing and
+// the plan of a delete), and read as 7-Zip's listing and the ZIP text listing. Every member path that the
+// extraction accepts stays below its destination.
+#include "ArchiveSeeds.h"
+#include "archive/LzhHeaders.h"
+#include "archive/OrleLhaB.h"
+#include "platform/ArchiveFiles.h"
+#include "platform/SevenZip.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QString>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace {
+
+void fail(int line)
+{
+    std::fprintf(stderr, "invariant broken at line %d\n", line);
+    std::abort();
+}
+#define check(ok) ((ok) ? void() : fail(__LINE__))
+
+QString& madeFolder()
+{
+    static QString* folder = new QString;
+    return *folder;
+}
+
+struct Environment {
+    int argc = 1;
+    char name[16] = "fuzz_archive";
+    char* argv[2] = {name, nullptr};
+    QCoreApplication* app = nullptr;
+
+    Environment()
+    {
+        char folder[] = "/tmp/fuzz_archive-XXXXXX";
+        if (char* made = mkdtemp(folder)) {
+            madeFolder() = QString::fromLocal8Bit(made);
+            std::atexit([] { QDir(madeFolder()).removeRecursively(); });
+        }
+        app = new QCoreApplication(argc, argv);
+    }
+};
+
+void checkPath(const QString& path)
+{
+    for (const bool folders : {true, false}) {
+        const auto parts = ArchiveFiles::SafeRelativePath(path, folders);
+        if (!parts)
+            continue;
+        check(!parts->isEmpty());
+        for (const QString& part : *parts) {
+            check(!part.isEmpty() && part != QLatin1String(".") && part != QLatin1String(".."));
+            check(!part.contains(u'/') && !part.contains(u'\\'));
+            for (const QChar c : part)
+                check(c.unicode() >= 0x20 && c.unicode() != 0x7F);
+        }
+        const QString joined = QStringLiteral("/dest/") + parts->join(u'/');
+        check(QDir::cleanPath(joined).startsWith(QLatin1String("/dest/")));
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static Environment* env = new Environment;
+    (void)env;
+    // The first byte picks a seed (or none: the input itself), the second where the rest overwrites it.
+    QByteArray bytes;
+    constexpr int Seeds = int(sizeof ArchiveSeeds / sizeof ArchiveSeeds[0]);
+    if (size >= 2 && data[0] % (Seeds + 1) < Seeds) {
+        const ArchiveSeed& seed = ArchiveSeeds[data[0] % (Seeds + 1)];
+        bytes = QByteArray(reinterpret_cast<const char*>(seed.bytes), seed.size);
+        const qsizetype at = data[1] % seed.size;
+        const QByteArray rest(reinterpret_cast<const char*>(data + 2), qsizetype(size - 2));
+        bytes.replace(at, std::min<qsizetype>(rest.size(), bytes.size() - at), rest);
+    } else {
+        bytes = QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
+    }
+
+    // As each archive type: the names ending the file pick the bare compressed road for .gz.
+    static const struct {
+        const char* name;
+        ArchiveFiles::Format format;
+    } files[] = {{"/a.lzh", ArchiveFiles::Format::Lha}, {"/a.zip", ArchiveFiles::Format::Zip},
+                 {"/a.cab", ArchiveFiles::Format::Cab}, {"/a.tar", ArchiveFiles::Format::Tar},
+                 {"/a.gz", ArchiveFiles::Format::Tar},  {"/a.rar", ArchiveFiles::Format::Rar}};
+    const QString path = madeFolder() + QStringLiteral("/input");
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+            return 0;
+    }
+    for (const auto& file : files) {
+        const QString named = madeFolder() + QLatin1String(file.name);
+        QFile::remove(named);
+        if (!QFile::link(path, named))
+            continue;
+        int records = 0;
+        ArchiveFiles::ReadRecords(named, file.format, [&](const ArchiveFiles::Record& r) {
+            check(r.size >= 0);
+            if (++records <= 64)
+                checkPath(r.path);
+        });
+    }
+
+    // LZH headers: members lie inside the bytes, one after another; a delete plan keeps ranges inside them.
+    if (const auto walk = LzhHeaders::WalkHeaders(bytes)) {
+        qint64 at = 0;
+        QStringList paths;
+        for (const LzhHeaders::Member& m : walk->members) {
+            check(m.offset == at && m.length > 0 && m.offset + m.length <= bytes.size());
+            at += m.length;
+            paths.append(m.path);
+        }
+        check(walk->end == at);
+        int removed = 0;
+        const auto plan = LzhHeaders::DeletePlan(bytes, paths.mid(0, 1), &removed);
+        check(plan.has_value());
+        qint64 last = -1;
+        for (const LzhHeaders::Range& r : *plan) {
+            check(r.offset > last && r.length > 0 && r.offset + r.length <= bytes.size());
+            last = r.offset + r.length - 1;
+        }
+        check(removed >= (paths.isEmpty() ? 0 : 1));
+    }
+
+    // 7-Zip's listing and the ZIP text listing.
+    if (const auto entries = SevenZip::ParseSlt(bytes))
+        for (const SevenZip::Entry& e : *entries) {
+            check(!e.path.isEmpty() && e.size >= 0);
+            checkPath(e.path);
+        }
+    OrleLhaB::ArcOutput = QString::fromUtf8(bytes);
+    const int rows = OrleLhaB::ParseZipListing();
+    check(rows >= -1 && rows <= 257);
+    OrleLhaB::ZipList.clear();
+    OrleLhaB::ArcOutput.clear();
+    return 0;
+}

@@ -1,0 +1,188 @@
+#include "archive/frmArchiveDown.h"
+
+#include "archive/OrleLhaB.h"
+#include "core/PathHelpers.h"
+#include "core/ShellFileOps.h"
+#include "core/TalveskB.h"
+#include "core/TextHelpers.h"
+#include "mainwindow/Pictures.h"
+#include "platform/MsgBox.h"
+#include "platform/NetworkPath.h"
+#include "platform/Shell.h"
+#include "platform/Twips.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+using namespace TalveskB;
+using namespace OrleLhaB;
+
+namespace {
+
+void design(QWidget* w, int left, int top, int width, int height)
+{
+    w->setGeometry(Twips::toPixels(left, top, width, height));
+}
+
+} // namespace
+
+std::function<void(frmArchiveDown*)>& frmArchiveDown::shownHook()
+{
+    static std::function<void(frmArchiveDown*)> hook;
+    return hook;
+}
+
+frmArchiveDown::frmArchiveDown(const QStringList& members, QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                         Qt::MSWindowsFixedSizeDialogHint),
+      m_members(members)
+{
+    setObjectName(QStringLiteral("frmArchiveDown"));
+    setWindowTitle(Caption);
+    QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
+    font.setPointSize(9);
+    setFont(font);
+    setFixedSize(Twips::toPixelsX(5445), Twips::toPixelsY(2880));
+
+    PicIcon = new QLabel(this);
+    PicIcon->setObjectName(QStringLiteral("PicIcon"));
+    PicIcon->setPixmap(Pictures::ToolbarImage(QStringLiteral("UnPack")).pixmap(32, 32));
+    design(PicIcon, 120, 120, 480, 480);
+
+    Label1 = new QLabel(QStringLiteral("書庫ﾌｧｲﾙを指定のﾌｫﾙﾀﾞへ解凍します"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->move(Twips::toPixelsX(720), Twips::toPixelsY(240));
+    Label1->adjustSize();
+
+    Label2 = new QLabel(QStringLiteral("解凍先のﾌｫﾙﾀﾞ名(&F)"), this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->move(Twips::toPixelsX(120), Twips::toPixelsY(840));
+    Label2->adjustSize();
+
+    TxtLhaDown = new QLineEdit(this);
+    TxtLhaDown->setObjectName(QStringLiteral("TxtLhaDown"));
+    design(TxtLhaDown, 120, 1080, 4815, 270);
+    Label2->setBuddy(TxtLhaDown);
+
+    CmdFolderSearch = new QPushButton(this);
+    CmdFolderSearch->setObjectName(QStringLiteral("CmdFolderSearch"));
+    CmdFolderSearch->setIcon(Pictures::Image(QStringLiteral("Closed")));
+    CmdFolderSearch->setToolTip(FolderTitle);
+    design(CmdFolderSearch, 4920, 1080, 405, 285);
+
+    Frame1 = new QGroupBox(QStringLiteral("解凍時のｵﾌﾟｼｮﾝ"), this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    design(Frame1, 120, 1440, 4935, 855);
+    ChkFolder = new QCheckBox(QStringLiteral("書庫内のﾌｫﾙﾀﾞ名を有効にする(&P)"), Frame1);
+    ChkFolder->setObjectName(QStringLiteral("ChkFolder"));
+    design(ChkFolder, 120, 240, 2895, 255);
+    ChkNewFile = new QCheckBox(QStringLiteral("より新しい、又は解凍先に存在しないﾌｧｲﾙのみ(&N)"), Frame1);
+    ChkNewFile->setObjectName(QStringLiteral("ChkNewFile"));
+    design(ChkNewFile, 120, 480, 4215, 255);
+
+    CmdOk = new QPushButton(QStringLiteral("OK(&O)"), this);
+    CmdOk->setObjectName(QStringLiteral("CmdOk"));
+    CmdOk->setDefault(true);
+    design(CmdOk, 960, 2400, 1215, 375);
+    CmdCancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ(&C)"), this);
+    CmdCancel->setObjectName(QStringLiteral("CmdCancel"));
+    design(CmdCancel, 3120, 2400, 1215, 375);
+
+    setTabOrder(TxtLhaDown, CmdFolderSearch);
+    setTabOrder(CmdFolderSearch, ChkFolder);
+    setTabOrder(ChkFolder, ChkNewFile);
+    setTabOrder(ChkNewFile, CmdOk);
+    setTabOrder(CmdOk, CmdCancel);
+
+    // Load: folders on; an ARJ archive (and an ISH file) keeps them on, the box disabled.
+    ChkFolder->setChecked(true);
+    if (HasExtension(ArchiveFileName, QStringLiteral(".ARJ")) ||
+        HasExtension(ArchiveFileName, QStringLiteral(".ISH")))
+        ChkFolder->setEnabled(false);
+    ChkNewFile->setChecked(false);
+    TxtLhaDown->setFocus();
+
+    connect(CmdFolderSearch, &QPushButton::clicked, this, &frmArchiveDown::CmdFolderSearch_Click);
+    connect(CmdOk, &QPushButton::clicked, this, &frmArchiveDown::CmdOk_Click);
+    connect(CmdCancel, &QPushButton::clicked, this, &frmArchiveDown::CmdCancel_Click);
+}
+
+void frmArchiveDown::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    TxtLhaDown->setFocus();
+    if (shownHook())
+        QTimer::singleShot(0, this, [this] {
+            if (shownHook())
+                shownHook()(this);
+        });
+}
+
+void frmArchiveDown::keyPressEvent(QKeyEvent* event)
+{
+    // Esc presses no button: Cancel is not the dialog's cancel button.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void frmArchiveDown::CmdFolderSearch_Click()
+{
+    const QString folder = BrowseForFolder(this, CSIDL_DESKTOP, FolderTitle, Shell::BIF_RETURNONLYFSDIRS);
+    TxtLhaDown->setText(folder.isEmpty() ? QString() : AddBackslash(folder));
+}
+
+QString frmArchiveDown::Destination(const QString& boxText)
+{
+    const QString text = Trim(boxText);
+    if (text.isEmpty())
+        return AddBackslash(QDir::homePath());
+    const QString host = NetworkPath::ToHostPath(text);
+    // A relative folder lies in the home folder, like a blank one.
+    return AddBackslash(QDir::isRelativePath(host) ? QDir(QDir::homePath()).filePath(host) : host);
+}
+
+void frmArchiveDown::CmdOk_Click()
+{
+    const QString type = ArchiveType(ArchiveFileName);
+    if (!type.isEmpty()) {
+        const QString destination = Destination(TxtLhaDown->text());
+        const bool newerOnly = ChkNewFile->isChecked();
+        // TAR members keep their folders whatever the box says.
+        const bool useFolders = type == TypeTar || ChkFolder->isChecked();
+        ArcSwitches = SwitchesFor(Verb::Extract, type, newerOnly, ChkFolder->isChecked());
+        ArcCommandLine = CommandLine(ArcSwitches, {ArchiveFileName, destination, ArcListFile});
+        ArcRequest request;
+        request.verb = Verb::Extract;
+        request.archive = ArchiveFileName;
+        request.baseFolder = destination;
+        request.members = m_members;
+        request.useFolders = useFolders;
+        request.newerOnly = newerOnly;
+        QPointer<frmArchiveDown> self(this);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const int result = RunRequest(type, request);
+        QApplication::restoreOverrideCursor();
+        if (result != 0)
+            MsgBox::show(FailureReport(QStringLiteral("書庫ﾌｧｲﾙを解凍できませんでした"), result),
+                         MsgBox::vbOKOnly + MsgBox::vbExclamation);
+        if (!self)
+            return;
+    }
+    accept();
+}
+
+void frmArchiveDown::CmdCancel_Click() { reject(); }

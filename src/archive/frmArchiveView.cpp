@@ -1,0 +1,507 @@
+#include "archive/frmArchiveView.h"
+
+#include "archive/OrleLhaB.h"
+#include "archive/frmArchiveDown.h"
+#include "core/AttachIcons.h"
+#include "core/ImageList.h"
+#include "core/ListHelpers.h"
+#include "core/NamedControls.h"
+#include "core/PathHelpers.h"
+#include "core/ShellFileOps.h"
+#include "core/TalveskB.h"
+#include "mainwindow/Pictures.h"
+#include "platform/MsgBox.h"
+#include "platform/NetworkPath.h"
+#include "platform/Shell.h"
+#include "platform/Twips.h"
+#include "platform/WindowPlacement.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+
+#include <unistd.h>
+
+using namespace TalveskB;
+using namespace OrleLhaB;
+using WindowPlacement::State;
+
+namespace {
+
+constexpr int StoredPathRole = Qt::UserRole;
+constexpr int FolderRole = Qt::UserRole + 1;
+
+const QString OpenFailedText = QStringLiteral("書庫ﾌｧｲﾙからﾌｧｲﾙを取り出せませんでした");
+const QString DeleteFailedText = QStringLiteral("書庫ﾌｧｲﾙからﾌｧｲﾙを削除できませんでした");
+
+// Numbers the view folders of the windows of one run.
+int g_viewFolders = 0;
+
+QPointer<QEventLoop>& modalLoop()
+{
+    static QPointer<QEventLoop> loop;
+    return loop;
+}
+
+} // namespace
+
+std::function<void(frmArchiveView*)>& frmArchiveView::shownHook()
+{
+    static std::function<void(frmArchiveView*)> hook;
+    return hook;
+}
+
+frmArchiveView::frmArchiveView()
+{
+    setObjectName(QStringLiteral("frmArchiveView"));
+    QFont f(QStringLiteral("ＭＳ Ｐゴシック"));
+    f.setPointSize(9);
+    setFont(f);
+
+    ImgList = new ImageList(QStringLiteral("ImgList"), this);
+    for (const char* key : {"Exit", "Open", "UnPack", "Trash"})
+        ImgList->add(QLatin1String(key), Pictures::ToolbarImage(QLatin1String(key)));
+    for (const char* key : {"Closed", "Leaf", "Archive"})
+        ImgList->add(QLatin1String(key), BasePicture(QLatin1String(key)));
+    ImgListDummy = new ImageList(QStringLiteral("ImgListDummy"), this, QSize(16, 16));
+    ImgListLargeDummy = new ImageList(QStringLiteral("ImgListLargeDummy"), this, QSize(32, 32));
+
+    buildMenus();
+    buildToolbar();
+    buildControls();
+    resize(Twips::toPixelsX(7710), Twips::toPixelsY(4815));
+}
+
+frmArchiveView::~frmArchiveView() = default;
+
+// ---------------------------------------------------------------- construction
+
+void frmArchiveView::buildMenus()
+{
+    menuBar()->setObjectName(QStringLiteral("MenuBar"));
+    auto fill = [this](QMenu* menu, const char* prefix, QAction** open, QAction** unpack, QAction** sep1,
+                       QAction** select, QAction** sep2, QAction** del, QAction** sep3, QAction** end) {
+        auto name = [prefix](const char* item) { return QByteArray(prefix) + item; };
+        *open = NamedItem(menu, name("Open").constData(), QStringLiteral("開く(&O)..."));
+        *unpack = NamedItem(menu, name("UnPack").constData(), QStringLiteral("解凍(&U)..."));
+        *sep1 = NamedSeparator(menu, name("Sep1").constData());
+        *select = NamedItem(menu, name("Select").constData(), QStringLiteral("全選択・解除(&A)"));
+        *sep2 = NamedSeparator(menu, name("Sep2").constData());
+        *del = NamedItem(menu, name("Delete").constData(), QStringLiteral("削除(&D)"));
+        *sep3 = NamedSeparator(menu, name("Sep3").constData());
+        *end = NamedItem(menu, name("End").constData(), QStringLiteral("閉じる(&C)"));
+        connect(*open, &QAction::triggered, this, &frmArchiveView::mnuOpen_Click);
+        connect(*unpack, &QAction::triggered, this, &frmArchiveView::mnuUnPack_Click);
+        connect(*select, &QAction::triggered, this, &frmArchiveView::mnuSelect_Click);
+        connect(*del, &QAction::triggered, this, &frmArchiveView::mnuDelete_Click);
+        connect(*end, &QAction::triggered, this, &frmArchiveView::mnuEnd_Click);
+    };
+    mnuFileMenu = NamedMenu(menuBar(), "mnuFileMenu", QStringLiteral("ﾌｧｲﾙ(&F)"));
+    fill(mnuFileMenu, "mnu", &mnuOpen, &mnuUnPack, &mnuSep1, &mnuSelect, &mnuSep2, &mnuDelete, &mnuSep3,
+         &mnuEnd);
+    mnuPopUpMenu = NamedMenu(menuBar(), "mnuPopUpMenu", QStringLiteral("ﾎﾟｯﾌﾟｱｯﾌﾟ"));
+    fill(mnuPopUpMenu, "mnuPopUp", &mnuPopUpOpen, &mnuPopUpUnPack, &mnuPopUpSep1, &mnuPopUpSelect,
+         &mnuPopUpSep2, &mnuPopUpDelete, &mnuPopUpSep3, &mnuPopUpEnd);
+    mnuPopUpMenu->menuAction()->setVisible(false);
+}
+
+void frmArchiveView::buildToolbar()
+{
+    struct Button {
+        const char* key; // nullptr: a separator
+        const char* tip;
+    };
+    static const Button Buttons[] = {
+        {"Exit", "閉じる"}, {nullptr, nullptr}, {"Open", "開く"}, {"UnPack", "解凍"}, {"Trash", "削除"},
+    };
+    Toolbar = new QToolBar(this);
+    Toolbar->setObjectName(QStringLiteral("Toolbar"));
+    Toolbar->setMovable(false);
+    Toolbar->setFloatable(false);
+    Toolbar->setIconSize(QSize(16, 16));
+    Toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    Toolbar->toggleViewAction()->setVisible(false);
+    for (const Button& b : Buttons) {
+        if (!b.key) {
+            Toolbar->addSeparator();
+            continue;
+        }
+        const QString key = QLatin1String(b.key);
+        QAction* a = Toolbar->addAction(ImgList->icon(key), QString());
+        a->setObjectName(key);
+        a->setToolTip(QString::fromUtf8(b.tip));
+    }
+    connect(Toolbar, &QToolBar::actionTriggered, this,
+            [this](QAction* a) { Toolbar_ButtonClick(a->objectName()); });
+    addToolBar(Qt::TopToolBarArea, Toolbar);
+    setContextMenuPolicy(Qt::NoContextMenu);
+
+    StsBar = new QStatusBar(this);
+    StsBar->setObjectName(QStringLiteral("StsBar"));
+    setStatusBar(StsBar);
+}
+
+void frmArchiveView::buildControls()
+{
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("Client"));
+    setCentralWidget(client);
+
+    CmdSelect = new QPushButton(client);
+    CmdSelect->setObjectName(QStringLiteral("CmdSelect"));
+    CmdSelect->setToolTip(QStringLiteral("全選択/解除"));
+    CmdSelect->setFocusPolicy(Qt::TabFocus);
+    CmdSelect->setGeometry(0, 0, Twips::toPixelsX(135), Twips::toPixelsY(3000));
+    connect(CmdSelect, &QPushButton::clicked, this, &frmArchiveView::mnuSelect_Click);
+
+    lstView = new QTreeWidget(client);
+    lstView->setObjectName(QStringLiteral("lstView"));
+    lstView->setRootIsDecorated(false);
+    lstView->setUniformRowHeights(true);
+    lstView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lstView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lstView->setIconSize(QSize(16, 16));
+    struct Column {
+        const char* caption;
+        Qt::Alignment alignment;
+        int width;
+    };
+    static const Column Columns[] = {
+        {"名前", Qt::AlignLeft, 1440}, {"ｻｲｽﾞ", Qt::AlignRight, 500}, {"ﾚｰﾄ", Qt::AlignRight, 400},
+        {"日時", Qt::AlignLeft, 1300}, {"ﾀｲﾌﾟ", Qt::AlignLeft, 400},  {"場所", Qt::AlignLeft, 1000},
+    };
+    lstView->setColumnCount(6);
+    auto* header = new QTreeWidgetItem;
+    for (int c = 0; c < 6; ++c) {
+        header->setText(c, QString::fromUtf8(Columns[c].caption));
+        header->setTextAlignment(c, Columns[c].alignment | Qt::AlignVCenter);
+    }
+    lstView->setHeaderItem(header);
+    for (int c = 0; c < 6; ++c)
+        lstView->setColumnWidth(c, Twips::toPixelsX(Columns[c].width));
+    lstView->setSortingEnabled(true);
+    lstView->sortByColumn(0, Qt::AscendingOrder);
+    lstView->header()->setSectionsClickable(false);
+    lstView->viewport()->installEventFilter(this);
+    lstView->installEventFilter(this);
+    connect(lstView, &QTreeWidget::itemDoubleClicked, this, [this] { mnuOpen_Click(); });
+
+    PicDummy = new QLabel(client);
+    PicDummy->setObjectName(QStringLiteral("PicDummy"));
+    PicDummy->resize(16, 16);
+    PicDummy->hide();
+    picLargeDummy = new QLabel(client);
+    picLargeDummy->setObjectName(QStringLiteral("picLargeDummy"));
+    picLargeDummy->resize(32, 32);
+    picLargeDummy->hide();
+}
+
+// ---------------------------------------------------------------- load, layout, closing
+
+void frmArchiveView::Form_Load()
+{
+    if (const std::optional<QRect> r = WindowPlacement::StoredRectTwips(ArchiveViewLeft, ArchiveViewTop,
+                                                                        ArchiveViewWidth, ArchiveViewHeight))
+        WindowPlacement::SetOuterRectTwips(this, *r);
+    setWindowTitle(ArchiveFileName);
+    m_type = ArchiveType(ArchiveFileName);
+    ListArchive();
+    if (lstView->topLevelItemCount() > 0)
+        AutoSizeColumns(lstView, 5);
+    ToggleFlatToolbar(Toolbar);
+    selectFirstRow();
+}
+
+void frmArchiveView::ListArchive()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    InitAttachList(this);
+    const Listing listing = OrleLhaB::ListArchive(ArchiveFileName, m_type);
+    lstView->setSortingEnabled(false);
+    for (const Row& row : listing.rows) {
+        const bool folder = row.storedPath.endsWith(u'/');
+        QString name = row.name;
+        QString place = row.folder;
+        if (folder && name.isEmpty()) // a folder entry: named by its last folder
+            SplitMemberPath(row.storedPath.chopped(1), place, name);
+        const QString key = GetIconKey(this, folder ? 16 : 6, name, GetExtension(name));
+        auto* item =
+            new QTreeWidgetItem(QStringList{name, row.size, row.ratio, row.dateTime, row.method, place});
+        item->setIcon(0, ImgListDummy->contains(key) ? ImgListDummy->icon(key) : ImgList->icon(key));
+        item->setData(0, StoredPathRole, row.storedPath);
+        item->setData(0, FolderRole, folder);
+        for (int c : {1, 2})
+            item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+        lstView->addTopLevelItem(item);
+    }
+    lstView->setSortingEnabled(true);
+    lstView->sortByColumn(0, Qt::AscendingOrder);
+    QApplication::restoreOverrideCursor();
+    if (listing.error != 0)
+        MsgBox::show(OpenErrorText + QString::number(listing.error),
+                     MsgBox::vbOKOnly + MsgBox::vbExclamation);
+}
+
+void frmArchiveView::selectFirstRow()
+{
+    if (lstView->topLevelItemCount() == 0)
+        return;
+    QTreeWidgetItem* first = lstView->topLevelItem(0);
+    lstView->setCurrentItem(first);
+    first->setSelected(true);
+}
+
+void frmArchiveView::Form_Resize()
+{
+    if (m_inResize || WindowPlacement::GetState(this) == State::Minimized)
+        return;
+    m_inResize = true;
+    const int toolbar = Toolbar->isVisibleTo(this) ? Twips::fromPixelsY(Toolbar->height()) : 0;
+    const int status = StsBar->isVisibleTo(this) ? Twips::fromPixelsY(StsBar->height()) : 0;
+    const int menu = menuWidget() && menuWidget()->isVisibleTo(this) ? menuWidget()->height() : 0;
+    const int client = Twips::fromPixelsY(height() - menu);
+    if (toolbar + status + 2000 >= client && WindowPlacement::GetState(this) == State::Normal)
+        WindowPlacement::SetOuterSizeTwips(this, WindowPlacement::OuterRectTwips(this).width(),
+                                           toolbar + status + 2000);
+    const QSize inner = centralWidget()->size();
+    CmdSelect->setGeometry(0, 0, CmdSelect->width(), inner.height());
+    lstView->setGeometry(CmdSelect->width(), 0, std::max(0, inner.width() - CmdSelect->width()),
+                         inner.height());
+    m_inResize = false;
+}
+
+void frmArchiveView::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    Form_Resize();
+}
+
+void frmArchiveView::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        Form_Resize();
+}
+
+void frmArchiveView::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    if (m_closed)
+        return;
+    m_closed = true;
+    for (frmArchiveDown* down : findChildren<frmArchiveDown*>())
+        down->reject();
+    if (WindowPlacement::GetState(this) != State::Minimized) {
+        const QRect r = WindowPlacement::OuterRectTwips(this);
+        ArchiveViewTop = QString::number(r.top());
+        ArchiveViewLeft = QString::number(r.left());
+        ArchiveViewWidth = QString::number(r.width());
+        ArchiveViewHeight = QString::number(r.height());
+    }
+    // Only what this window put into Temp goes: its view folder and its list file.
+    if (!m_viewFolder.isEmpty())
+        Shell::DiscardChildFolder(TempFolder(), GetFileName(m_viewFolder.chopped(1)));
+    if (m_wroteListFile)
+        QFile::remove(ListFilePath());
+    if (modalLoop())
+        modalLoop()->quit();
+    // The global instance is released, so the next show builds a fresh window.
+    if (Existing<frmArchiveView>() == this) {
+        Release<frmArchiveView>();
+        deleteLater();
+    }
+}
+
+void frmArchiveView::ShowModal()
+{
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    Form_Resize();
+    QEventLoop loop;
+    QPointer<QEventLoop> previous = modalLoop();
+    modalLoop() = &loop;
+    QPointer<frmArchiveView> self(this);
+    if (shownHook())
+        QTimer::singleShot(0, this, [this] {
+            if (shownHook())
+                shownHook()(this);
+        });
+    if (!m_closed)
+        loop.exec();
+    modalLoop() = previous;
+}
+
+// ---------------------------------------------------------------- events
+
+bool frmArchiveView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == lstView->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            RightButtonDown = static_cast<QMouseEvent*>(event)->button() == Qt::RightButton;
+        } else if (event->type() == QEvent::MouseButtonRelease && RightButtonDown) {
+            RightButtonDown = false;
+            mnuPopUpMenu->popup(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+        }
+    } else if (watched == lstView && event->type() == QEvent::KeyPress) {
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+            DeleteKey();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- commands
+
+void frmArchiveView::Toolbar_ButtonClick(const QString& key)
+{
+    if (key == QLatin1String("Exit"))
+        mnuEnd_Click();
+    else if (key == QLatin1String("Open"))
+        mnuOpen_Click();
+    else if (key == QLatin1String("UnPack"))
+        mnuUnPack_Click();
+    else if (key == QLatin1String("Trash"))
+        mnuDelete_Click();
+}
+
+QStringList frmArchiveView::SelectedMembers() const
+{
+    QStringList members;
+    for (int i = 0; i < lstView->topLevelItemCount(); ++i)
+        if (QTreeWidgetItem* item = lstView->topLevelItem(i); item->isSelected())
+            members.append(item->data(0, StoredPathRole).toString());
+    return members;
+}
+
+bool frmArchiveView::makeViewFolder()
+{
+    if (!QDir().mkpath(TempFolder()))
+        return false;
+    if (m_viewFolder.isEmpty()) {
+        const QString name = QStringLiteral("view-%1-%2").arg(::getpid()).arg(++g_viewFolders);
+        if (!Shell::MakeChildFolder(TempFolder(), name))
+            return false;
+        m_viewFolder = TempFolder() + name + u'/';
+        return true;
+    }
+    return Shell::MakeChildFolder(TempFolder(), GetFileName(m_viewFolder.chopped(1)));
+}
+
+void frmArchiveView::mnuOpen_Click()
+{
+    QTreeWidgetItem* member = nullptr;
+    for (int i = 0; i < lstView->topLevelItemCount() && !member; ++i)
+        if (lstView->topLevelItem(i)->isSelected())
+            member = lstView->topLevelItem(i);
+    if (!member || member->data(0, FolderRole).toBool())
+        return;
+    QPointer<frmArchiveView> self(this);
+    const QString storedPath = member->data(0, StoredPathRole).toString();
+    const QString name = member->text(0);
+    int result = 1;
+    if (makeViewFolder()) {
+        ArcSwitches = SwitchesFor(Verb::Open, m_type, false, false);
+        ArcCommandLine = CommandLine(ArcSwitches, {ArchiveFileName, m_viewFolder, storedPath});
+        ArcRequest request;
+        request.verb = Verb::Open;
+        request.archive = ArchiveFileName;
+        request.baseFolder = m_viewFolder;
+        request.members = {storedPath};
+        request.useFolders = false;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        result = RunRequest(m_type, request);
+        QApplication::restoreOverrideCursor();
+    }
+    if (result != 0) {
+        MsgBox::show(FailureReport(OpenFailedText, result), MsgBox::vbOKOnly + MsgBox::vbExclamation);
+        return;
+    }
+    if (self)
+        ShellOpenFile(m_viewFolder + name);
+}
+
+void frmArchiveView::mnuUnPack_Click()
+{
+    const QStringList members = SelectedMembers();
+    if (!MakeResponseFile(members))
+        return;
+    m_wroteListFile = true;
+    QPointer<frmArchiveView> self(this);
+    QPointer<frmArchiveDown> down = new frmArchiveDown(members, this);
+    down->exec();
+    if (down)
+        delete down;
+}
+
+void frmArchiveView::mnuSelect_Click()
+{
+    lstView->setFocus();
+    int selected = 0;
+    const int rows = lstView->topLevelItemCount();
+    for (int i = 0; i < rows; ++i)
+        if (lstView->topLevelItem(i)->isSelected())
+            ++selected;
+    if (selected == rows)
+        lstView->clearSelection();
+    else
+        lstView->selectAll();
+}
+
+void frmArchiveView::mnuDelete_Click() { deleteMembers(false); }
+
+void frmArchiveView::DeleteKey() { deleteMembers(true); }
+
+void frmArchiveView::deleteMembers(bool askFirst)
+{
+    if (m_type != TypeLha)
+        return;
+    QPointer<frmArchiveView> self(this);
+    auto ask = [&] {
+        return MsgBox::show(DeleteQuestion, MsgBox::vbOKCancel + MsgBox::vbExclamation) == MsgBox::vbOK;
+    };
+    if (askFirst && (!ask() || !self))
+        return;
+    const QStringList members = SelectedMembers();
+    if (!MakeResponseFile(members))
+        return;
+    m_wroteListFile = true;
+    if (!askFirst && (!ask() || !self))
+        return;
+    const QString dropFolder = UserEntries.isEmpty() ? QString() : UserEntries[0].AddFolderName;
+    ArcSwitches = SwitchesFor(Verb::Delete, m_type, false, true);
+    ArcCommandLine = CommandLine(ArcSwitches, {ArchiveFileName, AddBackslash(dropFolder), ArcListFile});
+    ArcRequest request;
+    request.verb = Verb::Delete;
+    request.archive = ArchiveFileName;
+    request.baseFolder = NetworkPath::ToHostPath(AddBackslash(dropFolder));
+    request.members = members;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const int result = ExecUnlha(request);
+    QApplication::restoreOverrideCursor();
+    if (result != 0) {
+        MsgBox::show(FailureReport(DeleteFailedText, result), MsgBox::vbOKOnly + MsgBox::vbExclamation);
+        if (!self)
+            return;
+    }
+    ListArchive();
+    if (!askFirst)
+        selectFirstRow();
+}
+
+void frmArchiveView::mnuEnd_Click() { close(); }

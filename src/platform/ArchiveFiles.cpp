@@ -1,0 +1,636 @@
+#include "platform/ArchiveFiles.h"
+
+#include "platform/AnsiCodec.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QSet>
+#include <QStringDecoder>
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <cerrno>
+#include <climits>
+#include <clocale>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ArchiveFiles {
+
+namespace {
+
+// libarchive converts names into the charset of the thread's locale; reading runs in a UTF-8 one, so
+// the converted names come back as UTF-8 whatever the process locale is.
+class Utf8Locale {
+public:
+    Utf8Locale()
+    {
+        m_locale = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(nullptr));
+        if (m_locale)
+            m_previous = ::uselocale(m_locale);
+    }
+    ~Utf8Locale()
+    {
+        if (m_locale) {
+            ::uselocale(m_previous);
+            ::freelocale(m_locale);
+        }
+    }
+    Utf8Locale(const Utf8Locale&) = delete;
+    Utf8Locale& operator=(const Utf8Locale&) = delete;
+
+private:
+    locale_t m_locale = locale_t(nullptr);
+    locale_t m_previous = locale_t(nullptr);
+};
+
+struct ReaderDeleter {
+    void operator()(struct archive* a) const { archive_read_free(a); }
+};
+using Reader = std::unique_ptr<struct archive, ReaderDeleter>;
+
+QString lowerName(const QString& path)
+{
+    const qsizetype slash = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+    return path.mid(slash + 1).toLower();
+}
+
+// A .gz or .Z file that is not a tar: one member, the file's name without that extension.
+bool isBareCompressed(const QString& path)
+{
+    const QString name = lowerName(path);
+    if (name.endsWith(QLatin1String(".tar.gz")) || name.endsWith(QLatin1String(".tar.z")))
+        return false;
+    return name.endsWith(QLatin1String(".gz")) || name.endsWith(QLatin1String(".z"));
+}
+
+QString bareMemberName(const QString& path)
+{
+    const qsizetype slash = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+    const QString name = path.mid(slash + 1);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QString stem = dot > 0 ? name.left(dot) : name;
+    return stem.isEmpty() ? QStringLiteral("data") : stem;
+}
+
+Reader openReader(const QString& path, Format format, int* error)
+{
+    Reader a(archive_read_new());
+    *error = 0;
+    if (!a) {
+        *error = ENOMEM;
+        return {};
+    }
+    switch (format) {
+    case Format::Lha:
+        archive_read_support_format_lha(a.get());
+        archive_read_set_format_option(a.get(), "lha", "hdrcharset", "CP932");
+        break;
+    case Format::Zip:
+        // Names come as stored; the central directory tells which are UTF-8 (the rest are CP932).
+        archive_read_support_format_zip(a.get());
+        break;
+    case Format::Cab:
+        archive_read_support_format_cab(a.get());
+        archive_read_set_format_option(a.get(), "cab", "hdrcharset", "CP932");
+        break;
+    case Format::Tar:
+        archive_read_support_format_tar(a.get());
+        archive_read_support_filter_gzip(a.get());
+        archive_read_support_filter_compress(a.get());
+        if (isBareCompressed(path))
+            archive_read_support_format_raw(a.get());
+        break;
+    case Format::Rar:
+        archive_read_support_format_rar(a.get());
+        break;
+    }
+    const QByteArray file = QFile::encodeName(path);
+    if (archive_read_open_filename(a.get(), file.constData(), 64 * 1024) != ARCHIVE_OK) {
+        *error = archive_errno(a.get()) ? archive_errno(a.get()) : -1;
+        return {};
+    }
+    return a;
+}
+
+bool isAscii(const QByteArray& bytes)
+{
+    for (const char c : bytes)
+        if (quint8(c) >= 0x80)
+            return false;
+    return true;
+}
+
+bool validUtf8(const QByteArray& bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder.decode(bytes);
+    return !decoder.hasError();
+}
+
+// LZH and CAB names come converted to UTF-8 (from CP932 unless their header marks them Unicode); the
+// others, and ZIP names that its directory does not tell, are taken as UTF-8 when they are valid, else
+// as CP932.
+QString decodeName(const char* name)
+{
+    const QByteArray bytes(name ? name : "");
+    if (validUtf8(bytes))
+        return QString::fromUtf8(bytes);
+    return AnsiCodec::decode(bytes);
+}
+
+QString methodTextOf(struct archive* a, Format format);
+
+QString methodText(struct archive* a, Format format)
+{
+    // Members of one archive mostly share their format name: the text of the last one is kept.
+    static thread_local QByteArray lastName;
+    static thread_local int lastFilters = -1;
+    static thread_local QString lastText;
+    const char* formatName = archive_format_name(a) ? archive_format_name(a) : "";
+    if (lastName == formatName && archive_filter_count(a) == lastFilters)
+        return lastText;
+    lastName = formatName;
+    lastFilters = archive_filter_count(a);
+    lastText = methodTextOf(a, format);
+    return lastText;
+}
+
+QString methodTextOf(struct archive* a, Format format)
+{
+    const QString name = QString::fromUtf8(archive_format_name(a) ? archive_format_name(a) : "");
+    const qsizetype open = name.indexOf(u'(');
+    const qsizetype close = name.lastIndexOf(u')');
+    if (open >= 0 && close > open)
+        return name.mid(open + 1, close - open - 1);
+    const qsizetype lh = name.indexOf(QLatin1String("-l"));
+    if (lh >= 0)
+        return name.mid(lh).section(u' ', 0, 0);
+    if (format == Format::Tar && archive_filter_count(a) > 1)
+        return QString::fromUtf8(archive_filter_name(a, 0)).section(u' ', 0, 0);
+    return name.section(u' ', 0, 0);
+}
+
+quint64 le(const QByteArray& b, qsizetype at, int bytes)
+{
+    quint64 v = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        v = v << 8 | quint8(b[at + i]);
+    return v;
+}
+
+// What a ZIP archive's central directory tells of each name as the reader hands it over (the stored bytes,
+// or the UTF-8 of a Unicode path field): whether it is UTF-8, and the packed sizes of the members of that
+// name in directory order. Empty when the directory cannot be read.
+struct ZipName {
+    bool utf8 = false;
+    QList<qint64> packed;
+};
+using ZipDirectory = QHash<QByteArray, ZipName>;
+
+ZipDirectory readZipDirectory(const QString& path)
+{
+    ZipDirectory sizes;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < 22)
+        return sizes;
+    const qint64 tailSize = std::min<qint64>(file.size(), 65535 + 22 + 20);
+    file.seek(file.size() - tailSize);
+    const QByteArray tail = file.read(tailSize);
+    const qsizetype eocd = tail.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    if (eocd < 0 || eocd + 22 > tail.size())
+        return sizes;
+    quint64 count = le(tail, eocd + 10, 2), size = le(tail, eocd + 12, 4), offset = le(tail, eocd + 16, 4);
+    if ((count == 0xFFFF || size == 0xFFFFFFFF || offset == 0xFFFFFFFF) && eocd >= 20 &&
+        tail.mid(eocd - 20, 4) == QByteArray("PK\x06\x07", 4)) {
+        file.seek(qint64(le(tail, eocd - 20 + 8, 8)));
+        const QByteArray record = file.read(56);
+        if (record.size() < 56 || !record.startsWith(QByteArray("PK\x06\x06", 4)))
+            return sizes;
+        count = le(record, 32, 8);
+        size = le(record, 40, 8);
+        offset = le(record, 48, 8);
+    }
+    constexpr quint64 MaxDirectory = 64 * 1024 * 1024;
+    if (size > MaxDirectory || offset + size > quint64(file.size()) || !file.seek(qint64(offset)))
+        return sizes;
+    const QByteArray dir = file.read(qint64(size));
+    sizes.reserve(qsizetype(std::min<quint64>(count, 1 << 20)));
+    qsizetype at = 0;
+    for (quint64 i = 0; i < count && at + 46 <= dir.size(); ++i) {
+        if (dir.mid(at, 4) != QByteArray("PK\x01\x02", 4))
+            break;
+        const quint64 flags = le(dir, at + 8, 2);
+        quint64 packed = le(dir, at + 20, 4);
+        const quint64 original = le(dir, at + 24, 4);
+        const qsizetype nameLength = qsizetype(le(dir, at + 28, 2));
+        const qsizetype extraLength = qsizetype(le(dir, at + 30, 2));
+        const qsizetype commentLength = qsizetype(le(dir, at + 32, 2));
+        if (at + 46 + nameLength + extraLength > dir.size())
+            break;
+        QByteArray name = dir.mid(at + 46, nameLength);
+        bool utf8 = flags & 0x800;
+        for (qsizetype x = at + 46 + nameLength; x + 4 <= at + 46 + nameLength + extraLength;) {
+            const quint64 id = le(dir, x, 2);
+            const qsizetype length = qsizetype(le(dir, x + 2, 2));
+            if (x + 4 + length > at + 46 + nameLength + extraLength)
+                break;
+            if (id == 0x0001 && packed == 0xFFFFFFFF) {
+                const qsizetype field = x + 4 + (original == 0xFFFFFFFF ? 8 : 0);
+                if (field + 8 <= x + 4 + length)
+                    packed = le(dir, field, 8);
+            } else if (id == 0x7075 && length > 5) {
+                name = dir.mid(x + 9, length - 5);
+                utf8 = true;
+            }
+            x += 4 + length;
+        }
+        ZipName& entry = sizes[name];
+        entry.utf8 = utf8;
+        entry.packed.append(qint64(packed));
+        at += 46 + nameLength + extraLength + commentLength;
+    }
+    return sizes;
+}
+
+// A record of the current entry; ZIP names are decoded by what the archive's directory says of them.
+Record makeRecord(struct archive* a, struct archive_entry* e, const QString& archivePath, Format format,
+                  ZipDirectory* zip)
+{
+    Record r;
+    const char* stored = archive_entry_pathname(e) ? archive_entry_pathname(e) : "";
+    const QByteArray name = QByteArray::fromRawData(stored, qsizetype(std::strlen(stored)));
+    ZipDirectory::iterator known = zip ? zip->find(name) : ZipDirectory::iterator();
+    if (archive_format(a) == ARCHIVE_FORMAT_RAW)
+        r.path = bareMemberName(archivePath);
+    else if (isAscii(name))
+        r.path = QString::fromLatin1(name).replace(u'\\', u'/');
+    else if (zip && known != zip->end())
+        r.path = (known->utf8 ? QString::fromUtf8(name) : AnsiCodec::decode(name)).replace(u'\\', u'/');
+    else
+        r.path = decodeName(name.constData()).replace(u'\\', u'/');
+    if (zip && known != zip->end() && !known->packed.isEmpty())
+        r.packedSize = known->packed.takeFirst();
+    r.size = archive_entry_size_is_set(e) ? archive_entry_size(e) : 0;
+    r.hasTime = archive_entry_mtime_is_set(e);
+    r.mtime = r.hasTime ? qint64(archive_entry_mtime(e)) : 0;
+    r.method = methodText(a, format);
+    switch (archive_entry_filetype(e)) {
+    case AE_IFREG:
+        r.kind = Kind::File;
+        break;
+    case AE_IFDIR:
+        r.kind = Kind::Folder;
+        break;
+    case AE_IFLNK:
+        r.kind = Kind::SymLink;
+        break;
+    default:
+        r.kind = Kind::Other;
+        break;
+    }
+    if (archive_entry_hardlink(e))
+        r.kind = Kind::HardLink;
+    return r;
+}
+
+// The size of a member whose header does not tell it (a bare compressed file): read through.
+qint64 readThrough(struct archive* a)
+{
+    qint64 total = 0;
+    char buffer[64 * 1024];
+    for (;;) {
+        const la_ssize_t n = archive_read_data(a, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        total += n;
+    }
+    return total;
+}
+
+// The next header; false at the end and on an error.
+bool nextHeader(struct archive* a, struct archive_entry** e)
+{
+    const int r = archive_read_next_header(a, e);
+    return r == ARCHIVE_OK || r == ARCHIVE_WARN;
+}
+
+// A raw member is a bare compressed file only when a compression filter was found.
+bool acceptable(struct archive* a)
+{
+    return archive_format(a) != ARCHIVE_FORMAT_RAW || archive_filter_count(a) > 1;
+}
+
+bool isControl(QChar c)
+{
+    return c.unicode() < 0x20 || c.unicode() == 0x7F || c.category() == QChar::Other_Control;
+}
+
+bool isDrive(const QString& part) { return part.size() >= 2 && part[1] == u':' && part[0].isLetter(); }
+
+// Where a member would land below the destination (an open folder), checked part by part without
+// following a link: true when every existing folder on the way is a real folder and the last part is
+// free, a regular file (a file member) or a real folder (a folder member). *exists tells whether it is there,
+// *mtime its modification time.
+bool checkPlace(int destFd, const QStringList& parts, bool folder, bool* exists, qint64* mtime)
+{
+    *exists = false;
+    std::string prefix;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (!prefix.empty())
+            prefix += '/';
+        prefix += QFile::encodeName(parts[i]).toStdString();
+        struct stat st;
+        if (::fstatat(destFd, prefix.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return errno == ENOENT; // nothing more is there
+        if (S_ISLNK(st.st_mode))
+            return false;
+        if (i + 1 < parts.size()) {
+            if (!S_ISDIR(st.st_mode))
+                return false;
+            continue;
+        }
+        if (folder ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode))
+            return false;
+        *exists = true;
+        *mtime = qint64(st.st_mtime);
+    }
+    return true;
+}
+
+bool pathTooLong(const QString& destination, const QStringList& parts)
+{
+    return QFile::encodeName(destination).size() + 1 + QFile::encodeName(parts.join(u'/')).size() >= PATH_MAX;
+}
+
+// Goes into a folder for the lifetime of the object and back to where the process was.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(int folderFd)
+    {
+        m_previous = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        m_entered = m_previous >= 0 && ::fchdir(folderFd) == 0;
+    }
+    ~WorkingFolder()
+    {
+        if (m_entered && ::fchdir(m_previous) != 0)
+            (void)::chdir("/");
+        if (m_previous >= 0)
+            ::close(m_previous);
+    }
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+    bool entered() const { return m_entered; }
+
+private:
+    int m_previous = -1;
+    bool m_entered = false;
+};
+
+struct Fd {
+    int fd = -1;
+    ~Fd()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+int openFolder(const QString& path)
+{
+    return ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+bool copyData(struct archive* reader, struct archive* writer)
+{
+    const void* block = nullptr;
+    size_t size = 0;
+    la_int64_t offset = 0;
+    for (;;) {
+        const int r = archive_read_data_block(reader, &block, &size, &offset);
+        if (r == ARCHIVE_EOF)
+            return true;
+        if (r < ARCHIVE_WARN)
+            return false;
+        if (archive_write_data_block(writer, block, size, offset) < ARCHIVE_WARN)
+            return false;
+    }
+}
+
+} // namespace
+
+int ReadRecords(const QString& path, Format format, const std::function<void(const Record&)>& each)
+{
+    Utf8Locale utf8;
+    int error = 0;
+    Reader a = openReader(path, format, &error);
+    if (!a)
+        return error;
+    ZipDirectory zip = format == Format::Zip ? readZipDirectory(path) : ZipDirectory();
+    struct archive_entry* e = nullptr;
+    bool first = true;
+    for (;;) {
+        const int r = archive_read_next_header(a.get(), &e);
+        if (r == ARCHIVE_EOF)
+            break;
+        if ((r != ARCHIVE_OK && r != ARCHIVE_WARN) || !acceptable(a.get())) {
+            // An archive whose first header cannot be read was never opened as one.
+            if (first)
+                return archive_errno(a.get()) ? archive_errno(a.get()) : -1;
+            break;
+        }
+        first = false;
+        Record record = makeRecord(a.get(), e, path, format, format == Format::Zip ? &zip : nullptr);
+        if (archive_format(a.get()) == ARCHIVE_FORMAT_RAW)
+            record.size = readThrough(a.get());
+        each(record);
+    }
+    return 0;
+}
+
+std::optional<QStringList> SafeRelativePath(const QString& memberPath, bool useFolders)
+{
+    QString path = memberPath;
+    path.replace(u'\\', u'/');
+    if (path.isEmpty() || path.startsWith(u'/'))
+        return std::nullopt;
+    for (const QChar c : path)
+        if (isControl(c))
+            return std::nullopt;
+    if (path.endsWith(u'/'))
+        path.chop(1);
+    QStringList parts = path.split(u'/');
+    if (isDrive(parts.front()))
+        return std::nullopt;
+    for (const QString& part : parts) {
+        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
+            return std::nullopt;
+        if (QFile::encodeName(part).size() > NAME_MAX)
+            return std::nullopt;
+    }
+    if (QFile::encodeName(parts.join(u'/')).size() >= PATH_MAX)
+        return std::nullopt;
+    if (!useFolders)
+        parts = QStringList{parts.back()};
+    return parts;
+}
+
+ExtractReport Extract(const ExtractRequest& request)
+{
+    ExtractReport report;
+    Utf8Locale utf8;
+    const QSet<QString> wanted(request.members.begin(), request.members.end());
+    if (wanted.isEmpty())
+        return report;
+    int error = 0;
+    Reader reader = openReader(request.archive, request.format, &error);
+    std::optional<ZipDirectory> zip;
+    if (request.format == Format::Zip)
+        zip = readZipDirectory(request.archive);
+    if (!reader) {
+        report.openError = error;
+        return report;
+    }
+    QDir().mkpath(request.destination);
+    Fd dest{openFolder(request.destination)};
+    if (dest.fd < 0) {
+        report.failed = request.members;
+        return report;
+    }
+
+    struct archive* writer = archive_write_disk_new();
+    int flags = ARCHIVE_EXTRACT_SECURE_NODOTDOT | ARCHIVE_EXTRACT_SECURE_SYMLINKS |
+                ARCHIVE_EXTRACT_SECURE_NOABSOLUTEPATHS | ARCHIVE_EXTRACT_SAFE_WRITES | ARCHIVE_EXTRACT_TIME;
+    if (request.newerOnly)
+        flags |= ARCHIVE_EXTRACT_NO_OVERWRITE_NEWER;
+    archive_write_disk_set_options(writer, flags);
+
+    {
+        WorkingFolder inside(dest.fd);
+        if (!inside.entered()) {
+            archive_write_free(writer);
+            report.failed = request.members;
+            return report;
+        }
+        struct archive_entry* e = nullptr;
+        bool first = true;
+        while (nextHeader(reader.get(), &e) && acceptable(reader.get())) {
+            first = false;
+            const Record record =
+                makeRecord(reader.get(), e, request.archive, request.format, zip ? &*zip : nullptr);
+            if (!wanted.contains(record.path))
+                continue;
+            if (record.kind == Kind::Folder && !request.useFolders)
+                continue;
+            if (record.kind != Kind::File && record.kind != Kind::Folder) {
+                report.refused.append(record.path);
+                continue;
+            }
+            const std::optional<QStringList> parts = SafeRelativePath(record.path, request.useFolders);
+            bool exists = false;
+            qint64 mtime = 0;
+            if (!parts || pathTooLong(request.destination, *parts) ||
+                !checkPlace(dest.fd, *parts, record.kind == Kind::Folder, &exists, &mtime)) {
+                report.refused.append(record.path);
+                continue;
+            }
+            if (exists && (record.kind == Kind::Folder ||
+                           (request.newerOnly && (!record.hasTime || mtime >= record.mtime))))
+                continue; // kept by the overwrite rule
+            struct archive_entry* out = archive_entry_new();
+            archive_entry_set_pathname(out, QFile::encodeName(parts->join(u'/')).constData());
+            const bool folder = record.kind == Kind::Folder;
+            archive_entry_set_filetype(out, folder ? AE_IFDIR : AE_IFREG);
+            archive_entry_set_perm(out, (archive_entry_perm(e) & 0777) | (folder ? 0700 : 0600));
+            if (!folder)
+                archive_entry_set_size(out, archive_entry_size_is_set(e) ? archive_entry_size(e) : 0);
+            if (!archive_entry_size_is_set(e))
+                archive_entry_unset_size(out);
+            if (record.hasTime)
+                archive_entry_set_mtime(out, archive_entry_mtime(e), archive_entry_mtime_nsec(e));
+            bool ok = archive_write_header(writer, out) >= ARCHIVE_WARN;
+            if (ok && !folder)
+                ok = copyData(reader.get(), writer);
+            ok = archive_write_finish_entry(writer) >= ARCHIVE_WARN && ok;
+            archive_entry_free(out);
+            if (!ok)
+                report.failed.append(record.path);
+            else if (!folder)
+                ++report.written;
+        }
+        if (first && archive_errno(reader.get()) != 0)
+            report.openError = archive_errno(reader.get());
+        archive_write_close(writer);
+    }
+    archive_write_free(writer);
+    return report;
+}
+
+bool PlaceFile(const QString& sourceFile, const QString& destination, const QStringList& parts,
+               bool newerOnly, bool* refused)
+{
+    *refused = false;
+    struct stat source;
+    if (parts.isEmpty() || ::lstat(QFile::encodeName(sourceFile).constData(), &source) != 0 ||
+        !S_ISREG(source.st_mode)) {
+        *refused = true;
+        return false;
+    }
+    QDir().mkpath(destination);
+    Fd dest{openFolder(destination)};
+    bool exists = false;
+    qint64 mtime = 0;
+    if (dest.fd < 0)
+        return false;
+    if (pathTooLong(destination, parts) || !checkPlace(dest.fd, parts, false, &exists, &mtime)) {
+        *refused = true;
+        return false;
+    }
+    if (exists && newerOnly && mtime >= qint64(source.st_mtime))
+        return true;
+    // The folders on the way, made one by one and checked to be real folders.
+    Fd folder{::dup(dest.fd)};
+    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+        const QByteArray name = QFile::encodeName(parts[i]);
+        ::mkdirat(folder.fd, name.constData(), 0755);
+        const int next =
+            ::openat(folder.fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0)
+            return false;
+        ::close(folder.fd);
+        folder.fd = next;
+    }
+    const QByteArray target = QFile::encodeName(parts.back());
+    const std::string sourcePath = QFile::encodeName(sourceFile).toStdString();
+    if (::renameat(AT_FDCWD, sourcePath.c_str(), folder.fd, target.constData()) == 0)
+        return true;
+    // Another file system: a copy beside the target, renamed over it once it is complete.
+    const QByteArray temporary = "." + target + ".part" + QByteArray::number(::getpid());
+    Fd in{::open(sourcePath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)};
+    Fd out{::openat(folder.fd, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    (source.st_mode & 0777) | 0600)};
+    bool ok = in.fd >= 0 && out.fd >= 0;
+    char buffer[64 * 1024];
+    while (ok) {
+        const ssize_t n = ::read(in.fd, buffer, sizeof buffer);
+        if (n == 0)
+            break;
+        ok = n > 0 && ::write(out.fd, buffer, size_t(n)) == n;
+    }
+    if (ok) {
+        const struct timespec times[2] = {source.st_atim, source.st_mtim};
+        ::futimens(out.fd, times);
+        ok = ::fsync(out.fd) == 0 &&
+             ::renameat(folder.fd, temporary.constData(), folder.fd, target.constData()) == 0;
+    }
+    if (!ok && out.fd >= 0)
+        ::unlinkat(folder.fd, temporary.constData(), 0);
+    return ok;
+}
+
+} // namespace ArchiveFiles
