@@ -3,6 +3,7 @@
 #include "core/ImageList.h"
 #include "core/TalveskB.h"
 #include "support/FakeNetworkBrowser.h"
+#include "support/TestEnv.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -135,6 +136,8 @@ TEST_F(NetworkTreeTest, WorkgroupsComputersAndTheOwnWorkgroupAtTheRoot)
         w->Form_Activate();
         EXPECT_EQ(children(entire(w->tvwDTree)).size(), 3);
         EXPECT_EQ(children(wg1), QStringList({"Pc1(PC1)", "Pc5(PC5)"}));
+        w->tvwDTree->setCurrentItem(FolderGetTree().Node(QStringLiteral("PC5")));
+        EXPECT_TRUE(w->grab().save(artifactsFolder() + QStringLiteral("/attach-computer-picker.png")));
     }));
 }
 
