@@ -44,7 +44,8 @@ QVector<DriveRoot> DriveRoots()
     }
     if (gvfsMounted)
         for (const NetworkPath::Share& s : NetworkPath::GvfsShares())
-            add(s.hostPath, QStringLiteral("//") + s.computer + u'/' + s.share, QStringLiteral("folder-remote"));
+            add(s.hostPath, QStringLiteral("//") + s.computer + u'/' + s.share,
+                QStringLiteral("folder-remote"));
     return roots;
 }
 

@@ -40,8 +40,8 @@ void ShowFileList(const QString& folder)
         for (const ContentRow& row : rows) {
             auto* item = new QTreeWidgetItem(
                 QStringList{row.name, row.size, row.type, row.date, row.attributes, row.dosName, row.marker});
-            const QString key = row.folder ? QStringLiteral("Closed")
-                                           : GetIconKey(form, 7, row.path, GetExtension(row.name));
+            const QString key =
+                row.folder ? QStringLiteral("Closed") : GetIconKey(form, 7, row.path, GetExtension(row.name));
             item->setIcon(0, form->ImgListDummy->icon(key));
             item->setData(0, RowIconKeyRole, key);
             item->setData(0, RowPathRole, row.path);

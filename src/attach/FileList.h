@@ -5,8 +5,8 @@
 namespace TalveskB {
 
 // Item data of the file list's and the selection list's rows.
-constexpr int RowPathRole = 0x0100;        // Qt::UserRole: the host path the row stands for ("" none)
-constexpr int RowIconKeyRole = 0x0101;     // the icon's key in the window's caches
+constexpr int RowPathRole = 0x0100;    // Qt::UserRole: the host path the row stands for ("" none)
+constexpr int RowIconKeyRole = 0x0101; // the icon's key in the window's caches
 
 // Fills the window's file list with the contents of a folder (with or without its final "/"): folders
 // first, then files; an unreadable folder gives an empty list.

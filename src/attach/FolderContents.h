@@ -13,15 +13,15 @@ namespace TalveskB {
 inline const QString FolderTypeName = QStringLiteral("ファイル フォルダ");
 
 struct ContentRow {
-    QString name;     // the row text
-    QString path;     // listed folder, "/" and the name; "" when the name is no text the host can open
+    QString name; // the row text
+    QString path; // listed folder, "/" and the name; "" when the name is no text the host can open
     bool folder = false;
-    QString size;     // "<DIR>" for a folder, the size in bytes with digit groups for a file
-    QString type;     // FolderTypeName, or GetFileTypeName of the name
-    QString date;     // folder: the locale's short date and time; file: yy/MM/dd HH:mm:ss
+    QString size;       // "<DIR>" for a folder, the size in bytes with digit groups for a file
+    QString type;       // FolderTypeName, or GetFileTypeName of the name
+    QString date;       // folder: the locale's short date and time; file: yy/MM/dd HH:mm:ss
     QString attributes; // "H" for a name with a leading dot, "R" when the user may not write it
-    QString dosName;  // always empty: the host has no short names
-    QString marker;   // "1" for a folder, "0" for a file
+    QString dosName;    // always empty: the host has no short names
+    QString marker;     // "1" for a folder, "0" for a file
 };
 
 // The rows of the entries of folder (a host path, with or without its final "/"). Links to folders are

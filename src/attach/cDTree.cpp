@@ -120,7 +120,10 @@ QTreeWidgetItem* cDTree::Node(const QString& key) const
     return m_nodes.value(key, nullptr);
 }
 
-QString cDTree::KeyOf(const QTreeWidgetItem* node) { return node ? node->data(0, KeyRole).toString() : QString(); }
+QString cDTree::KeyOf(const QTreeWidgetItem* node)
+{
+    return node ? node->data(0, KeyRole).toString() : QString();
+}
 
 bool cDTree::IsPlaceholder(const QTreeWidgetItem* node)
 {
@@ -186,8 +189,8 @@ void cDTree::collapseQuietly(const QString& key)
 
 bool cDTree::askRetry(const QString& key, const QString& failure) const
 {
-    return MsgBox::show(u'\'' + key + QStringLiteral("'\r") + failure, MsgBox::vbRetryCancel + MsgBox::vbExclamation) ==
-           MsgBox::vbRetry;
+    return MsgBox::show(u'\'' + key + QStringLiteral("'\r") + failure,
+                        MsgBox::vbRetryCancel + MsgBox::vbExclamation) == MsgBox::vbRetry;
 }
 
 bool cDTree::probe(const QString& key, QString* failure) const
@@ -226,7 +229,8 @@ void cDTree::AddDummyNode(const QString& key)
     QTreeWidgetItem* parent = Node(key);
     if (!parent || HasPlaceholder(parent))
         return;
-    if (QTreeWidgetItem* dummy = addNode(parent, key + DummyText + u'/', DummyText, m_closedFolder, QString()))
+    if (QTreeWidgetItem* dummy =
+            addNode(parent, key + DummyText + u'/', DummyText, m_closedFolder, QString()))
         dummy->setData(0, PlaceholderRole, true);
 }
 
@@ -451,7 +455,10 @@ void cDTree::Initialize()
 
 QString cDTree::GetWorkGroup() { return NetworkBrowser::OwnWorkgroup(stopRequested); }
 
-void cDTree::AddEntireNetworkNode() { addNode(nullptr, EntireNetwork, EntireNetwork, m_netWorkComputer, QString()); }
+void cDTree::AddEntireNetworkNode()
+{
+    addNode(nullptr, EntireNetwork, EntireNetwork, m_netWorkComputer, QString());
+}
 
 void cDTree::AddDomainNode(const QString& key)
 {

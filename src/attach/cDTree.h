@@ -66,7 +66,10 @@ public:
 
     // What the host does when a root of the folder tree is collapsed: it lists that folder, which has
     // become the current path.
-    void setRootCollapsed(std::function<void(const QString& folder)> handler) { m_rootCollapsed = std::move(handler); }
+    void setRootCollapsed(std::function<void(const QString& folder)> handler)
+    {
+        m_rootCollapsed = std::move(handler);
+    }
 
     // ---- The folder tree ----
     // Set-up with one node per root (DriveRoots), each with the placeholder; the roots are not searched.

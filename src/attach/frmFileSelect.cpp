@@ -52,7 +52,9 @@ struct Column {
 // Right-aligns the cells of the columns that the window's lists align right, without a setting per cell.
 class ColumnAlignment : public QStyledItemDelegate {
 public:
-    ColumnAlignment(QObject* parent, QList<int> rightColumns) : QStyledItemDelegate(parent), m_right(rightColumns) {}
+    ColumnAlignment(QObject* parent, QList<int> rightColumns)
+        : QStyledItemDelegate(parent), m_right(rightColumns)
+    {}
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
@@ -170,7 +172,8 @@ void frmFileSelect::buildToolbar()
         a->setObjectName(key);
         a->setToolTip(QString::fromUtf8(b.tip));
     }
-    connect(Toolbar, &QToolBar::actionTriggered, this, [this](QAction* a) { Toolbar_ButtonClick(a->objectName()); });
+    connect(Toolbar, &QToolBar::actionTriggered, this,
+            [this](QAction* a) { Toolbar_ButtonClick(a->objectName()); });
 }
 
 void frmFileSelect::buildControls()
@@ -238,7 +241,8 @@ void frmFileSelect::buildControls()
     connect(Command2, &QPushButton::clicked, this, &frmFileSelect::Command2_Click);
     connect(LstView, &QTreeWidget::itemDoubleClicked, this, [this] { cmdRight_Click(); });
     connect(lstSelect, &QTreeWidget::itemDoubleClicked, this, [this] { cmdLeft_Click(); });
-    connect(tvwDTree, &QTreeWidget::itemExpanded, this, [](QTreeWidgetItem* node) { FileSelectTree().Expand(node); });
+    connect(tvwDTree, &QTreeWidget::itemExpanded, this,
+            [](QTreeWidgetItem* node) { FileSelectTree().Expand(node); });
     connect(tvwDTree, &QTreeWidget::itemCollapsed, this,
             [](QTreeWidgetItem* node) { FileSelectTree().Collapse(node); });
     connect(tvwDTree, &QTreeWidget::itemClicked, this, &frmFileSelect::tvwDTree_NodeClick);
@@ -484,11 +488,11 @@ void frmFileSelect::applyLayout()
     Toolbar->setGeometry(0, top, width(), Toolbar->height());
     StatusBar1->setGeometry(0, height() - StatusBar1->height(), width(), StatusBar1->height());
     const std::pair<L::Control, QWidget*> placed[] = {
-        {L::tvwDTree, tvwDTree},       {L::picLine, picLine},         {L::LstView, LstView},
-        {L::picRightLine, picRightLine}, {L::lstSelect, lstSelect},   {L::cmdAllRight, cmdAllRight},
-        {L::cmdRight, cmdRight},       {L::cmdLeft, cmdLeft},         {L::cmdAllLeft, cmdAllLeft},
-        {L::Command4, Command4},       {L::Command2, Command2},       {L::anmWait, anmWait},
-        {L::Line1_0, Line1[0]},        {L::Line1_1, Line1[1]},
+        {L::tvwDTree, tvwDTree},         {L::picLine, picLine},     {L::LstView, LstView},
+        {L::picRightLine, picRightLine}, {L::lstSelect, lstSelect}, {L::cmdAllRight, cmdAllRight},
+        {L::cmdRight, cmdRight},         {L::cmdLeft, cmdLeft},     {L::cmdAllLeft, cmdAllLeft},
+        {L::Command4, Command4},         {L::Command2, Command2},   {L::anmWait, anmWait},
+        {L::Line1_0, Line1[0]},          {L::Line1_1, Line1[1]},
     };
     for (const auto& [control, widget] : placed) {
         const L::Rect& r = m_layout.r[control];

@@ -66,7 +66,8 @@ frmFolderGet::frmFolderGet(QWidget* owner) : QDialog(owner)
     connect(Command1, &QPushButton::clicked, this, &frmFolderGet::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &frmFolderGet::Command2_Click);
     connect(cmdStop, &QPushButton::clicked, this, &frmFolderGet::cmdStop_Click);
-    connect(tvwDTree, &QTreeWidget::itemExpanded, this, [](QTreeWidgetItem* node) { FolderGetTree().Expand(node); });
+    connect(tvwDTree, &QTreeWidget::itemExpanded, this,
+            [](QTreeWidgetItem* node) { FolderGetTree().Expand(node); });
     connect(tvwDTree, &QTreeWidget::itemCollapsed, this,
             [](QTreeWidgetItem* node) { FolderGetTree().Collapse(node); });
     connect(tvwDTree, &QTreeWidget::itemClicked, this,

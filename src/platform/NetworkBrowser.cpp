@@ -52,7 +52,8 @@ std::optional<T> waitFor(std::function<T(Backend&)> work, const StopTest& stop)
     for (;;) {
         {
             std::unique_lock lock(state->m);
-            if (state->cv.wait_for(lock, std::chrono::milliseconds(10), [&] { return state->result.has_value(); }))
+            if (state->cv.wait_for(lock, std::chrono::milliseconds(10),
+                                   [&] { return state->result.has_value(); }))
                 return std::move(state->result);
         }
         if (clock.elapsed() >= CallTimeoutMs || (stop && stop()))
@@ -134,8 +135,9 @@ private:
         if (SMBCFILE* dir = smbc_getFunctionOpendir(context)(context, url.constData())) {
             names = QStringList();
             while (const smbc_dirent* e = smbc_getFunctionReaddir(context)(context, dir)) {
-                const bool wanted = type != 0 ? e->smbc_type == type
-                                              : e->smbc_type >= SMBC_FILE_SHARE && e->smbc_type <= SMBC_IPC_SHARE;
+                const bool wanted = type != 0
+                                        ? e->smbc_type == type
+                                        : e->smbc_type >= SMBC_FILE_SHARE && e->smbc_type <= SMBC_IPC_SHARE;
                 if (wanted)
                     names->append(QString::fromUtf8(e->name, qsizetype(std::strlen(e->name))));
             }
@@ -157,7 +159,8 @@ Names Workgroups(const StopTest& stop)
 
 Names Servers(const QString& workgroup, const StopTest& stop)
 {
-    return waitFor<Names>([workgroup](Backend& b) { return b.Servers(workgroup); }, stop).value_or(std::nullopt);
+    return waitFor<Names>([workgroup](Backend& b) { return b.Servers(workgroup); }, stop)
+        .value_or(std::nullopt);
 }
 
 Names Shares(const QString& server, const StopTest& stop)

@@ -201,6 +201,7 @@ TEST(FileSelectLayout, NoWidthBelowZeroOverSizesAndStoredFrameRight)
                     expectNoNegativeWidth(s, "right bar");
                 }
                 if (HasFailure())
-                    FAIL() << "FrameRight " << frameRight << ", FrameWidth " << frameWidth << ", width " << width;
+                    FAIL() << "FrameRight " << frameRight << ", FrameWidth " << frameWidth << ", width "
+                           << width;
             }
 }

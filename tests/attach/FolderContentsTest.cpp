@@ -48,8 +48,9 @@ protected:
         // 5 March 2001, 07:08:09 local time, for every entry.
         const qint64 when = QDateTime(QDate(2001, 3, 5), QTime(7, 8, 9)).toSecsSinceEpoch();
         const timespec times[2] = {{when, 0}, {when, 0}};
-        for (const QString& name : QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                                               QDir::NoDotAndDotDot))
+        for (const QString& name :
+             QDir(m_dir.path())
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
             ::utimensat(AT_FDCWD, bytes(name).constData(), times, AT_SYMLINK_NOFOLLOW);
         ::utimensat(AT_FDCWD, sjis.constData(), times, 0);
     }

@@ -28,7 +28,8 @@ protected:
         SelectedComputerName = QStringLiteral("unchanged");
         net.addServer(QStringLiteral("WG1"), QStringLiteral("PC1"),
                       {QStringLiteral("docs"), QStringLiteral("pub"), QStringLiteral("IPC$")});
-        net.addServer(QStringLiteral("WG1"), QStringLiteral("PC2"), {QStringLiteral("IPC$"), QStringLiteral("C$")});
+        net.addServer(QStringLiteral("WG1"), QStringLiteral("PC2"),
+                      {QStringLiteral("IPC$"), QStringLiteral("C$")});
         net.addServer(QStringLiteral("WG1"), QStringLiteral("PC3"), {QStringLiteral("secret")});
         net.denyShares(QStringLiteral("PC3"));
         net.addServer(QStringLiteral("WG2"), QStringLiteral("PC4"), {QStringLiteral("share")});
@@ -85,7 +86,8 @@ protected:
     static void click(QTreeWidget* view, QTreeWidgetItem* node)
     {
         view->scrollToItem(node);
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualItemRect(node).topLeft() + QPoint(30, 5));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->visualItemRect(node).topLeft() + QPoint(30, 5));
     }
     static QTreeWidgetItem* entire(const QTreeWidget* view) { return view->topLevelItem(0); }
 
@@ -111,7 +113,8 @@ TEST_F(NetworkTreeTest, WorkgroupsComputersAndTheOwnWorkgroupAtTheRoot)
         EXPECT_EQ(w->windowTitle(), QStringLiteral("ｺﾝﾋﾟｭｰﾀ名指定"));
         // Computers are found through their shares: PC2 shares only hidden ones, PC3 refuses.
         EXPECT_EQ(roots(w->tvwDTree), QStringList({"ﾈｯﾄﾜｰｸ全体(ﾈｯﾄﾜｰｸ全体)", "Pc1(\\\\PC1)"}));
-        EXPECT_EQ(children(entire(w->tvwDTree)), QStringList({"Wg1(\\\\WG1)", "Wg2(\\\\WG2)", "Empty(\\\\EMPTY)"}));
+        EXPECT_EQ(children(entire(w->tvwDTree)),
+                  QStringList({"Wg1(\\\\WG1)", "Wg2(\\\\WG2)", "Empty(\\\\EMPTY)"}));
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(children(entire(w->tvwDTree)->child(i)), QStringList{"+"});
         EXPECT_EQ(net.count(QStringLiteral("Shares PC1")), 1) << "one look-up per computer";
@@ -145,9 +148,8 @@ TEST_F(NetworkTreeTest, OwnWorkgroupThatMatchesNoEntryGivesNoRootComputers)
 {
     for (const QString& own : {QString(), QStringLiteral("ELSEWHERE")}) {
         net.setOwnWorkgroup(own);
-        ASSERT_TRUE(pick([](frmFolderGet* w) {
-            EXPECT_EQ(roots(w->tvwDTree), QStringList{"ﾈｯﾄﾜｰｸ全体(ﾈｯﾄﾜｰｸ全体)"});
-        }));
+        ASSERT_TRUE(pick(
+            [](frmFolderGet* w) { EXPECT_EQ(roots(w->tvwDTree), QStringList{"ﾈｯﾄﾜｰｸ全体(ﾈｯﾄﾜｰｸ全体)"}); }));
     }
 }
 
@@ -182,7 +184,8 @@ TEST_F(NetworkTreeTest, OkAnswersTheClickedNodeCancelKeepsTheAnswer)
     EXPECT_EQ(SelectedComputerName, QStringLiteral("PC1"));
     DialogOk = false;
     SelectedComputerName = QStringLiteral("kept");
-    ASSERT_TRUE(pick([&](frmFolderGet* w) { click(w->tvwDTree, FolderGetTree().Node(QStringLiteral("\\\\PC1"))); }));
+    ASSERT_TRUE(
+        pick([&](frmFolderGet* w) { click(w->tvwDTree, FolderGetTree().Node(QStringLiteral("\\\\PC1"))); }));
     EXPECT_EQ(SelectedComputerName, QStringLiteral("kept"));
     EXPECT_FALSE(DialogOk);
 }

@@ -38,6 +38,7 @@ TEST(TreePictures, EveryKeyTheTreesUse)
 {
     ImageList list(QStringLiteral("imgDriveImage"));
     AddTreePictures(&list);
-    for (const char* key : {"ClosedFolder", "OpenFolder", "NetWork", "NetWorkComputer", "NetWorkDomain", "NetWorkGroup"})
+    for (const char* key :
+         {"ClosedFolder", "OpenFolder", "NetWork", "NetWorkComputer", "NetWorkDomain", "NetWorkGroup"})
         EXPECT_FALSE(list.icon(QLatin1String(key)).isNull()) << key;
 }

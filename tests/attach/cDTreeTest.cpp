@@ -97,8 +97,8 @@ TEST_F(FolderTreeTest, RootsComeFromTheMountTableUnsearched)
     EXPECT_LT(clock.elapsed(), 2000) << "no root is looked at";
 
     const QString home = QDir::cleanPath(QDir::homePath());
-    EXPECT_EQ(keysOfRoots(m_view), QStringList({"/", home + "/", "/media/taro/USB/", "/run/media/taro/CARD/",
-                                                share + "/"}));
+    EXPECT_EQ(keysOfRoots(m_view),
+              QStringList({"/", home + "/", "/media/taro/USB/", "/run/media/taro/CARD/", share + "/"}));
     const QStringList texts{"/", QFileInfo(home).fileName(), "USB", "CARD", "//pc1/drop"};
     for (int i = 0; i < m_view.topLevelItemCount(); ++i) {
         const QTreeWidgetItem* root = m_view.topLevelItem(i);

@@ -23,7 +23,8 @@
 using namespace TalveskB;
 
 namespace {
-const QString RefusedText = QStringLiteral("ﾌｧｲﾙ名に「,」「\\」や改行を含むﾌｧｲﾙは添付できません\r\nﾌｧｲﾙ名 = ");
+const QString RefusedText =
+    QStringLiteral("ﾌｧｲﾙ名に「,」「\\」や改行を含むﾌｧｲﾙは添付できません\r\nﾌｧｲﾙ名 = ");
 }
 
 TEST_F(FileSelectTest, CommonSettingChoosesTheWindowOrTheFileDialog)
@@ -65,7 +66,8 @@ TEST_F(FileSelectTest, MoveButtonsAddRemoveAndReset)
         select(w->LstView, {"c.txt", "Photos", "b.txt"});
         QTest::mouseClick(w->cmdRight, Qt::LeftButton);
         EXPECT_EQ(texts(w->lstSelect), QStringList{base + "Photos/*.*"});
-        EXPECT_EQ(w->lstSelect->topLevelItem(0)->data(0, RowIconKeyRole).toString(), QStringLiteral("Closed"));
+        EXPECT_EQ(w->lstSelect->topLevelItem(0)->data(0, RowIconKeyRole).toString(),
+                  QStringLiteral("Closed"));
         // ">>" takes all three; the one listed already is not added again.
         QTest::mouseClick(w->cmdAllRight, Qt::LeftButton);
         EXPECT_EQ(texts(w->lstSelect), QStringList({base + "Photos/*.*", base + "b.txt", base + "c.txt"}));
@@ -129,8 +131,8 @@ TEST_F(FileSelectTest, OkAppendsFoldersAndFilesAsTheyAreAndRefusesBadNames)
     EXPECT_TRUE(DialogOk);
     EXPECT_EQ(widthsInside, QList<int>({120, 120})) << "the pane widens only after the window closed";
     EXPECT_EQ(AddFileWidth, 1215);
-    EXPECT_EQ(texts(main->lvwAddFile),
-              QStringList({path("plain.txt"), path("Photos"), path("plain.txt"), path("trail "), path("x*.*")}))
+    EXPECT_EQ(texts(main->lvwAddFile), QStringList({path("plain.txt"), path("Photos"), path("plain.txt"),
+                                                    path("trail "), path("x*.*")}))
         << "folders without their pattern, files untrimmed, duplicates kept, the refused one left out";
     EXPECT_EQ(main->lvwAddFile->topLevelItem(1)->data(0, Qt::UserRole).toString(), QStringLiteral("Closed"));
     EXPECT_EQ(main->lvwAddFile->topLevelItem(2)->data(0, Qt::UserRole).toString(), QStringLiteral("k.TXT"));
@@ -210,10 +212,13 @@ TEST_F(FileSelectTest, ADatagramMeanwhileIsAnsweredBusy)
                         QString::number(peer.port()), QString()});
     FillUserList(main);
     attach([&](frmFileSelect*) {
-        const QByteArray message = AnsiCodec::encode(QStringLiteral("花子\rPEER           \r山田太郎(MYPC)\r \rこんにちは"));
-        ASSERT_TRUE(peer.socket().SendData(message, QStringLiteral("127.0.0.1"), main->tcpServer->LocalPort()));
+        const QByteArray message =
+            AnsiCodec::encode(QStringLiteral("花子\rPEER           \r山田太郎(MYPC)\r \rこんにちは"));
+        ASSERT_TRUE(
+            peer.socket().SendData(message, QStringLiteral("127.0.0.1"), main->tcpServer->LocalPort()));
         ASSERT_TRUE(peer.waitForCount(1));
-        EXPECT_TRUE(AnsiCodec::decode(peer.received()[0].data).endsWith(QStringLiteral("只今ﾒｯｾｰｼﾞは受け付けられません")));
+        EXPECT_TRUE(AnsiCodec::decode(peer.received()[0].data)
+                        .endsWith(QStringLiteral("只今ﾒｯｾｰｼﾞは受け付けられません")));
     });
     EXPECT_EQ(ReceiveForms.size(), 1) << "no message window was opened";
 }

@@ -10,22 +10,22 @@
 #include "support/TestNetwork.h"
 
 #include <QDir>
-#include <QThread>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <functional>
+#include <memory>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <functional>
-#include <memory>
 #include <vector>
 
 using namespace TalveskB;
@@ -37,32 +37,43 @@ const QString Server = QStringLiteral("TALVSRV");
 
 QString sambaProgram(const char* name)
 {
-    return QStandardPaths::findExecutable(QLatin1String(name), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
+    return QStandardPaths::findExecutable(QLatin1String(name),
+                                          {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
 }
 
 // The settings of one side, every state folder inside dir.
 QByteArray sambaConfig(const QString& dir, const QString& address, bool server)
 {
     QByteArray c = "[global]\n"
-                   "workgroup = " + Workgroup.toLatin1() + "\n"
-                   "interfaces = " + address.toLatin1() + "/24\n"
+                   "workgroup = " +
+                   Workgroup.toLatin1() +
+                   "\n"
+                   "interfaces = " +
+                   address.toLatin1() +
+                   "/24\n"
                    "bind interfaces only = yes\n"
                    "name resolve order = bcast\n"
                    "load printers = no\nprinting = bsd\nprintcap name = /dev/null\ndisable spoolss = yes\n";
     // One folder for all state: nmbd writes the browse list where smbd reads it.
     QDir().mkpath(dir + QStringLiteral("/state"));
-    for (const char* key : {"pid directory", "lock directory", "state directory", "cache directory", "private dir",
-                            "ncalrpc dir", "binddns dir"})
+    for (const char* key : {"pid directory", "lock directory", "state directory", "cache directory",
+                            "private dir", "ncalrpc dir", "binddns dir"})
         c += QByteArray(key) + " = " + QFile::encodeName(dir) + "/state\n";
     if (!server)
         return c;
-    c += "netbios name = " + Server.toLatin1() + "\n"
+    c += "netbios name = " + Server.toLatin1() +
+         "\n"
          "server role = standalone server\nsecurity = user\nmap to guest = Bad User\nguest account = nobody\n"
          "server min protocol = NT1\nlocal master = yes\npreferred master = yes\ndomain master = yes\n"
          "os level = 65\ndns proxy = no\n"
-         "log file = " + QFile::encodeName(dir) + "/log.%m\n"
-         "[public]\npath = " + QFile::encodeName(dir) + "/share\nguest ok = yes\nread only = yes\n"
-         "[hidden$]\npath = " + QFile::encodeName(dir) + "/share\nguest ok = yes\nread only = yes\n";
+         "log file = " +
+         QFile::encodeName(dir) +
+         "/log.%m\n"
+         "[public]\npath = " +
+         QFile::encodeName(dir) +
+         "/share\nguest ok = yes\nread only = yes\n"
+         "[hidden$]\npath = " +
+         QFile::encodeName(dir) + "/share\nguest ok = yes\nread only = yes\n";
     QDir().mkpath(dir + QStringLiteral("/share"));
     return c;
 }
@@ -120,16 +131,18 @@ protected:
         net = std::make_unique<TestNetwork>(2);
         ASSERT_TRUE(net->error().isEmpty()) << net->error().toStdString();
         for (int host : {0, 1})
-            ASSERT_EQ(QProcess::execute(QStringLiteral("ip"), {"-n", net->nameSpace(host), "addr", "replace",
-                                                               net->address(host) + "/24", "brd", "+", "dev", "eth0"}),
+            ASSERT_EQ(QProcess::execute(QStringLiteral("ip"),
+                                        {"-n", net->nameSpace(host), "addr", "replace",
+                                         net->address(host) + "/24", "brd", "+", "dev", "eth0"}),
                       0);
         serverDir = state.path() + QStringLiteral("/server");
         const QString serverConf = serverDir + QStringLiteral("/smb.conf");
         ASSERT_TRUE(writeFileBytes(serverConf, sambaConfig(serverDir, net->address(0), true)));
         ASSERT_TRUE(writeFileBytes(serverDir + QStringLiteral("/share/readme.txt"), "guest share\n"));
         // The client side reads the user's smb.conf ($HOME/.smb), as a user's own settings would be read.
-        ASSERT_TRUE(writeFileBytes(QDir::homePath() + QStringLiteral("/.smb/smb.conf"),
-                                   sambaConfig(state.path() + QStringLiteral("/client"), net->address(1), false)));
+        ASSERT_TRUE(
+            writeFileBytes(QDir::homePath() + QStringLiteral("/.smb/smb.conf"),
+                           sambaConfig(state.path() + QStringLiteral("/client"), net->address(1), false)));
         // The server's host resolves its own name without a name server: "ip netns exec" lays the files of
         // /etc/netns/<namespace>/ over /etc for what it starts.
         etc = QStringLiteral("/etc/netns/") + net->nameSpace(0);
@@ -140,8 +153,8 @@ protected:
         const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const QString& program : {smbd, nmbd})
             // In a process group of their own: a stopping smbd signals its whole group.
-            samba.list.push_back(net->start(
-                0, Server, program, {"--foreground", "--configfile=" + serverConf}, env));
+            samba.list.push_back(
+                net->start(0, Server, program, {"--foreground", "--configfile=" + serverConf}, env));
         for (auto& p : samba.list)
             ASSERT_EQ(p->state(), QProcess::Running) << p->program().toStdString();
         NetworkBrowser::SetBackend(NetworkBrowser::SmbBackend());
@@ -203,7 +216,8 @@ TEST_F(SmbBrowse, DISABLED_WorkgroupAndServerThenThePicker)
         },
         60000);
     ASSERT_TRUE(listed) << "no browse list within 60 s: workgroups "
-                        << (workgroups ? workgroups->join(u',').toStdString() : std::string("failed")) << ", servers "
+                        << (workgroups ? workgroups->join(u',').toStdString() : std::string("failed"))
+                        << ", servers "
                         << (servers ? servers->join(u',').toStdString() : std::string("failed"));
 
     // The picker over it: the workgroup under the entire network, the server of the own workgroup at

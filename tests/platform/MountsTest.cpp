@@ -4,12 +4,13 @@
 
 TEST(Mounts, ParseReadsPointAndTypeWithEscapesAndOptionalFields)
 {
-    const QByteArray table = "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
-                             "40 22 8:17 / /media/taro/USB\\040STICK rw master:3 shared:9 - vfat /dev/sdb1 rw\n"
-                             "41 22 0:44 / /run/user/1000/gvfs rw,nosuid - fuse.gvfsd-fuse gvfsd-fuse rw\n"
-                             "not a mount line\n"
-                             "42 22 0:45 / relative rw - tmpfs none rw\n"
-                             "\n";
+    const QByteArray table =
+        "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+        "40 22 8:17 / /media/taro/USB\\040STICK rw master:3 shared:9 - vfat /dev/sdb1 rw\n"
+        "41 22 0:44 / /run/user/1000/gvfs rw,nosuid - fuse.gvfsd-fuse gvfsd-fuse rw\n"
+        "not a mount line\n"
+        "42 22 0:45 / relative rw - tmpfs none rw\n"
+        "\n";
     const QVector<Mounts::Mount> mounts = Mounts::Parse(table);
     ASSERT_EQ(mounts.size(), 3);
     EXPECT_EQ(mounts[0].point, QStringLiteral("/"));
