@@ -18,6 +18,7 @@
 #include <QToolBar>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace TalveskB;
@@ -156,9 +157,13 @@ TEST_F(FileSelectTest, StartFolderAndNamesThatAreNoText)
     const int fd = ::open(sjis.constData(), O_WRONLY | O_CREAT, 0644);
     ASSERT_GE(fd, 0);
     ::close(fd);
+    // A pipe is listed without being opened (an open would block), a broken link as a file.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("pipe")).constData(), 0644), 0);
+    ASSERT_EQ(::symlink("gone", QFile::encodeName(path("broken")).constData()), 0);
     DefaultFolder = files.path(); // no final "/": the add commands append it
     attach([&](frmFileSelect* w) {
-        EXPECT_EQ(texts(w->LstView), QStringList({"ok.txt", "日本.txt"}));
+        EXPECT_EQ(texts(w->LstView), QStringList({"broken", "ok.txt", "pipe", "日本.txt"}));
+        EXPECT_EQ(texts(w->LstView, 1), QStringList({"", "1", "0", "0"}));
         select(w->LstView, {"ok.txt", "日本.txt"});
         QTest::mouseClick(w->cmdAllRight, Qt::LeftButton);
         EXPECT_EQ(DefaultFolder, files.path() + u'/');
