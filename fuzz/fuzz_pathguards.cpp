@@ -11,7 +11,6 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
-#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
@@ -137,7 +136,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const QString root = NetworkPath::NetworkRoot();
             check(host.startsWith(root + u'/'));
             check(host.size() >= text.size() - 2);
-            QStringList segments = text.mid(2).split(QRegularExpression(QStringLiteral("[/\\\\]")));
+            // Split by hand: a regular expression refuses text that is not valid UTF-16.
+            QStringList segments = QString(text.mid(2)).replace(u'\\', u'/').split(u'/');
             if (!segments.contains(QStringLiteral("..")))
                 check(inside(host, root));
             // A drop folder taken from the network stays in the share it names.

@@ -4,6 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
+scripts/e2e-deps.sh
 scripts/build.sh "$@"
 cd build
 ctest --output-on-failure -j "$(nproc)" --timeout 600

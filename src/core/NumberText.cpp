@@ -67,4 +67,14 @@ bool WholeNumberIsZero(const QString& text)
     return ok && std::nearbyint(value) == 0.0;
 }
 
+bool WholeTwips(const QString& text, int* value)
+{
+    bool ok = false;
+    const double v = Trim(text).toDouble(&ok);
+    if (!ok || !std::isfinite(v) || std::fabs(v) > 1e9)
+        return false;
+    *value = int(std::nearbyint(v));
+    return true;
+}
+
 } // namespace TalveskB

@@ -13,4 +13,8 @@ double LeadingNumber(const QString& text);
 // that rounds to 0; any other text, one that is no number included, counts as on.
 bool WholeNumberIsZero(const QString& text);
 
+// A placement setting (twips) read as a whole number, a half rounded to the even one: false, and value
+// untouched, for a text that is no number.
+bool WholeTwips(const QString& text, int* value);
+
 } // namespace TalveskB

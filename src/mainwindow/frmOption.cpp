@@ -8,6 +8,7 @@
 #include "core/ShellFileOps.h"
 #include "core/TalveskB.h"
 #include "core/TextHelpers.h"
+#include "core/WaitCursor.h"
 #include "mainwindow/ReceivedPane.h"
 #include "mainwindow/TabStrip.h"
 #include "mainwindow/frmServer.h"
@@ -117,14 +118,6 @@ public:
             return '*';
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
-};
-
-class WaitCursor {
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
 QCheckBox* checkBox(QWidget* parent, const char* name, const QString& caption, int left, int top,

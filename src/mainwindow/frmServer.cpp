@@ -1,6 +1,7 @@
 #include "mainwindow/frmServer.h"
 
 #include "archive/ShowArchiveViews.h"
+#include "attach/FileSelect.h"
 
 #include "core/AttachIcons.h"
 #include "core/ImageList.h"
@@ -120,6 +121,7 @@ frmServer::frmServer()
     connect(timBlink, &Timer::tick, this, &frmServer::timBlink_Timer);
     connect(timModem, &Timer::tick, this, &frmServer::timModem_Timer);
     ConnectSendCommands(this);
+    SetFileSelectWindow([](frmServer* owner) { ShowFileSelect(owner); });
     ConnectAttachPane(this);
     ConnectOptions(this);
 
@@ -811,6 +813,7 @@ void frmServer::Shutdown()
     // The received-files, archive and attachment selection windows are unloaded here while they exist;
     // their unloading stores their placement, and the archive window's clears what it put in Temp.
     UnloadArchiveView();
+    UnloadFileSelect();
     RemoveTrayIcon();
     if (WindowPlacement::GetState(this) != State::Minimized) {
         const QRect r = WindowPlacement::OuterRectTwips(this);

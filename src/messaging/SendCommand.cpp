@@ -31,6 +31,12 @@ namespace TalveskB {
 
 namespace {
 
+std::function<void(frmServer*)>& fileSelectWindow()
+{
+    static std::function<void(frmServer*)> show;
+    return show;
+}
+
 // A send loop runs; a second start meanwhile (the button, the toolbar or the menu while the loop yields)
 // would log and deliver the same message again.
 bool sendRunning = false;
@@ -124,6 +130,27 @@ bool IsAttachableFileName(const QString& name)
             return false;
     return true;
 }
+
+void ShowAttachRefused(const QString& path)
+{
+    MsgBox::show(QStringLiteral("ﾌｧｲﾙ名に「,」「\\」や改行を含むﾌｧｲﾙは添付できません\r\nﾌｧｲﾙ名 = ") + path,
+                 MsgBox::vbOKOnly + MsgBox::vbExclamation);
+}
+
+bool AddAttachment(frmServer* form, const QString& path, bool folder)
+{
+    if (!form)
+        return false;
+    if (!IsAttachableFileName(path.mid(path.lastIndexOf(u'/') + 1))) {
+        ShowAttachRefused(path);
+        return false;
+    }
+    form->AddFileRow(path, folder ? GetIconKey(form, 16, QString(), QString())
+                                  : GetIconKey(form, 6, path, GetExtension(path)));
+    return true;
+}
+
+void SetFileSelectWindow(std::function<void(frmServer* owner)> show) { fileSelectWindow() = std::move(show); }
 
 bool SendLoopRunning() { return sendRunning; }
 
@@ -288,32 +315,41 @@ void cmdAddFile_Click(frmServer* form)
         }
     } clearBusy{self};
 
-    const QString initialFolder = DefaultFolder.isEmpty() ? ProgramFolder::path() : DefaultFolder;
-    const QString path =
-        FileOpenDialog(form, QStringLiteral("添付ﾌｧｲﾙを開く"), QStringLiteral("添付ﾌｧｲﾙ (*.*)|*.*"),
-                       QStringLiteral("*.*"), 1, initialFolder);
-    if (!self)
-        return;
-    if (!path.isEmpty() && !path.startsWith(u'*')) {
-        DefaultFolder = AddBackslash(GetFolderName(path));
-        const QString name = path.mid(path.lastIndexOf(u'/') + 1);
-        if (!IsAttachableFileName(name)) {
-            MsgBox::show(QStringLiteral("ﾌｧｲﾙ名に「,」「\\」や改行を含むﾌｧｲﾙは添付できません\r\nﾌｧｲﾙ名 = ") +
-                             path,
-                         MsgBox::vbOKOnly + MsgBox::vbExclamation);
-        } else {
-            self->AddFileRow(path, GetIconKey(self, 6, path, GetExtension(path)));
+    if (Common != QLatin1String("0")) {
+        DialogOk = false;
+        if (const auto& show = fileSelectWindow())
+            show(form);
+        if (!self)
+            return;
+        if (DialogOk && AddFileWidth <= MainLayout::AttachedPaneWidth) {
+            AddFileWidth = MainLayout::AttachedPaneWidth;
+            self->Form_Resize();
             Yield();
             if (!self)
                 return;
-            if (AddFileWidth <= MainLayout::AttachedPaneWidth) {
-                AddFileWidth = MainLayout::AttachedPaneWidth;
-                self->Form_Resize();
-                Yield();
-            }
         }
+    } else {
+        const QString initialFolder = DefaultFolder.isEmpty() ? ProgramFolder::path() : DefaultFolder;
+        const QString path =
+            FileOpenDialog(form, QStringLiteral("添付ﾌｧｲﾙを開く"), QStringLiteral("添付ﾌｧｲﾙ (*.*)|*.*"),
+                           QStringLiteral("*.*"), 1, initialFolder);
         if (!self)
             return;
+        if (!path.isEmpty() && !path.startsWith(u'*')) {
+            DefaultFolder = AddBackslash(GetFolderName(path));
+            if (AddAttachment(self, path, false)) {
+                Yield();
+                if (!self)
+                    return;
+                if (AddFileWidth <= MainLayout::AttachedPaneWidth) {
+                    AddFileWidth = MainLayout::AttachedPaneWidth;
+                    self->Form_Resize();
+                    Yield();
+                }
+            }
+            if (!self)
+                return;
+        }
     }
     if (self->lvwAddFile->topLevelItemCount() > 0)
         SelectAddFileItem(self, 1);

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class frmServer;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -32,6 +34,11 @@ QString AttachmentListField(const QStringList& paths);
 // A file name the attach command takes: one without CR, LF, "," or "\", which would break the
 // datagram's fields or the name of the copy a Windows peer receives.
 bool IsAttachableFileName(const QString& name);
+// The attach command's box for a path whose name it refuses.
+void ShowAttachRefused(const QString& path);
+// Appends one path (a file, or a folder when folder) to the attachment list with its icon, or refuses
+// it with ShowAttachRefused when its name is not attachable. True when the row was added.
+bool AddAttachment(frmServer* form, const QString& path, bool folder);
 
 // The send command: one message to every ticked row of the user list, or with the broadcast box ticked
 // to every row but the own computer's; attachments are copied into each recipient's drop folder (queued
@@ -42,8 +49,12 @@ bool SendLoopRunning();
 // Empties the send text and the attachment list, unticks the broadcast box and every row, collapses
 // the attachment pane.
 void cmdSendClear_Click(frmServer* form);
-// Adds a file picked in the open-file dialog to the attachment list; AddFileBusy is on meanwhile.
+// Adds what is picked to the attachment list, AddFileBusy on meanwhile: with Common "0" a file from the
+// open-file dialog, otherwise the files and folders of the own selection window.
 void cmdAddFile_Click(frmServer* form);
+// The own selection window, shown modally over the main window; it sets DialogOk on OK. Set by the
+// main window.
+void SetFileSelectWindow(std::function<void(frmServer* owner)> show);
 // The broadcast box changed: every row is ticked or unticked with it.
 void chkDoho_Click(frmServer* form);
 

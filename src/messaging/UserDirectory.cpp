@@ -5,6 +5,7 @@
 #include "core/Settings.h"
 #include "core/TalveskB.h"
 #include "core/TextHelpers.h"
+#include "core/WaitCursor.h"
 #include "messaging/Datagram.h"
 #include "messaging/UserRowIndex.h"
 #include "platform/NetworkPath.h"
@@ -153,14 +154,6 @@ void reportRefusedFolder(QWidget* form, const QString& computerName, const QStri
     std::fprintf(stderr, "talvesk: drop folder \"%s\" from %s is no network folder; not taken\n",
                  qPrintable(printable(folder)), qPrintable(printable(station)));
 }
-
-class WaitCursor {
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "core/ShellFileOps.h"
 #include "core/TalveskB.h"
 #include "core/TextHelpers.h"
+#include "core/WaitCursor.h"
 #include "mainwindow/frmServer.h"
 #include "messaging/Datagram.h"
 #include "messaging/UserCommands.h"
@@ -51,14 +52,6 @@ public:
 private:
     int m_max;
     qsizetype m_current = 0;
-};
-
-class WaitCursor {
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
 void design(QWidget* w, int left, int top, int width, int height)

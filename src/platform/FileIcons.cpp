@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QHash>
 #include <QImageReader>
 #include <QMimeDatabase>
 #include <QStyle>
@@ -44,10 +45,16 @@ QIcon DesktopIcon(const QString& path)
     }
 
     const QMimeType mime = QMimeDatabase().mimeTypeForFile(info);
+    // The theme is searched once per type and kind: lists ask for many files of the same types.
+    static QHash<QString, QIcon> byType;
+    const QString key = mime.name() + (info.isDir() ? QStringLiteral("/") : QString());
+    if (const auto it = byType.constFind(key); it != byType.constEnd())
+        return *it;
     QIcon icon = QIcon::fromTheme(mime.iconName(), QIcon::fromTheme(mime.genericIconName()));
     // A theme icon in a format no image plugin reads (SVG without the plugin) draws nothing.
     if (icon.isNull() || icon.pixmap(16, 16).isNull())
         icon = styleIcon(info.isDir() ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
+    byType.insert(key, icon);
     return icon;
 }
 

@@ -37,7 +37,15 @@ int realBox(const QString& prompt, int style, const QString& title)
     box.setTextFormat(Qt::PlainText);
     box.setText(prompt);
     box.setIcon(iconFor(style));
-    const bool withCancel = (style & 0x7) == vbOKCancel;
+    const int buttons = style & 0x7;
+    if (buttons == vbRetryCancel) {
+        box.setStandardButtons(QMessageBox::Retry | QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::Retry);
+        box.setEscapeButton(QMessageBox::Cancel);
+        box.exec();
+        return box.clickedButton() == box.button(QMessageBox::Retry) ? vbRetry : vbCancel;
+    }
+    const bool withCancel = buttons == vbOKCancel;
     box.setStandardButtons(withCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(withCancel ? QMessageBox::Cancel : QMessageBox::Ok);

@@ -15,11 +15,13 @@
 #include <QProcess>
 #include <QSet>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
@@ -641,10 +643,22 @@ Probe ProbePath(const QString& hostPath)
             Probe p;
             p.answered = true;
             struct stat st;
-            if (::stat(path.c_str(), &st) == 0) {
-                p.exists = true;
-                p.isFolder = S_ISDIR(st.st_mode);
+            if (::stat(path.c_str(), &st) != 0) {
+                p.error = errno;
+                return p;
             }
+            p.exists = true;
+            p.isFolder = S_ISDIR(st.st_mode);
+            if (!p.isFolder) {
+                p.error = ENOTDIR;
+                return p;
+            }
+            const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+            p.readable = fd >= 0;
+            if (fd >= 0)
+                ::close(fd);
+            else
+                p.error = errno;
             return p;
         },
         ProbeTimeoutMs);
@@ -653,43 +667,144 @@ Probe ProbePath(const QString& hostPath)
 
 void SetProbeHook(std::function<void(const QString& hostPath)> hook) { probeSlot() = std::move(hook); }
 
-std::optional<QVector<FolderEntry>> ReadFolder(const QString& path)
+namespace {
+
+EntryType typeOf(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return EntryType::Folder;
+    if (S_ISREG(mode))
+        return EntryType::File;
+    if (S_ISLNK(mode))
+        return EntryType::Link;
+    return EntryType::Other;
+}
+
+// Whether the folder name inside the open folder fd (a link followed) holds a folder. Only folders are
+// opened (O_DIRECTORY fails on anything else before it is opened).
+bool holdsFolder(int fd, const char* name)
+{
+    const int sub = ::openat(fd, name, O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    if (sub < 0)
+        return false;
+    DIR* dir = ::fdopendir(sub);
+    if (!dir) {
+        ::close(sub);
+        return false;
+    }
+    bool found = false;
+    while (const dirent* e = ::readdir(dir)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
+            continue;
+        if (e->d_type == DT_DIR) {
+            found = true;
+            break;
+        }
+        struct stat st;
+        if ((e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) && ::fstatat(sub, e->d_name, &st, 0) == 0 &&
+            S_ISDIR(st.st_mode)) {
+            found = true;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return found;
+}
+
+struct Listing {
+    bool ok = false;
+    int error = 0;
+    QVector<FolderEntry> entries;
+};
+
+Listing listFolder(const std::string& folder, bool markFolders)
+{
+    Listing listing;
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        listing.error = errno;
+        return listing;
+    }
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        listing.error = errno;
+        ::close(fd);
+        return listing;
+    }
+    while (const dirent* e = ::readdir(dir)) {
+        const QByteArray name(e->d_name);
+        if (name == "." || name == "..")
+            continue;
+        FolderEntry entry;
+        entry.nameBytes = name;
+        entry.name = QFile::decodeName(name);
+        struct stat own;
+        if (::fstatat(fd, e->d_name, &own, AT_SYMLINK_NOFOLLOW) == 0) {
+            entry.ownType = typeOf(own.st_mode);
+            struct stat target = own;
+            const bool reached = !S_ISLNK(own.st_mode) || ::fstatat(fd, e->d_name, &target, 0) == 0;
+            if (reached) {
+                entry.targetType = typeOf(target.st_mode);
+                entry.isFolder = S_ISDIR(target.st_mode);
+                entry.isFile = S_ISREG(target.st_mode);
+                entry.size = qint64(target.st_size);
+                entry.modifiedMs = qint64(target.st_mtim.tv_sec) * 1000 + target.st_mtim.tv_nsec / 1000000;
+                entry.mode = quint32(target.st_mode);
+                entry.owner = quint32(target.st_uid);
+                entry.group = quint32(target.st_gid);
+                if (markFolders && entry.isFolder)
+                    entry.holdsFolder = holdsFolder(fd, e->d_name);
+            }
+        }
+        listing.entries.append(entry);
+    }
+    ::closedir(dir);
+    listing.ok = true;
+    return listing;
+}
+
+} // namespace
+
+std::optional<QVector<FolderEntry>> ReadFolder(const QString& path, bool markFolders, QString* failure)
 {
     const QString hostPath = NetworkPath::ToHostPath(path);
     const std::function<void(const QString&)> hook = probeSlot();
     const std::string folder = bytes(hostPath);
-    using Listing = std::optional<QVector<FolderEntry>>;
     std::optional<Listing> listing = BoundedCall::Run<Listing>(
-        [hook, hostPath, folder]() -> Listing {
+        [hook, hostPath, folder, markFolders] {
             if (hook)
                 hook(hostPath);
-            const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            if (fd < 0)
-                return std::nullopt;
-            DIR* dir = ::fdopendir(fd);
-            if (!dir) {
-                ::close(fd);
-                return std::nullopt;
-            }
-            QVector<FolderEntry> entries;
-            while (const dirent* e = ::readdir(dir)) {
-                const QByteArray name(e->d_name);
-                if (name == "." || name == "..")
-                    continue;
-                FolderEntry entry;
-                entry.name = QFile::decodeName(name);
-                struct stat st;
-                if (::fstatat(fd, e->d_name, &st, 0) == 0) {
-                    entry.isFolder = S_ISDIR(st.st_mode);
-                    entry.isFile = S_ISREG(st.st_mode);
-                }
-                entries.append(entry);
-            }
-            ::closedir(dir);
-            return entries;
+            return listFolder(folder, markFolders);
         },
         ProbeTimeoutMs);
-    return listing.value_or(std::nullopt);
+    if (!listing) {
+        if (failure)
+            *failure = QStringLiteral("ﾌｫﾙﾀﾞが応答しません");
+        return std::nullopt;
+    }
+    if (!listing->ok) {
+        if (failure)
+            *failure = qt_error_string(listing->error);
+        return std::nullopt;
+    }
+    return std::move(listing->entries);
+}
+
+bool ModeDeniesWriting(const FolderEntry& entry)
+{
+    const uid_t user = ::geteuid();
+    if (entry.owner == user)
+        return !(entry.mode & S_IWUSR);
+    bool inGroup = entry.group == ::getegid();
+    if (!inGroup) {
+        const int count = ::getgroups(0, nullptr);
+        std::vector<gid_t> groups(size_t(std::max(count, 0)));
+        if (count > 0 && ::getgroups(count, groups.data()) == count)
+            inGroup = std::find(groups.begin(), groups.end(), gid_t(entry.group)) != groups.end();
+    }
+    if (inGroup)
+        return !(entry.mode & S_IWGRP);
+    return !(entry.mode & S_IWOTH);
 }
 
 // ---------------------------------------------------------------- child folders

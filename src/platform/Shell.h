@@ -75,21 +75,44 @@ struct Probe {
     bool answered = false; // false: the path did not answer within ProbeTimeoutMs
     bool exists = false;
     bool isFolder = false;
+    bool readable = false; // a folder that can be opened for listing
+    int error = 0;         // errno of what failed
 };
-// stat() of a host path on a thread of its own, waited for at most ProbeTimeoutMs.
+// stat() of a host path (and, for a folder, whether it opens for listing) on a thread of its own,
+// waited for at most ProbeTimeoutMs.
 Probe ProbePath(const QString& hostPath);
 // Tests: runs on the probe's thread before the path is looked at (block in it to play a dead mount);
 // an empty function removes it.
 void SetProbeHook(std::function<void(const QString& hostPath)> hook);
 
+// What a directory entry is: the entry itself (a link is not followed) or what it leads to.
+enum class EntryType { None, File, Folder, Link, Other };
+
 struct FolderEntry {
-    QString name;
+    QString name;          // the name bytes as the host decodes them
+    QByteArray nameBytes;  // the name as it is on disk
     bool isFolder = false; // a folder, or a link to one
     bool isFile = false;   // a regular file, or a link to one
+    EntryType ownType = EntryType::None;
+    EntryType targetType = EntryType::None; // None: a broken link, or what cannot be looked at
+    // Of the target; zero when there is none.
+    qint64 size = 0;
+    qint64 modifiedMs = 0; // last modification, milliseconds since 1970 (UTC)
+    quint32 mode = 0;      // st_mode bits
+    quint32 owner = 0;
+    quint32 group = 0;
+    bool holdsFolder = false; // a folder that holds a folder (only when asked for)
 };
-// The entries of a folder (host path or network folder), without "." and ".."; nullopt when it cannot
-// be read or does not answer within ProbeTimeoutMs.
-std::optional<QVector<FolderEntry>> ReadFolder(const QString& path);
+// The entries of a folder (host path or network folder), without "." and "..", in one call on a thread
+// of its own: nullopt when it cannot be read or does not answer within ProbeTimeoutMs (a time-out is a
+// failure like any other). No entry is opened, so a pipe or a device never blocks it; with
+// markFolders, each folder entry (links followed) is looked into for a folder of its own. failure gets
+// a description of what went wrong.
+std::optional<QVector<FolderEntry>> ReadFolder(const QString& path, bool markFolders = false,
+                                               QString* failure = nullptr);
+// True when the mode bits of an entry deny the current user writing it (owner, group or other bits,
+// whichever apply to the user).
+bool ModeDeniesWriting(const FolderEntry& entry);
 
 // ---- One folder inside another, no link followed ----
 // The folder name inside parent when it is a real folder (not a link); name is a single path element.

@@ -4,6 +4,7 @@
 #include "core/ImageList.h"
 #include "core/ListHelpers.h"
 #include "core/NamedControls.h"
+#include "core/NumberText.h"
 #include "core/TalveskB.h"
 #include "core/TextHelpers.h"
 #include "mainwindow/Pictures.h"
@@ -56,17 +57,6 @@ const QString ClearQuestionText = QStringLiteral("受信ﾒｯｾｰｼﾞをｸ
 void design(QWidget* w, int left, int top, int width, int height)
 {
     w->setGeometry(Twips::toPixels(left, top, width, height));
-}
-
-// A placement setting read as a whole number of twips.
-bool wholeTwips(const QString& text, int* value)
-{
-    bool ok = false;
-    const double v = Trim(text).toDouble(&ok);
-    if (!ok || !std::isfinite(v) || std::fabs(v) > 1e9)
-        return false;
-    *value = int(std::nearbyint(v));
-    return true;
 }
 
 // The stored font (FontSize, FontName, FontStyle) over a base font: the size rounded to a whole number
@@ -354,8 +344,8 @@ void frmReceive::Form_Load()
         return;
     ToggleFlatToolbar(tolBar);
     int left = 0, top = 0, width = 0, height = 0;
-    if (wholeTwips(DialogLeft, &left) && wholeTwips(DialogTop, &top) && wholeTwips(DialogWidth, &width) &&
-        wholeTwips(DialogHeight, &height) && width >= 0 && height >= 0)
+    if (WholeTwips(DialogLeft, &left) && WholeTwips(DialogTop, &top) && WholeTwips(DialogWidth, &width) &&
+        WholeTwips(DialogHeight, &height) && width >= 0 && height >= 0)
         WindowPlacement::SetOuterRectTwips(this, QRect(left, top, width, height));
     txtReceive->setFont(StoredFont(txtReceive->font(), true));
     setLockControls(PasswordUsed != QLatin1String("0"));
@@ -370,7 +360,7 @@ void frmReceive::Form_Activate()
     if (SlotIndex > 0) {
         const QRect r = WindowPlacement::OuterRectTwips(this);
         int width = 0, height = 0;
-        if (wholeTwips(DialogWidth, &width) && wholeTwips(DialogHeight, &height) && width >= 0 && height >= 0)
+        if (WholeTwips(DialogWidth, &width) && WholeTwips(DialogHeight, &height) && width >= 0 && height >= 0)
             WindowPlacement::SetOuterRectTwips(this, QRect(r.left() + 300, r.top() + 300, width, height));
     }
     RestoreText = m_text;

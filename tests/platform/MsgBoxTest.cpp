@@ -3,6 +3,7 @@
 #include "support/FakeMsgBox.h"
 
 #include <QAbstractButton>
+#include <QPushButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
@@ -110,6 +111,35 @@ TEST(MsgBox, RealBoxShowsPlainTextWithTheStyleAndAnswers)
             }
         });
         EXPECT_EQ(show(text, c.style), c.expected);
+        EXPECT_TRUE(seen);
+    }
+}
+
+TEST(MsgBox, RealRetryCancelBoxAnswersRetryOrCancel)
+{
+    enum Action { ClickRetry, ClickCancel, PressEscape };
+    const struct {
+        Action action;
+        int expected;
+    } cases[] = {{ClickRetry, vbRetry}, {ClickCancel, vbCancel}, {PressEscape, vbCancel}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.action));
+        bool seen = false;
+        whenBoxOpens([&](QMessageBox* box) {
+            seen = true;
+            EXPECT_EQ(box->icon(), QMessageBox::Warning);
+            ASSERT_NE(box->button(QMessageBox::Retry), nullptr);
+            ASSERT_NE(box->button(QMessageBox::Cancel), nullptr);
+            EXPECT_EQ(box->button(QMessageBox::Ok), nullptr);
+            EXPECT_EQ(static_cast<QAbstractButton*>(box->defaultButton()), box->button(QMessageBox::Retry));
+            if (c.action == ClickRetry)
+                box->button(QMessageBox::Retry)->click();
+            else if (c.action == ClickCancel)
+                box->button(QMessageBox::Cancel)->click();
+            else
+                QTest::keyClick(box, Qt::Key_Escape);
+        });
+        EXPECT_EQ(show(QStringLiteral("'/media/usb/'\rx"), vbRetryCancel + vbExclamation), c.expected);
         EXPECT_TRUE(seen);
     }
 }

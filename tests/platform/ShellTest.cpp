@@ -10,8 +10,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using Shell::FileOperation;
 
@@ -282,6 +287,88 @@ TEST_F(ShellFiles, ReadFolderTellsFilesAndFolders)
     EXPECT_EQ(seen, QStringList({"file.txt*", "link/", "sub/"}));
     EXPECT_FALSE(Shell::ReadFolder(path("f/file.txt")).has_value());
     EXPECT_FALSE(Shell::ReadFolder(path("none")).has_value());
+}
+
+TEST_F(ShellFiles, ReadFolderDescribesEachEntryWithoutOpeningIt)
+{
+    using Shell::EntryType;
+    write("f/file.txt", "12345");
+    write("f/sub/deeper/x", "");
+    write("f/flat/only-a-file", "");
+    ASSERT_TRUE(QFile::link(path("f/sub"), path("f/link")));
+    ASSERT_TRUE(QFile::link(path("f/gone"), path("f/broken")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("f/pipe")).constData(), 0644), 0);
+    const QByteArray latin1 = QFile::encodeName(path("f/")) + "caf\xe9";
+    const int fd = ::open(latin1.constData(), O_WRONLY | O_CREAT, 0444);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+
+    QString failure;
+    const auto entries = Shell::ReadFolder(path("f"), true, &failure);
+    ASSERT_TRUE(entries.has_value()) << failure.toStdString();
+    QMap<QByteArray, Shell::FolderEntry> byName;
+    for (const Shell::FolderEntry& e : *entries)
+        byName.insert(e.nameBytes, e);
+    ASSERT_EQ(byName.size(), 7);
+
+    const struct {
+        QByteArray name;
+        EntryType own, target;
+        bool holdsFolder;
+    } cases[] = {
+        {"file.txt", EntryType::File, EntryType::File, false},
+        {"sub", EntryType::Folder, EntryType::Folder, true},
+        {"flat", EntryType::Folder, EntryType::Folder, false},
+        {"link", EntryType::Link, EntryType::Folder, true},
+        {"broken", EntryType::Link, EntryType::None, false},
+        {"pipe", EntryType::Other, EntryType::Other, false},
+        {"caf\xe9", EntryType::File, EntryType::File, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        ASSERT_TRUE(byName.contains(c.name));
+        const Shell::FolderEntry& e = byName[c.name];
+        EXPECT_EQ(e.ownType, c.own);
+        EXPECT_EQ(e.targetType, c.target);
+        EXPECT_EQ(e.holdsFolder, c.holdsFolder);
+    }
+    EXPECT_EQ(byName["file.txt"].size, 5);
+    EXPECT_EQ(byName["broken"].size, 0);
+    EXPECT_EQ(byName["broken"].modifiedMs, 0);
+    EXPECT_EQ(byName["file.txt"].modifiedMs, QFileInfo(path("f/file.txt")).lastModified().toMSecsSinceEpoch());
+    EXPECT_TRUE(Shell::ModeDeniesWriting(byName["caf\xe9"]));
+    EXPECT_FALSE(Shell::ModeDeniesWriting(byName["file.txt"]));
+
+    // Without asking, folders are not looked into.
+    const auto plain = Shell::ReadFolder(path("f"));
+    ASSERT_TRUE(plain.has_value());
+    for (const Shell::FolderEntry& e : *plain)
+        EXPECT_FALSE(e.holdsFolder) << e.name.toStdString();
+    EXPECT_FALSE(Shell::ReadFolder(path("none"), false, &failure).has_value());
+    EXPECT_EQ(failure, qt_error_string(ENOENT));
+}
+
+TEST_F(ShellFiles, ModeBitsDenyWritingByTheClassThatAppliesToTheUser)
+{
+    Shell::FolderEntry e;
+    e.owner = ::geteuid();
+    e.group = ::getegid() + 1;
+    const struct {
+        bool ownEntry;
+        bool ownGroup;
+        quint32 mode;
+        bool denied;
+    } cases[] = {
+        {true, false, 0644, false}, {true, false, 0444, true},  {true, false, 0466, true},
+        {false, true, 0464, false}, {false, true, 0646, true},  {false, false, 0442, false},
+        {false, false, 0664, true},
+    };
+    for (const auto& c : cases) {
+        e.owner = c.ownEntry ? ::geteuid() : ::geteuid() + 1;
+        e.group = c.ownGroup ? ::getegid() : ::getegid() + 12345;
+        e.mode = S_IFREG | c.mode;
+        EXPECT_EQ(Shell::ModeDeniesWriting(e), c.denied) << std::oct << c.mode << c.ownEntry << c.ownGroup;
+    }
 }
 
 TEST_F(ShellFiles, ChildFolderOperationsFollowNoLink)

@@ -1,10 +1,12 @@
 // Test entry point: a QApplication on the offscreen platform, a fixed time zone, and HOME and XDG_* in a
 // temporary folder so no test touches the real user's files. The Windows font names map to installed
 // faces as in the program. Before every test the shared settings go back to their defaults and the
-// shared state to start-up's, so tests pass in any order in one process.
+// shared state to start-up's, so tests pass in any order in one process. The network browser sees no
+// network.
 #include "core/Settings.h"
 #include "core/TalveskB.h"
 #include "platform/Fonts.h"
+#include "support/FakeNetworkBrowser.h"
 
 #include <QApplication>
 #include <QDir>
@@ -53,6 +55,8 @@ int main(int argc, char** argv)
     if (!getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
+    // No test reaches a real network through the browser; the one that means to installs it itself.
+    FakeNetworkBrowser::InstallNoNetwork();
     QApplication app(argc, argv);
     InstallFontSubstitutions();
     ::testing::UnitTest::GetInstance()->listeners().Append(new SharedStateReset);

@@ -118,6 +118,24 @@ int socketIn(const QString& ns, int domain, int type, int protocol)
 }
 } // namespace
 
+InNamespace::InNamespace(const TestNetwork& network, int host)
+{
+    const QByteArray path = QFile::encodeName(QStringLiteral("/run/netns/") + network.nameSpace(host));
+    m_home = ::open("/proc/self/task/" + QByteArray::number(qint64(::gettid())) + "/ns/net", O_RDONLY | O_CLOEXEC);
+    const int target = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    m_entered = m_home >= 0 && target >= 0 && setns(target, CLONE_NEWNET) == 0;
+    if (target >= 0)
+        ::close(target);
+}
+
+InNamespace::~InNamespace()
+{
+    if (m_entered)
+        setns(m_home, CLONE_NEWNET);
+    if (m_home >= 0)
+        ::close(m_home);
+}
+
 int TestNetwork::packetSniffer(int host) const
 {
     const int fd = socketIn(nameSpace(host), AF_PACKET, SOCK_DGRAM, htons(ETH_P_IP));

@@ -47,6 +47,21 @@ private:
     QString m_error;
 };
 
+// Moves the calling thread into a host's network namespace for the lifetime of the object; threads it
+// starts meanwhile are born there too. ok() is false when that failed (the thread stays where it was).
+class InNamespace {
+public:
+    InNamespace(const TestNetwork& network, int host);
+    ~InNamespace();
+    InNamespace(const InNamespace&) = delete;
+    InNamespace& operator=(const InNamespace&) = delete;
+    bool ok() const { return m_entered; }
+
+private:
+    int m_home = -1;
+    bool m_entered = false;
+};
+
 struct SniffedDatagram {
     QString from, to;
     quint16 fromPort = 0, toPort = 0;

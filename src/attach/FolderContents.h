@@ -1,0 +1,49 @@
+#pragma once
+// The rows of the selection window's file list for one folder listing: folders first, then files, each
+// group in the locale's name order (case-blind, ties by the exact name), with the size, type, date and
+// attribute cells. Plain logic over Shell::ReadFolder's entries; the window shows the rows.
+#include "platform/Shell.h"
+
+#include <QString>
+#include <QVector>
+
+namespace TalveskB {
+
+// The type cell of every folder row.
+inline const QString FolderTypeName = QStringLiteral("ファイル フォルダ");
+
+struct ContentRow {
+    QString name; // the row text
+    QString path; // listed folder, "/" and the name; "" when the name is no text the host can open
+    bool folder = false;
+    QString size;       // "<DIR>" for a folder, the size in bytes with digit groups for a file
+    QString type;       // FolderTypeName, or GetFileTypeName of the name
+    QString date;       // folder: the locale's short date and time; file: yy/MM/dd HH:mm:ss
+    QString attributes; // "H" for a name with a leading dot, "R" when the user may not write it
+    QString dosName;    // always empty: the host has no short names
+    QString marker;     // "1" for a folder, "0" for a file
+};
+
+// The rows of the entries of folder (a host path, with or without its final "/"). Links to folders are
+// folders; a broken link is a file row with empty size, type, date and attribute cells.
+QVector<ContentRow> FolderContentRows(const QString& folder, const QVector<Shell::FolderEntry>& entries);
+
+// The name of an entry as it is shown: its UTF-8 text, or, for bytes that are no UTF-8, their CP932
+// reading (then *addressable is false: no text path reaches the entry).
+QString DisplayName(const QByteArray& nameBytes, bool* addressable = nullptr);
+
+// The type name of a file name: the comment, in the user's language, of the MIME type its name matches;
+// with no match "XYZ ﾌｧｲﾙ" for the extension .xyz, and "ﾌｧｲﾙ" for a name without extension.
+QString GetFileTypeName(const QString& name);
+
+// Sizes in bytes with the locale's digit groups, 0 included.
+QString SizeText(qint64 bytes);
+// Local time of a file row: 01/03/05 07:08:09.
+QString FileDateText(qint64 modifiedMs);
+// Local time of a folder row in the locale's short form.
+QString FolderDateText(qint64 modifiedMs);
+
+// Sorts names in the locale's order, case-blind, equal ones by their exact text.
+void SortNames(QStringList& names);
+
+} // namespace TalveskB

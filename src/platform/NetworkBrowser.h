@@ -1,0 +1,48 @@
+#pragma once
+// Browsing the network's SMB names: the workgroups, the servers of a workgroup, the shares of a server
+// and the own workgroup. Each look-up runs on a worker thread of its own for at most CallTimeoutMs while
+// the calling (UI) thread waits in Yield(), so datagrams and a stop button are handled meanwhile; a stop
+// or a time-out ends the wait, and an answer that comes later is dropped. The real backend is
+// libsmbclient, anonymous or with the user's smb.conf and Kerberos cache; it never asks for a password.
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace NetworkBrowser {
+
+constexpr int CallTimeoutMs = 5000;
+
+// The names a look-up found, or nothing when it failed, did not answer in time or was stopped.
+using Names = std::optional<QStringList>;
+
+// Where the names come from. Its calls run on worker threads, never on the UI thread, and may run at
+// the same time.
+class Backend {
+public:
+    virtual ~Backend() = default;
+    virtual Names Workgroups() = 0;
+    virtual Names Servers(const QString& workgroup) = 0;
+    // Every share of the server, hidden ones ("IPC$", "C$") included.
+    virtual Names Shares(const QString& server) = 0;
+    // The workgroup this computer belongs to; "" when it cannot be had.
+    virtual QString OwnWorkgroup() = 0;
+};
+
+// True when the caller's wait should end now (a stop button).
+using StopTest = std::function<bool()>;
+
+Names Workgroups(const StopTest& stop = {});
+Names Servers(const QString& workgroup, const StopTest& stop = {});
+Names Shares(const QString& server, const StopTest& stop = {});
+QString OwnWorkgroup(const StopTest& stop = {});
+
+// The libsmbclient backend: browse lists (workgroups, servers) over SMB1, which they need; shares over
+// the usual protocols.
+std::shared_ptr<Backend> SmbBackend();
+// Replaces the backend (tests); nullptr restores SmbBackend().
+void SetBackend(std::shared_ptr<Backend> backend);
+
+} // namespace NetworkBrowser
