@@ -40,13 +40,18 @@ void dropOne(std::map<int, qsizetype>& counts, int width)
 
 } // namespace
 
-ColumnWidths* ColumnWidths::Of(QTreeWidget* list)
+ColumnWidths* ColumnWidths::Attach(QTreeWidget* list)
 {
     if (!list)
         return nullptr;
-    if (auto* found = list->findChild<ColumnWidths*>(QString(), Qt::FindDirectChildrenOnly))
+    if (ColumnWidths* found = Of(list))
         return found;
     return new ColumnWidths(list);
+}
+
+ColumnWidths* ColumnWidths::Of(const QTreeWidget* list)
+{
+    return list ? list->findChild<ColumnWidths*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
 ColumnWidths::ColumnWidths(QTreeWidget* list) : QObject(list), m_list(list), m_metrics(list->font())

@@ -25,8 +25,12 @@ namespace TalveskB {
 class ColumnWidths : public QObject {
     Q_OBJECT
 public:
-    // The widths of the list, made (every row measured once) on first use and kept with the list.
-    static ColumnWidths* Of(QTreeWidget* list);
+    // Keeps the widths with the list from now on (every row is measured once, then as it changes);
+    // returns them. A list that is sized again and again (the user list) has them; one that is filled
+    // and sized once is better sized by resizeColumnToContents.
+    static ColumnWidths* Attach(QTreeWidget* list);
+    // The widths kept with the list, or nullptr.
+    static ColumnWidths* Of(const QTreeWidget* list);
 
     // The column sized as resizeColumnToContents would size it.
     void Fit(int column);

@@ -1,5 +1,6 @@
 #include "messaging/UserDirectory.h"
 
+#include "core/ColumnWidths.h"
 #include "core/ImageList.h"
 #include "core/ListHelpers.h"
 #include "core/Settings.h"
@@ -180,6 +181,8 @@ void InitUserListColumns(QTreeWidget* list)
     const int twips[] = {1440, 1440, 1000, 500, 1440, 1};
     for (int i = 0; i <= LstCol::Last; ++i)
         header->resizeSection(i, Twips::toPixelsX(twips[i]));
+    // Sized after every update: the widths are kept with the list.
+    ColumnWidths::Attach(list);
 }
 
 bool ComputerNameMatches(const QString& strName, const QString& strOther)

@@ -1,4 +1,5 @@
 #include "core/ListHelpers.h"
+#include "core/ColumnWidths.h"
 #include "platform/Yield.h"
 #include "support/ScopedHook.h"
 
@@ -157,6 +158,7 @@ TEST(AutoSizeColumns, WidthsAreThoseOfResizeColumnToContentsThroughChangesOfTheR
         for (const bool decorated : {false, true}) {
             SCOPED_TRACE(testing::Message() << "grid " << grid << ", decorated " << decorated);
             QTreeWidget list;
+            ColumnWidths::Attach(&list);
             list.setColumnCount(6);
             list.setHeaderLabels({"ｺﾝﾋﾟｭｰﾀ名", "ﾕｰｻﾞ名", "IPｱﾄﾞﾚｽ", "ﾛｰｶﾙﾎﾟｰﾄ", "添付ﾌｧｲﾙ送信先", "No"});
             list.setRootIsDecorated(decorated);
