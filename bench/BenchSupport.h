@@ -269,11 +269,31 @@ inline double medianOf(std::vector<double> v)
 
 struct Pairs {
     std::vector<double> program, reference;
+    bool programFirst = true;
 
     void add(double programValue, double referenceValue)
     {
         program.push_back(programValue);
         reference.push_back(referenceValue);
+    }
+    // Measures the program and the reference once each, the program first every other time, and keeps
+    // the pair; false (nothing kept) when either measure failed (gave a negative value).
+    template <class Program, class Reference>
+    bool takeInTurns(Program measureProgram, Reference measureReference)
+    {
+        double p = 0, r = 0;
+        if (programFirst) {
+            p = measureProgram();
+            r = measureReference();
+        } else {
+            r = measureReference();
+            p = measureProgram();
+        }
+        programFirst = !programFirst;
+        if (p < 0 || r < 0)
+            return false;
+        add(p, r);
+        return true;
     }
     std::vector<double> ratios() const
     {

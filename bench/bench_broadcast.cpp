@@ -202,23 +202,13 @@ void BM_Broadcast(benchmark::State& state)
         return;
     }
     Pairs pairs;
-    bool programFirst = true;
     for (auto _ : state) {
-        double program = 0, reference = 0;
-        if (programFirst) {
-            program = broadcastOnce(nullptr);
-            reference = plainLoopOnce(messages);
-        } else {
-            reference = plainLoopOnce(messages);
-            program = broadcastOnce(nullptr);
-        }
-        programFirst = !programFirst;
-        if (program < 0 || reference < 0) {
+        if (!pairs.takeInTurns([] { return broadcastOnce(nullptr); },
+                               [&] { return plainLoopOnce(messages); })) {
             state.SkipWithError("not every station got the datagram");
             return;
         }
-        state.SetIterationTime(program / 1e3);
-        pairs.add(program, reference);
+        state.SetIterationTime(pairs.program.back() / 1e3);
     }
     pairs.report(state, "broadcast to 250 stations against a loop of 250 sendto", "ms");
 }
@@ -262,23 +252,12 @@ void BM_Refresh(benchmark::State& state)
         return;
     }
     Pairs pairs;
-    bool programFirst = true;
     for (auto _ : state) {
-        double program = 0, reference = 0;
-        if (programFirst) {
-            program = refreshOnce();
-            reference = plainExchangeOnce(n);
-        } else {
-            reference = plainExchangeOnce(n);
-            program = refreshOnce();
-        }
-        programFirst = !programFirst;
-        if (program < 0 || reference < 0) {
+        if (!pairs.takeInTurns(refreshOnce, [n] { return plainExchangeOnce(n); })) {
             state.SkipWithError("not every station answered");
             return;
         }
-        state.SetIterationTime(program / 1e3);
-        pairs.add(program, reference);
+        state.SetIterationTime(pairs.program.back() / 1e3);
     }
     pairs.report(state, "refresh answered by " + std::to_string(n) + " stations against the raw exchange",
                  "ms");
@@ -307,19 +286,10 @@ void BM_Fill(benchmark::State& state)
     const int n = int(state.range(0));
     listStations(n);
     Pairs pairs;
-    bool shownFirst = true;
     for (auto _ : state) {
-        double shown = 0, hidden = 0;
-        if (shownFirst) {
-            shown = fillOnce(true);
-            hidden = fillOnce(false);
-        } else {
-            hidden = fillOnce(false);
-            shown = fillOnce(true);
-        }
-        shownFirst = !shownFirst;
-        state.SetIterationTime(shown / 1e3);
-        pairs.add(shown * 1e3 / n, hidden * 1e3 / n);
+        pairs.takeInTurns([n] { return fillOnce(true) * 1e3 / n; },
+                          [n] { return fillOnce(false) * 1e3 / n; });
+        state.SetIterationTime(pairs.program.back() * n / 1e6);
     }
     fillOnce(true);
     pairs.report(state, "FillUserList of " + std::to_string(n) + " entries, window shown against hidden",

@@ -18,6 +18,7 @@
 // Needs root (network namespaces) and the ip and unshare commands.
 // Usage: bench_roundtrip [--talvesk=PATH] [benchmark flags]; ../talvesk beside this one by default.
 #include "BenchSupport.h"
+#include "support/FloodDatagrams.h"
 #include "support/TestNetwork.h"
 
 #include <QCoreApplication>
@@ -27,7 +28,6 @@
 #include <atomic>
 #include <cstdio>
 #include <memory>
-#include <random>
 #include <thread>
 
 namespace {
@@ -114,37 +114,30 @@ private:
     std::thread m_thread;
 };
 
-// Microseconds of one echo round trip from the peer socket, or -1.
-double echoOnce(const QByteArray& bytes)
+// Microseconds from sending the datagram from the peer socket to the copy's host at `port` until an answer
+// that `isAnswer` accepts comes back, or -1.
+template <class Accept>
+double roundTrip(quint16 port, const QByteArray& bytes, Accept isAnswer)
 {
     QElapsedTimer clock;
     clock.start();
-    if (!udpSend(g_setup->peer, g_setup->net->address(0), EchoPort, bytes))
+    if (!udpSend(g_setup->peer, g_setup->net->address(0), port, bytes))
         return -1;
     for (;;) {
         const QByteArray reply = udpReceive(g_setup->peer, TimeoutMs);
         if (reply.isEmpty())
             return -1;
-        if (reply == bytes)
+        if (isAnswer(reply))
             return double(clock.nsecsElapsed()) / 1e3;
     }
 }
 
-// Microseconds from sending the datagram to the copy until an acknowledgement comes back, or -1.
-double messageOnce(const QByteArray& bytes)
+double echoOnce(const QByteArray& bytes)
 {
-    QElapsedTimer clock;
-    clock.start();
-    if (!udpSend(g_setup->peer, g_setup->net->address(0), CopyPort, bytes))
-        return -1;
-    for (;;) {
-        const QByteArray reply = udpReceive(g_setup->peer, TimeoutMs);
-        if (reply.isEmpty())
-            return -1;
-        if (isAck(reply))
-            return double(clock.nsecsElapsed()) / 1e3;
-    }
+    return roundTrip(EchoPort, bytes, [&bytes](const QByteArray& reply) { return reply == bytes; });
 }
+
+double messageOnce(const QByteArray& bytes) { return roundTrip(CopyPort, bytes, isAck); }
 
 void drainPeer()
 {
@@ -196,6 +189,18 @@ private:
     bool m_up = false;
 };
 
+// A copy started while the clock is paused; nullptr, with the run skipped, when it does not come up.
+std::unique_ptr<Copy> startedCopy(benchmark::State& state, int receiveDialog)
+{
+    state.PauseTiming();
+    auto copy = std::make_unique<Copy>(receiveDialog);
+    state.ResumeTiming();
+    if (copy->up())
+        return copy;
+    state.SkipWithError("the copy did not start");
+    return nullptr;
+}
+
 void BM_MessageRoundTrip(benchmark::State& state)
 {
     const int receiveDialog = int(state.range(0));
@@ -204,30 +209,17 @@ void BM_MessageRoundTrip(benchmark::State& state)
     long rss = 0;
     int n = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        Copy copy(receiveDialog);
-        if (!copy.up()) {
-            state.SkipWithError("the copy did not start");
+        const std::unique_ptr<Copy> copy = startedCopy(state, receiveDialog);
+        if (!copy)
             return;
-        }
-        state.ResumeTiming();
         for (int i = 0; i < MessagesPerRun; ++i, ++n) {
             const QByteArray m = message(n);
-            double program = 0, reference = 0;
-            if (i % 2) {
-                program = messageOnce(m);
-                reference = echoOnce(m);
-            } else {
-                reference = echoOnce(m);
-                program = messageOnce(m);
-            }
-            if (program < 0 || reference < 0) {
+            if (!pairs.takeInTurns([&m] { return messageOnce(m); }, [&m] { return echoOnce(m); })) {
                 state.SkipWithError("no acknowledgement or no echo");
                 return;
             }
-            pairs.add(program, reference);
         }
-        rss = copy.residentKb();
+        rss = copy->residentKb();
     }
     pairs.report(state,
                  "message to acknowledgement, ReceiveDialog " + std::to_string(receiveDialog) +
@@ -243,13 +235,9 @@ void BM_Receive(benchmark::State& state)
     Echo echo;
     Pairs lastToFirst, toEcho;
     for (auto _ : state) {
-        state.PauseTiming();
-        Copy copy(0);
-        if (!copy.up()) {
-            state.SkipWithError("the copy did not start");
+        const std::unique_ptr<Copy> copy = startedCopy(state, 0);
+        if (!copy)
             return;
-        }
-        state.ResumeTiming();
         std::vector<double> times;
         QElapsedTimer whole;
         whole.start();
@@ -285,58 +273,15 @@ void BM_Receive(benchmark::State& state)
     toEcho.report(state, "receiving " + std::to_string(n) + " messages: a message against the echo", "us");
 }
 
-// The flood of the robustness test: start and stop notices, answers, acknowledgements, messages and
-// random bytes from four senders.
-std::vector<QByteArray> floodDatagrams()
-{
-    std::vector<QByteArray> flood;
-    std::mt19937 random(20000);
-    const QByteArray senders[] = {"HANAKO", "JIRO", "SABURO", "SHIRO"};
-    for (int i = 0; i < 20000; ++i) {
-        const QByteArray computer = senders[i % 4];
-        const auto from = [&](const QByteArray& body) {
-            return wire(computer.toLower(), computer.leftJustified(15, ' '), "TARO", " ", body);
-        };
-        QByteArray datagram;
-        switch (i % 6) {
-        case 0:
-            datagram = from("##LOGIN ##192.0.2.12#" + computer.toLower() + "#\\\\" + computer + "\\in");
-            break;
-        case 1:
-            datagram = from("##LOGOUT##");
-            break;
-        case 2:
-            datagram = from("@@LOGIN @@192.0.2.12#" + computer.toLower());
-            break;
-        case 3:
-            datagram = from("##OK    ##");
-            break;
-        case 4:
-            datagram = from("message " + QByteArray::number(i) + "\r\nsecond line");
-            break;
-        default:
-            datagram.resize(int(random() % 300));
-            for (char& c : datagram)
-                c = char(random() & 0xFF);
-        }
-        flood.push_back(datagram);
-    }
-    return flood;
-}
-
 void BM_AfterFlood(benchmark::State& state)
 {
-    const std::vector<QByteArray> flood = floodDatagrams();
+    const std::vector<QByteArray> flood = FloodDatagrams();
     Pairs pairs;
     int probe = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        Copy copy(0);
-        if (!copy.up()) {
-            state.SkipWithError("the copy did not start");
+        const std::unique_ptr<Copy> copy = startedCopy(state, 0);
+        if (!copy)
             return;
-        }
-        state.ResumeTiming();
         QElapsedTimer sending;
         sending.start();
         for (const QByteArray& d : flood)
@@ -358,7 +303,7 @@ void BM_AfterFlood(benchmark::State& state)
         const double ms = double(clock.nsecsElapsed()) / 1e6;
         state.SetIterationTime(ms / 1e3);
         pairs.add(ms, sendMs);
-        state.counters["rss_kb_after"] = double(copy.residentKb());
+        state.counters["rss_kb_after"] = double(copy->residentKb());
     }
     pairs.report(state, "first acknowledgement after a flood of 20,000 datagrams, against sending the flood",
                  "ms");

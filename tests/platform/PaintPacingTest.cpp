@@ -14,6 +14,11 @@ namespace {
 // A window that notes each painting and the value it showed.
 class Counting : public QWidget {
 public:
+    Counting()
+    {
+        resize(200, 100);
+        show();
+    }
     int value = 0;
     int paints = 0;
     int shown = -1;
@@ -47,8 +52,6 @@ int changeAndYield(Counting& w, int changes)
 TEST(PaintPacing, AWindowIsPaintedOncePerFrameAndInTheEndShowsTheLastChange)
 {
     Counting w;
-    w.resize(200, 100);
-    w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     QTest::qWait(50);
     EXPECT_EQ(changeAndYield(w, 20), 20) << "without pacing every yield paints";
@@ -67,8 +70,6 @@ TEST(PaintPacing, AWindowIsPaintedOncePerFrameAndInTheEndShowsTheLastChange)
 TEST(PaintPacing, AWaitingWindowIsPaintedWhenPacingStops)
 {
     Counting w;
-    w.resize(200, 100);
-    w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     {
         const ScopedHook paced(PacePainting, true);
@@ -87,8 +88,6 @@ TEST(PaintPacing, AWaitingWindowIsPaintedWhenPacingStops)
 TEST(PaintPacing, AHandlerThatYieldsPaintsNotBeforeAFrameAndThenAtMostTenTimesASecond)
 {
     Counting w;
-    w.resize(200, 100);
-    w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     const ScopedHook paced(PacePainting, true);
     QTest::qWait(200);
