@@ -1,5 +1,7 @@
 #include "core/PaneText.h"
 
+#include "core/TextHelpers.h"
+
 #include <algorithm>
 
 namespace TalveskB {
@@ -26,10 +28,8 @@ QString PaneText::Append(const QString& text) { return take(QStringLiteral("\r\n
 
 QString PaneText::take(const QString& text)
 {
-    // As ToWidgetText: CR LF, a lone CR and U+2028 become LF; LF, U+2029 and the frame marks stay, and the
-    // widget starts a block at each of them.
-    QString shown;
-    shown.reserve(text.size());
+    // The widget gets ToWidgetText's form, where it starts a block at every LF, U+2029 and frame mark;
+    // what each of those was in the program's text is noted when it was not CR LF.
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = text[i].unicode();
@@ -42,15 +42,13 @@ QString PaneText::take(const QString& text)
                 kind = CrLf;
             }
         } else if (c != LineSeparator && !endsBlock(c)) {
-            shown += QChar(c);
             continue;
         }
         if (kind != CrLf)
             m_odd.emplace_back(m_breaks, kind);
         ++m_breaks;
-        shown += (kind == BlockBreak || kind == FrameStart || kind == FrameEnd) ? QChar(kind) : QChar(u'\n');
     }
-    return shown;
+    return ToWidgetText(text);
 }
 
 QString PaneText::FromRaw(const QString& raw) const

@@ -40,12 +40,12 @@ std::function<QWidget*()>& mainFormHook()
 // Counts fills; a fill that finds the count changed after a yield has been replaced by a newer one.
 quint64 fillGeneration = 0;
 // While a fill runs: rows that UpdateUser made for entries the fill has not reached yet, by entry index;
-// the last entry the fill reads; the entries by computer name (upper case, trimmed), made when an update
-// first needs them.
+// the entries by computer name (upper case, trimmed) up to entriesIndexed, indexed when an update first
+// needs them.
 bool filling = false;
 QHash<int, QTreeWidgetItem*> rowsAheadOfFill;
-int fillUpper = 0;
 QMultiHash<QString, int> entriesOfFill;
+int entriesIndexed = 0;
 
 bool isInside(const QObject* object, const QObject* ancestor)
 {
@@ -217,14 +217,13 @@ void FillUserList(QWidget* form)
         }
     } paint{list};
     list->setUpdatesEnabled(false);
-    const int upper = UserUBound();
     struct Filling {
-        explicit Filling(int upper)
+        Filling()
         {
             filling = true;
             rowsAheadOfFill.clear();
             entriesOfFill.clear();
-            fillUpper = upper;
+            entriesIndexed = 0;
         }
         ~Filling()
         {
@@ -232,7 +231,8 @@ void FillUserList(QWidget* form)
             rowsAheadOfFill.clear();
             entriesOfFill.clear();
         }
-    } running(upper);
+    } running;
+    const int upper = UserUBound();
     for (int i = 1; i <= upper; ++i) {
         // Entries may have been reloaded with fewer elements during a yield.
         if (i > UserUBound())
@@ -283,9 +283,14 @@ void UpdateUser(QWidget* form, const QString& strComputerName, const QString& st
     QList<QTreeWidgetItem*> matching = rows->Rows(strComputerName);
     // A station that a running fill has not reached yet has its entries: their rows come now, from them.
     if (matching.isEmpty() && filling) {
-        if (entriesOfFill.isEmpty())
-            for (int i = 1; i <= fillUpper && i <= UserUBound(); ++i)
-                entriesOfFill.insert(UCase(Trim(UserEntries[i].ComputerName)), i);
+        // The entries as they are now, indexed as far as they go (again from the start when they shrank).
+        if (UserUBound() < entriesIndexed) {
+            entriesOfFill.clear();
+            entriesIndexed = 0;
+        }
+        for (; entriesIndexed < UserUBound(); ++entriesIndexed)
+            entriesOfFill.insert(UCase(Trim(UserEntries[entriesIndexed + 1].ComputerName)),
+                                 entriesIndexed + 1);
         QList<int> entries = entriesOfFill.values(UCase(Trim(strComputerName)));
         std::sort(entries.begin(), entries.end());
         for (int i : entries) {
