@@ -25,8 +25,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
@@ -247,6 +249,86 @@ public:
         return it == medians.end() ? 0.0 : it->second;
     }
 };
+
+// Figures taken in turns in the same run: the program's and its reference's. Each pair's ratio
+// (program / reference, above 1: slower) is kept, and the run reports the medians of both sides and the
+// ratio's minimum, median and maximum as counters; Summary() collects one line per figure for the end.
+inline std::vector<std::string>& Summary()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+inline double medianOf(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+struct Pairs {
+    std::vector<double> program, reference;
+    bool programFirst = true;
+
+    void add(double programValue, double referenceValue)
+    {
+        program.push_back(programValue);
+        reference.push_back(referenceValue);
+    }
+    // Measures the program and the reference once each, the program first every other time, and keeps
+    // the pair; false (nothing kept) when either measure failed (gave a negative value).
+    template <class Program, class Reference>
+    bool takeInTurns(Program measureProgram, Reference measureReference)
+    {
+        double p = 0, r = 0;
+        if (programFirst) {
+            p = measureProgram();
+            r = measureReference();
+        } else {
+            r = measureReference();
+            p = measureProgram();
+        }
+        programFirst = !programFirst;
+        if (p < 0 || r < 0)
+            return false;
+        add(p, r);
+        return true;
+    }
+    std::vector<double> ratios() const
+    {
+        std::vector<double> r;
+        for (size_t i = 0; i < program.size(); ++i)
+            r.push_back(reference[i] > 0 ? program[i] / reference[i] : 0);
+        std::sort(r.begin(), r.end());
+        return r;
+    }
+    // Counters `unit` and `<unit>_ref` (medians) and <unit>_x_min, _x_median, _x_max; one summary line.
+    void report(benchmark::State& state, const std::string& figure, const std::string& unit) const
+    {
+        const std::vector<double> r = ratios();
+        if (r.empty())
+            return;
+        state.counters[unit] = medianOf(program);
+        state.counters[unit + "_ref"] = medianOf(reference);
+        state.counters[unit + "_x_min"] = r.front();
+        state.counters[unit + "_x_median"] = medianOf(r);
+        state.counters[unit + "_x_max"] = r.back();
+        char line[512];
+        std::snprintf(line, sizeof line,
+                      "%s: %.4g %s against %.4g %s; ratio %.3g / %.3g / %.3g (min/median/max of %zu)",
+                      figure.c_str(), medianOf(program), unit.c_str(), medianOf(reference), unit.c_str(),
+                      r.front(), medianOf(r), r.back(), r.size());
+        Summary().push_back(line);
+    }
+};
+
+inline void PrintSummary()
+{
+    std::printf("\n");
+    for (const std::string& line : Summary())
+        std::printf("%s\n", line.c_str());
+}
 
 // Mixed kanji, kana, half-width kana, ASCII and CR LF, chosen by a fixed linear congruential generator,
 // until the text holds at least `characters` characters. jisOnly leaves out the words that ISO-2022-JP and

@@ -1,13 +1,16 @@
-// In-process figures of the main window (offscreen) with 250 listed stations, each a plain UDP socket
-// of this bench at 127.0.0.2 .. 127.0.0.251, port 2000:
-// - BM_Broadcast: the send command with the broadcast box ticked, until every station holds its message,
-//   beside BM_BroadcastPlainLoop: the same 250 datagrams from a loop of sendto.
-// - BM_Refresh: the refresh of the user list, answered by every station with "@@LOGIN @@" as a copy does,
-//   until every row is present, beside BM_RefreshPlainExchange: the same 250 start notices from a loop of
-//   sendto and the 250 answers read back on a plain socket.
-// Medians and ratios are printed at the end.
+// In-process figures of the main window (offscreen, shown) with up to 10,000 listed stations, each a plain
+// UDP socket of this bench at 127.0.x.y (BenchSupport::userIp), port 2000. Every figure is taken in turns
+// with its reference in the same run (Pairs: medians of both and the ratio's min / median / max):
+// - BM_Broadcast: the send command with the broadcast box ticked, from a window at rest, until every one of
+//   250 stations holds its message, against the same 250 datagrams from a loop of sendto.
+// - BM_Refresh/N: the refresh of a list of N stations, answered by every station with "@@LOGIN @@" as a
+//   copy does, until every row is present, against the same N start notices from a loop of sendto and
+//   the N answers read back on a plain socket.
+// - BM_Fill/N: FillUserList of N entries with the window shown, against the same fill with the window
+//   hidden (per row).
+// The summary at the end gives one line per figure.
 //
-// Runs in network and UTS namespaces of its own (root needed), so the 250 addresses exist only there.
+// Runs in network and UTS namespaces of its own (root needed), so the addresses exist only there.
 #include "BenchSupport.h"
 
 #include "core/TalveskB.h"
@@ -15,6 +18,7 @@
 #include "messaging/SendCommand.h"
 #include "messaging/UserCommands.h"
 #include "messaging/UserDirectory.h"
+#include "platform/PaintPacing.h"
 #include "platform/UdpSocket.h"
 
 #include <QApplication>
@@ -22,9 +26,11 @@
 #include <QElapsedTimer>
 #include <QTreeWidget>
 
+#include <sys/epoll.h>
+#include <sys/resource.h>
+
 #include <atomic>
 #include <cstdio>
-#include <mutex>
 #include <thread>
 
 using namespace BenchSupport;
@@ -32,122 +38,106 @@ using namespace TalveskB;
 
 namespace {
 
-constexpr int Stations = 250;
-constexpr int Repetitions = 9;
-constexpr int TimeoutMs = 10000;
-
-quint32 stationIp(int i) { return loopback(0, 0, 2 + i); }
-QString stationIpText(int i) { return QStringLiteral("127.0.0.%1").arg(2 + i); }
+constexpr int MaxStations = 10000;
+constexpr int BroadcastStations = 250;
+constexpr int TimeoutMs = 30000;
 
 struct Setup {
     frmServer* window = nullptr;
-    std::vector<int> stations;        // one socket per listed station
-    std::vector<QByteArray> messages; // what the send command sent each station
-    std::vector<QByteArray> notices;  // what the refresh sent each station
-    std::vector<QByteArray> answers;  // each station's answer to a start notice
-    int plain = -1;                   // the plain loops' socket, 127.0.0.1, any port
+    std::vector<int> stations;       // one socket per station
+    std::vector<QByteArray> notices; // what a refresh sent each station
+    std::vector<QByteArray> answers; // each station's answer to a start notice
+    int plain = -1;                  // the plain loops' socket, 127.0.0.1, any port
+    int listed = -1;                 // stations in the list now
 };
 Setup* g_setup = nullptr;
 
-// Reads every queued datagram of every station; how many there were. Keeps the last one per station in
-// `last` when given.
-int collect(std::vector<QByteArray>* last)
+double elapsedMs(const QElapsedTimer& clock) { return double(clock.nsecsElapsed()) / 1e6; }
+
+// The list holds the own rows and the first n stations, freshly filled.
+void listStations(int n)
+{
+    if (g_setup->listed == n)
+        return;
+    const QString own = QStringLiteral("127.0.0.1");
+    UserEntries = {{QStringLiteral("Bench"), loginName(), own, QString::number(OwnPort), QString()},
+                   {QStringLiteral("Bench"), loginName(), own, QString::number(OwnPort), QString()}};
+    for (int i = 0; i < n; ++i)
+        UserEntries.append(
+            {userComputer(i), userName(i), userIpText(i), QString::number(WatchPort), QString()});
+    FillUserList(g_setup->window);
+    g_setup->listed = n;
+}
+
+// Reads every queued datagram of the first n stations; how many there were. Keeps the last one of each
+// in `last` when given.
+int collect(int n, std::vector<QByteArray>* last = nullptr)
 {
     int got = 0;
     QByteArray buf(65536, '\0');
-    for (size_t i = 0; i < g_setup->stations.size(); ++i) {
-        ssize_t n;
-        while ((n = ::recv(g_setup->stations[i], buf.data(), size_t(buf.size()), MSG_DONTWAIT)) >= 0) {
+    for (int i = 0; i < n; ++i) {
+        ssize_t size;
+        while ((size = ::recv(g_setup->stations[size_t(i)], buf.data(), size_t(buf.size()), MSG_DONTWAIT)) >=
+               0) {
             ++got;
             if (last)
-                (*last)[i] = buf.left(n);
+                (*last)[size_t(i)] = buf.left(size);
         }
     }
     return got;
 }
 
-void BM_Broadcast(benchmark::State& state)
-{
-    frmServer* w = g_setup->window;
-    collect(nullptr);
-    for (auto _ : state) {
-        w->SetSendText(QStringLiteral("全員へ: 本日17時に停電します。\r\n作業中のﾌｧｲﾙを保存して下さい"));
-        w->chkDoho->setChecked(true);
-        QElapsedTimer clock;
-        clock.start();
-        cmdSend_Click(w);
-        int got = collect(&g_setup->messages);
-        while (got < Stations && clock.elapsed() < TimeoutMs) {
-            QCoreApplication::processEvents();
-            got += collect(&g_setup->messages);
-        }
-        if (got != Stations) {
-            state.SkipWithError("not every station got the message");
-            break;
-        }
-        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
-    }
-}
-
-void BM_BroadcastPlainLoop(benchmark::State& state)
-{
-    if (g_setup->messages.front().isEmpty()) {
-        state.SkipWithError("BM_Broadcast must run first");
-        return;
-    }
-    collect(nullptr);
-    for (auto _ : state) {
-        QElapsedTimer clock;
-        clock.start();
-        for (int i = 0; i < Stations; ++i)
-            sendTo(g_setup->plain, g_setup->messages[size_t(i)], stationIp(i), WatchPort);
-        int got = collect(nullptr);
-        while (got < Stations && clock.elapsed() < TimeoutMs)
-            got += collect(nullptr);
-        if (got != Stations) {
-            state.SkipWithError("not every station got the datagram");
-            break;
-        }
-        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
-    }
-}
-
-// Answers every start notice that a station gets, from that station, to where it came from.
+// Answers every start notice that a station gets, from that station, to where it came from. It polls
+// without sleeping, as stations on other machines would answer: a sleeping thread here would make every
+// notice also wake it, a cost of this machine's scheduler that the sender pays and a real peer does not.
 class Responder {
 public:
-    Responder()
-        : m_thread([this] {
-              std::vector<pollfd> fds;
-              for (int fd : g_setup->stations)
-                  fds.push_back({fd, POLLIN, 0});
-              QByteArray buf(65536, '\0');
-              while (!m_stop) {
-                  if (::poll(fds.data(), fds.size(), 20) <= 0)
-                      continue;
-                  for (size_t i = 0; i < fds.size(); ++i) {
-                      if (!(fds[i].revents & POLLIN))
-                          continue;
-                      sockaddr_in from{};
-                      socklen_t len = sizeof from;
-                      const ssize_t n = ::recvfrom(fds[i].fd, buf.data(), size_t(buf.size()), MSG_DONTWAIT,
-                                                   reinterpret_cast<sockaddr*>(&from), &len);
-                      if (n <= 0 || !buf.left(n).contains("##LOGIN ##"))
-                          continue;
-                      if (g_setup->notices[i].isEmpty())
-                          g_setup->notices[i] = buf.left(n);
-                      ::sendto(fds[i].fd, g_setup->answers[i].constData(), size_t(g_setup->answers[i].size()),
-                               0, reinterpret_cast<const sockaddr*>(&from), len);
-                  }
-              }
-          })
-    {}
+    Responder() : m_epoll(::epoll_create1(EPOLL_CLOEXEC))
+    {
+        for (size_t i = 0; i < g_setup->stations.size(); ++i) {
+            epoll_event e{};
+            e.events = EPOLLIN;
+            e.data.u64 = i;
+            ::epoll_ctl(m_epoll, EPOLL_CTL_ADD, g_setup->stations[i], &e);
+        }
+        m_thread = std::thread([this] { run(); });
+    }
     ~Responder()
     {
         m_stop = true;
         m_thread.join();
+        ::close(m_epoll);
     }
 
 private:
+    void run()
+    {
+        std::vector<epoll_event> ready(256);
+        QByteArray buf(65536, '\0');
+        while (!m_stop) {
+            const int n = ::epoll_wait(m_epoll, ready.data(), int(ready.size()), 0);
+            for (int k = 0; k < n; ++k) {
+                const size_t i = size_t(ready[size_t(k)].data.u64);
+                const int fd = g_setup->stations[i];
+                for (;;) {
+                    sockaddr_in from{};
+                    socklen_t len = sizeof from;
+                    const ssize_t size = ::recvfrom(fd, buf.data(), size_t(buf.size()), MSG_DONTWAIT,
+                                                    reinterpret_cast<sockaddr*>(&from), &len);
+                    if (size < 0)
+                        break;
+                    if (!buf.left(size).contains("##LOGIN ##"))
+                        continue;
+                    if (g_setup->notices[i].isEmpty())
+                        g_setup->notices[i] = buf.left(size);
+                    ::sendto(fd, g_setup->answers[i].constData(), size_t(g_setup->answers[i].size()), 0,
+                             reinterpret_cast<const sockaddr*>(&from), len);
+                }
+            }
+        }
+    }
+
+    int m_epoll;
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };
@@ -160,82 +150,176 @@ bool allPresent(QTreeWidget* list)
     return true;
 }
 
-void BM_Refresh(benchmark::State& state)
+// Lets the window paint and come to rest, as between two commands of the user.
+void settle()
 {
-    frmServer* w = g_setup->window;
-    collect(nullptr);
-    Responder responder;
-    for (auto _ : state) {
-        QElapsedTimer clock;
-        clock.start();
-        UserReflesh();
-        while (!allPresent(w->LstView) && clock.elapsed() < TimeoutMs)
-            QCoreApplication::processEvents();
-        const qint64 ns = clock.nsecsElapsed();
-        if (!allPresent(w->LstView)) {
-            state.SkipWithError("not every row came back present");
-            break;
-        }
-        state.SetIterationTime(double(ns) / 1e9);
-    }
+    QElapsedTimer rest;
+    rest.start();
+    while (rest.elapsed() < 150)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
-void BM_RefreshPlainExchange(benchmark::State& state)
+// ---------------------------------------------------------------- broadcast
+
+double broadcastOnce(std::vector<QByteArray>* sent)
 {
-    for (const QByteArray& n : g_setup->notices)
-        if (n.isEmpty()) {
-            state.SkipWithError("BM_Refresh must run first");
+    frmServer* w = g_setup->window;
+    collect(BroadcastStations);
+    w->SetSendText(QStringLiteral("全員へ: 本日17時に停電します。\r\n作業中のﾌｧｲﾙを保存して下さい"));
+    w->chkDoho->setChecked(true);
+    // As when the user sends: the window has shown the text and the ticks before the command runs.
+    settle();
+    QElapsedTimer clock;
+    clock.start();
+    cmdSend_Click(w);
+    int got = collect(BroadcastStations, sent);
+    while (got < BroadcastStations && clock.elapsed() < TimeoutMs) {
+        QCoreApplication::processEvents();
+        got += collect(BroadcastStations, sent);
+    }
+    return got == BroadcastStations ? elapsedMs(clock) : -1;
+}
+
+double plainLoopOnce(const std::vector<QByteArray>& messages)
+{
+    collect(BroadcastStations);
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < BroadcastStations; ++i)
+        sendTo(g_setup->plain, messages[size_t(i)], userIp(i), WatchPort);
+    int got = collect(BroadcastStations);
+    while (got < BroadcastStations && clock.elapsed() < TimeoutMs)
+        got += collect(BroadcastStations);
+    return got == BroadcastStations ? elapsedMs(clock) : -1;
+}
+
+void BM_Broadcast(benchmark::State& state)
+{
+    listStations(BroadcastStations);
+    std::vector<QByteArray> messages(BroadcastStations);
+    if (broadcastOnce(&messages) < 0) {
+        state.SkipWithError("not every station got the message");
+        return;
+    }
+    Pairs pairs;
+    for (auto _ : state) {
+        if (!pairs.takeInTurns([] { return broadcastOnce(nullptr); },
+                               [&] { return plainLoopOnce(messages); })) {
+            state.SkipWithError("not every station got the datagram");
             return;
         }
-    collect(nullptr);
-    drain(g_setup->plain);
-    Responder responder;
-    for (auto _ : state) {
-        QElapsedTimer clock;
-        clock.start();
-        for (int i = 0; i < Stations; ++i)
-            sendTo(g_setup->plain, g_setup->notices[size_t(i)], stationIp(i), WatchPort);
-        int got = 0;
-        QByteArray payload;
-        quint16 port = 0;
-        while (got < Stations && receive(g_setup->plain, TimeoutMs, &payload, &port))
-            ++got;
-        if (got != Stations) {
-            state.SkipWithError("not every station answered");
-            break;
-        }
-        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        state.SetIterationTime(pairs.program.back() / 1e3);
     }
+    pairs.report(state, "broadcast to 250 stations against a loop of 250 sendto", "ms");
+}
+
+// ---------------------------------------------------------------- refresh
+
+double refreshOnce()
+{
+    frmServer* w = g_setup->window;
+    QElapsedTimer clock;
+    clock.start();
+    UserReflesh();
+    while (!allPresent(w->LstView) && clock.elapsed() < TimeoutMs)
+        QCoreApplication::processEvents();
+    return allPresent(w->LstView) ? elapsedMs(clock) : -1;
+}
+
+double plainExchangeOnce(int n)
+{
+    drain(g_setup->plain);
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < n; ++i)
+        sendTo(g_setup->plain, g_setup->notices[size_t(i)], userIp(i), WatchPort);
+    int got = 0;
+    QByteArray payload;
+    quint16 port = 0;
+    while (got < n && receive(g_setup->plain, TimeoutMs, &payload, &port))
+        ++got;
+    return got == n ? elapsedMs(clock) : -1;
+}
+
+void BM_Refresh(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    listStations(n);
+    Responder responder;
+    // The first refresh records what each station is sent, for the plain exchange.
+    if (refreshOnce() < 0) {
+        state.SkipWithError("not every row came back present");
+        return;
+    }
+    Pairs pairs;
+    for (auto _ : state) {
+        if (!pairs.takeInTurns(refreshOnce, [n] { return plainExchangeOnce(n); })) {
+            state.SkipWithError("not every station answered");
+            return;
+        }
+        state.SetIterationTime(pairs.program.back() / 1e3);
+    }
+    pairs.report(state, "refresh answered by " + std::to_string(n) + " stations against the raw exchange",
+                 "ms");
+    state.counters["us_per_station"] = medianOf(pairs.program) * 1e3 / n;
+}
+
+// ---------------------------------------------------------------- fill
+
+double fillOnce(bool shown)
+{
+    frmServer* w = g_setup->window;
+    if (shown != w->isVisible()) {
+        w->setVisible(shown);
+        QCoreApplication::processEvents();
+    }
+    QElapsedTimer clock;
+    clock.start();
+    FillUserList(w);
+    const double ms = elapsedMs(clock);
+    QCoreApplication::processEvents();
+    return ms;
+}
+
+void BM_Fill(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    listStations(n);
+    Pairs pairs;
+    for (auto _ : state) {
+        pairs.takeInTurns([n] { return fillOnce(true) * 1e3 / n; },
+                          [n] { return fillOnce(false) * 1e3 / n; });
+        state.SetIterationTime(pairs.program.back() * n / 1e6);
+    }
+    fillOnce(true);
+    pairs.report(state, "FillUserList of " + std::to_string(n) + " entries, window shown against hidden",
+                 "us_per_row");
 }
 
 } // namespace
 
-BENCHMARK(BM_Broadcast)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(Repetitions)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BroadcastPlainLoop)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(Repetitions)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Broadcast)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Refresh)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
     ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(Repetitions)
+    ->Iterations(7)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RefreshPlainExchange)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(Repetitions)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Fill)->Arg(100)->Arg(1000)->Arg(10000)->UseManualTime()->Iterations(7)->Unit(
+    benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
     QString why;
     if (!enterOwnNamespaces(&why)) {
         std::fprintf(stderr, "bench_broadcast: %s\n", qPrintable(why));
+        return 1;
+    }
+    // One socket per station.
+    const rlimit files{MaxStations + 1024, MaxStations + 1024};
+    if (::setrlimit(RLIMIT_NOFILE, &files) != 0) {
+        std::fprintf(stderr, "bench_broadcast: cannot raise the limit of open files\n");
         return 1;
     }
     QTemporaryDir home;
@@ -245,51 +329,41 @@ int main(int argc, char** argv)
             name == QLatin1String("QT_QPA_PLATFORM"))
             qputenv(name.toLatin1().constData(), env.value(name).toLocal8Bit());
     QApplication app(argc, argv);
+    PacePainting(true); // as the program does
 
     Login = SendMode = ModemCheck = Log = SendCheck = DohoNoCheck = Common = QStringLiteral("0");
     Setup setup;
-    for (int i = 0; i < Stations; ++i)
-        setup.stations.push_back(udpSocket(stationIp(i), WatchPort));
+    for (int i = 0; i < MaxStations; ++i) {
+        setup.stations.push_back(udpSocket(userIp(i), WatchPort));
+        setup.answers.push_back(
+            AnsiCodec::encode(userName(i) + u'\r' + userComputer(i).leftJustified(15, u' ') +
+                              QStringLiteral("\rBench\r \r@@LOGIN @@") + userIpText(i) + u'#' + userName(i)));
+    }
     setup.plain = udpSocket(loopback(0, 0, 1), 0);
-    setup.messages.resize(Stations);
-    setup.notices.resize(Stations);
+    setup.notices.resize(MaxStations);
     for (int fd : setup.stations)
         if (fd < 0 || setup.plain < 0) {
             std::fprintf(stderr, "bench_broadcast: cannot bind the stations\n");
             return 1;
         }
-    const QString own = QStringLiteral("127.0.0.1");
-    UserEntries = {{QStringLiteral("Bench"), loginName(), own, QString::number(OwnPort), QString()},
-                   {QStringLiteral("Bench"), loginName(), own, QString::number(OwnPort), QString()}};
-    for (int i = 0; i < Stations; ++i) {
-        UserEntries.append(
-            {userComputer(i), userName(i), stationIpText(i), QString::number(WatchPort), QString()});
-        setup.answers.push_back(AnsiCodec::encode(
-            userName(i) + u'\r' + userComputer(i).leftJustified(15, u' ') +
-            QStringLiteral("\rBench\r \r@@LOGIN @@") + stationIpText(i) + u'#' + userName(i)));
-    }
+    g_setup = &setup;
+    UserEntries = {{QStringLiteral("Bench"), loginName(), QStringLiteral("127.0.0.1"),
+                    QString::number(OwnPort), QString()}};
     setup.window = Instance<frmServer>();
-    if (!setup.window->tcpServer->Bind(OwnPort, own)) {
+    setup.window->show();
+    QCoreApplication::processEvents();
+    if (!setup.window->tcpServer->Bind(OwnPort, QStringLiteral("127.0.0.1"))) {
         std::fprintf(stderr, "bench_broadcast: cannot bind the own port\n");
         return 1;
     }
-    FillUserList(setup.window);
-    g_setup = &setup;
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    PrintSummary();
 
-    const auto ratio = [&](const char* what, const char* run, const char* reference) {
-        const double t = reporter.median(run), r = reporter.median(reference);
-        if (t > 0 && r > 0)
-            std::printf("median %s: %.2f ms, plain %.2f ms; ratio %.1f\n", what, t, r, t / r);
-    };
-    ratio("broadcast to 250", "BM_Broadcast", "BM_BroadcastPlainLoop");
-    ratio("refresh answered by 250", "BM_Refresh", "BM_RefreshPlainExchange");
     delete setup.window;
     for (int fd : setup.stations)
         ::close(fd);

@@ -1,18 +1,20 @@
 // Start-up of the real program, from process start until its socket is bound and its user list filled,
-// beside a bare Qt Widgets program that shows one window (bench_bare_window), empty or with one label; the
-// label makes it set up the font system, as every window with text does. Medians and ratios are printed
-// at the end.
+// beside a bare Qt Widgets program that shows one window with one label (bench_bare_window; the label
+// makes it set up the font system, as every window with text does). Each iteration starts the bare
+// program and the copies with 1, 1,000 and 10,000 listed users, one after the other, so every ratio is of
+// starts next to each other (Pairs: medians and the ratio's min / median / max); the summary at the end
+// gives one line per figure.
 //
 // Both are watched from outside, without hooks in the program: the start notices go out only after the
-// bind and the list fill, so the first notice that arrives marks "bound and filled", and the last of them
-// marks "every listed user told". The bare program sends one datagram once its window is shown.
+// bind and the list fill, so the first notice that arrives marks "bound and filled". The bare program
+// sends one datagram once its window is shown.
 //
 // The bench runs in network and UTS namespaces of its own (root needed): only loopback exists there, so
 // the program takes 127.0.0.1 and port 1001, every listed user has an address 127.0.x.y and the stored
 // port of this bench, and no datagram leaves the namespace, which ends with the bench.
 //
 // Usage: bench_startup [--talvesk=PATH] [--bare=PATH] [benchmark flags]; the programs are looked for
-// beside this one by default (../talvesk, ./bench_bare_window). Each repetition is one process start.
+// beside this one by default (../talvesk, ./bench_bare_window).
 #include "BenchSupport.h"
 
 #include <QCoreApplication>
@@ -25,7 +27,8 @@ namespace {
 using namespace BenchSupport;
 
 constexpr int StartTimeoutMs = 30000;
-constexpr int Repetitions = 9;
+constexpr int Iterations = 9;
+constexpr int Sizes[] = {1, 1000, 10000};
 
 struct Setup {
     QString talvesk, bare;
@@ -35,90 +38,81 @@ struct Setup {
 };
 Setup* g_setup = nullptr;
 
-// Argument 1: the window holds one label (font system set up), 0: an empty window.
-void BM_BareWindow(benchmark::State& state)
+// Milliseconds from the start of the bare program until its window is shown, or -1.
+double bareStart()
 {
-    QStringList args{QString::number(WatchPort)};
-    if (state.range(0) != 0)
-        args << QStringLiteral("label");
-    for (auto _ : state) {
-        drain(g_setup->watch);
-        Started s;
-        s.process.setProcessEnvironment(g_setup->env);
-        QElapsedTimer clock;
-        clock.start();
-        s.process.start(g_setup->bare, args);
-        QByteArray payload;
-        quint16 port = 0;
-        if (!receive(g_setup->watch, StartTimeoutMs, &payload, &port) || payload != "shown") {
-            state.SkipWithError("the bare program did not report its window");
-            break;
-        }
-        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
-    }
+    drain(g_setup->watch);
+    Started s;
+    s.process.setProcessEnvironment(g_setup->env);
+    QElapsedTimer clock;
+    clock.start();
+    s.process.start(g_setup->bare, {QString::number(WatchPort), QStringLiteral("label")});
+    QByteArray payload;
+    quint16 port = 0;
+    if (!receive(g_setup->watch, StartTimeoutMs, &payload, &port) || payload != "shown")
+        return -1;
+    return double(clock.nsecsElapsed()) / 1e6;
 }
 
-// Manual time: process start until the first start notice (socket bound, list filled). The counter
-// "all_told_ms" is the time until the last of the start notices.
-void BM_TalveskStartup(benchmark::State& state)
+// Milliseconds from the start of a copy until its first start notice (bound and filled), or -1.
+double copyStart(const QProcessEnvironment& env)
 {
-    const int users = int(state.range(0));
-    QTemporaryDir dataHome;
-    QProcessEnvironment env = g_setup->env;
-    if (!withSettings(dataHome, settingsFile(users), &env)) {
-        state.SkipWithError("cannot write the settings file");
-        return;
-    }
+    drain(g_setup->watch);
+    Started s;
+    s.process.setProcessEnvironment(env);
+    QElapsedTimer clock;
+    clock.start();
+    s.process.start(g_setup->talvesk, {});
+    QByteArray payload;
+    quint16 port = 0;
+    if (!receive(g_setup->watch, StartTimeoutMs, &payload, &port) || !payload.contains("##LOGIN ##") ||
+        port != OwnPort)
+        return -1;
+    const double ms = double(clock.nsecsElapsed()) / 1e6;
+    // The settings stay as written: the copy is killed, so it saves nothing.
+    s.process.kill();
+    s.process.waitForFinished(10000);
+    return ms;
+}
 
-    double allTold = 0;
-    for (auto _ : state) {
-        drain(g_setup->watch);
-        Started s;
-        s.process.setProcessEnvironment(env);
-        QElapsedTimer clock;
-        clock.start();
-        s.process.start(g_setup->talvesk, {});
-        QByteArray payload;
-        quint16 port = 0;
-        if (!receive(g_setup->watch, StartTimeoutMs, &payload, &port) || !payload.contains("##LOGIN ##") ||
-            port != OwnPort) {
-            state.SkipWithError("no start notice from the own port");
-            break;
+void BM_StartUp(benchmark::State& state)
+{
+    std::vector<std::unique_ptr<QTemporaryDir>> homes;
+    std::vector<QProcessEnvironment> envs;
+    for (int users : Sizes) {
+        homes.push_back(std::make_unique<QTemporaryDir>());
+        envs.push_back(g_setup->env);
+        if (!withSettings(*homes.back(), settingsFile(users), &envs.back())) {
+            state.SkipWithError("cannot write the settings file");
+            return;
         }
-        const qint64 ready = clock.nsecsElapsed();
-        int told = 1;
-        while (told < users && receive(g_setup->watch, StartTimeoutMs, &payload, &port))
-            ++told;
-        const qint64 all = clock.nsecsElapsed();
-        if (told != users) {
-            state.SkipWithError("not every listed user got a start notice");
-            break;
-        }
-        state.SetIterationTime(double(ready) / 1e9);
-        allTold = double(all) / 1e6;
-        // The settings stay as written: the copy is killed, so it saves nothing.
-        s.process.kill();
-        s.process.waitForFinished(10000);
     }
-    state.counters["all_told_ms"] = allTold;
+    Pairs toBare[3], thousandsToThousand;
+    for (auto _ : state) {
+        const double bare = bareStart();
+        double copy[3];
+        for (int i = 0; i < 3; ++i)
+            copy[i] = copyStart(envs[size_t(i)]);
+        if (bare < 0 || copy[0] < 0 || copy[1] < 0 || copy[2] < 0) {
+            state.SkipWithError("a program did not come up");
+            return;
+        }
+        state.SetIterationTime(copy[1] / 1e3);
+        for (int i = 0; i < 3; ++i)
+            toBare[i].add(copy[i], bare);
+        thousandsToThousand.add(copy[2], copy[1]);
+    }
+    for (int i = 0; i < 3; ++i)
+        toBare[i].report(state,
+                         "start-up with " + std::to_string(Sizes[i]) +
+                             " users until bound and filled, against the bare window with a label",
+                         "ms_" + std::to_string(Sizes[i]));
+    thousandsToThousand.report(state, "start-up with 10,000 users against 1,000 users", "ms_10000_to_1000");
 }
 
 } // namespace
 
-BENCHMARK(BM_BareWindow)
-    ->Arg(0)
-    ->Arg(1)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(Repetitions)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TalveskStartup)
-    ->Arg(1)
-    ->Arg(1000)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(Repetitions)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUp)->UseManualTime()->Iterations(Iterations)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
@@ -161,21 +155,9 @@ int main(int argc, char** argv)
     benchmark::Initialize(&restCount, rest.data());
     if (benchmark::ReportUnrecognizedArguments(restCount, rest.data()))
         return 1;
-    MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     ::close(setup.watch);
-
-    const auto median = [&](const char* name) { return reporter.median(name); };
-    const double bareMs = median("BM_BareWindow/0");
-    const double labelMs = median("BM_BareWindow/1");
-    std::printf("median bare window: %.1f ms empty, %.1f ms with a label\n", bareMs, labelMs);
-    for (const char* run : {"BM_TalveskStartup/1", "BM_TalveskStartup/1000"}) {
-        const double ms = median(run);
-        if (bareMs > 0 && labelMs > 0 && ms > 0)
-            std::printf("median %s: %.1f ms to bound and filled; ratio %.2f to the empty window, %.2f to the "
-                        "window with a label\n",
-                        run, ms, ms / bareMs, ms / labelMs);
-    }
+    PrintSummary();
     return 0;
 }

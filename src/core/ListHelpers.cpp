@@ -1,5 +1,6 @@
 #include "core/ListHelpers.h"
 
+#include "core/ColumnWidths.h"
 #include "platform/Yield.h"
 
 #include <QPainter>
@@ -42,8 +43,12 @@ void AutoSizeColumns(QTreeWidget* list, int lastColumn)
         return;
     QPointer<QTreeWidget> guard(list);
     for (int i = 0; i <= lastColumn; ++i) {
-        if (i < guard->columnCount())
-            guard->resizeColumnToContents(i);
+        if (i < guard->columnCount()) {
+            if (ColumnWidths* kept = ColumnWidths::Of(guard))
+                kept->Fit(i);
+            else
+                guard->resizeColumnToContents(i);
+        }
         Yield();
         if (!guard) // closed while events ran
             return;

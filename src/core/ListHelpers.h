@@ -8,7 +8,9 @@ class QWidget;
 namespace TalveskB {
 
 // Fits columns 0..lastColumn of a report list to their contents, yielding to pending events after each
-// column. An empty list, or one in icon view, is left alone.
+// column: with the widths kept with the list when it has them (ColumnWidths, for a list that is sized
+// again and again: a fit then does not grow with the rows), else by resizeColumnToContents. An empty
+// list, or one in icon view, is left alone.
 void AutoSizeColumns(QTreeWidget* list, int lastColumn);
 
 // Switches the flat look of a toolbar: flat gives every tool button autoRaise; switching back restores

@@ -5,6 +5,7 @@
 #include "core/Openning.h"
 #include "core/PathHelpers.h"
 #include "core/Settings.h"
+#include "core/SharedIconsStyle.h"
 #include "core/TalveskB.h"
 #include "core/TextHelpers.h"
 #include "mainwindow/TrayIcon.h"
@@ -15,6 +16,7 @@
 #include "platform/ArchiverVersions.h"
 #include "platform/Fonts.h"
 #include "platform/MsgBox.h"
+#include "platform/PaintPacing.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SingleInstance.h"
 #include "platform/SystemIdentity.h"
@@ -271,6 +273,8 @@ int Main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Talvesk"));
     app.setQuitOnLastWindowClosed(false);
     InstallFontSubstitutions();
+    SharedIconsStyle::Install();
+    PacePainting(true);
 
     // A termination signal during start-up is held until start-up is done, then runs the exit command.
     bool starting = true;

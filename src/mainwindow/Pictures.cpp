@@ -1,7 +1,9 @@
 #include "mainwindow/Pictures.h"
 
+#include <QGuiApplication>
 #include <QHash>
-
+#include <QIconEngine>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -9,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
+#include <memory>
 
 namespace Pictures {
 
@@ -16,22 +20,81 @@ namespace {
 
 using Draw = std::function<void(QPainter&)>;
 
-// Every picture is drawn on a 16 x 16 grid and rendered at the sizes the program shows.
-QIcon render(const Draw& draw)
+// Every picture is drawn on a 16 x 16 grid at the sizes the program shows.
+constexpr int Sizes[] = {16, 24, 32, 48};
+
+QPixmap renderAt(const Draw& draw, int size)
 {
-    QIcon icon;
-    for (int size : {16, 24, 32, 48}) {
-        QPixmap pm(size, size);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(size / 16.0, size / 16.0);
-        draw(p);
-        p.end();
-        icon.addPixmap(pm);
-    }
-    return icon;
+    QPixmap pm(size, size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 16.0, size / 16.0);
+    draw(p);
+    p.end();
+    return pm;
 }
+
+// A picture that holds the four sizes but draws each only when it is first asked for. It answers as an
+// icon holding all four pixmaps does: a request is served from the smallest size that covers it (the
+// largest when none does), which is drawn then and kept; that size alone is an icon of its own, which
+// scales it and makes the disabled and selected looks as Qt does.
+class DrawnIconEngine : public QIconEngine {
+public:
+    explicit DrawnIconEngine(Draw draw) : m_sizes(std::make_shared<Drawn>(std::move(draw))) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal dpr =
+            painter->device() ? painter->device()->devicePixelRatio() : qApp->devicePixelRatio();
+        at(rect.size() * dpr).paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return at(size).actualSize(size, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return at(size).pixmap(size, 1.0, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        return at(size).pixmap(size / scale, scale, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        QList<QSize> sizes;
+        for (int s : Sizes)
+            sizes.append(QSize(s, s));
+        return sizes;
+    }
+    bool isNull() override { return false; }
+    QIconEngine* clone() const override { return new DrawnIconEngine(*this); }
+    QString key() const override { return QStringLiteral("DrawnIconEngine"); }
+
+private:
+    struct Drawn {
+        explicit Drawn(Draw d) : draw(std::move(d)) {}
+        Draw draw;
+        QIcon bySize[std::size(Sizes)];
+    };
+
+    const QIcon& at(const QSize& size)
+    {
+        const qint64 wanted = qint64(size.width()) * size.height();
+        size_t i = 0;
+        while (i + 1 < std::size(Sizes) && qint64(Sizes[i]) * Sizes[i] < wanted)
+            ++i;
+        QIcon& icon = m_sizes->bySize[i];
+        if (icon.isNull())
+            icon.addPixmap(renderAt(m_sizes->draw, Sizes[i]));
+        return icon;
+    }
+
+    std::shared_ptr<Drawn> m_sizes; // shared by the copies Qt makes of the engine
+};
+
+QIcon render(const Draw& draw) { return QIcon(new DrawnIconEngine(draw)); }
 
 QPen pen(const QColor& c, double w = 1.0) { return QPen(c, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin); }
 

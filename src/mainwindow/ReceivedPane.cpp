@@ -1,5 +1,6 @@
 #include "mainwindow/ReceivedPane.h"
 
+#include "core/PaneText.h"
 #include "core/TalveskB.h"
 #include "core/TextHelpers.h"
 #include "mainwindow/TabStrip.h"
@@ -37,10 +38,6 @@
 namespace TalveskB {
 
 namespace {
-
-// The pane's own text, and what the widget showed right after it was set.
-const char* const ProgramTextProperty = "programText";
-const char* const ShownTextProperty = "shownText";
 
 // The refusals while the pane is locked.
 const QString LockedClearText = QStringLiteral("ﾊﾟｽﾜｰﾄﾞにより保護されていますのでｸﾘｱできません");
@@ -113,6 +110,101 @@ QFont storedFont(const QFont& base)
     return WithFontStyle(f, FontStyle);
 }
 
+// The pane's program text beside its widget. The widget's document holds the characters; a change that
+// other code makes there (setPlainText, clear) makes the widget's text the pane's text from then on.
+class PaneStore : public QObject {
+public:
+    static PaneStore* of(QPlainTextEdit* edit)
+    {
+        if (!edit)
+            return nullptr;
+        auto* found = dynamic_cast<PaneStore*>(
+            edit->findChild<QObject*>(QStringLiteral("PaneStore"), Qt::FindDirectChildrenOnly));
+        return found ? found : new PaneStore(edit);
+    }
+
+    QString text()
+    {
+        follow();
+        return m_text.FromRaw(m_edit->document()->toRawText());
+    }
+
+    void set(const QString& text)
+    {
+        const QString shown = m_text.Set(text);
+        const Editing editing(this);
+        m_edit->setPlainText(shown);
+    }
+
+    // Adds CR LF and the text at the end (the text alone on a blank pane, which it replaces).
+    void append(const QString& text)
+    {
+        follow();
+        if (m_text.Blank()) {
+            set(text);
+            return;
+        }
+        const QString added = m_text.Append(text);
+        const Editing editing(this);
+        QTextDocument* document = m_edit->document();
+        const bool undo = document->isUndoRedoEnabled();
+        document->setUndoRedoEnabled(false);
+        QTextCursor end(document);
+        end.movePosition(QTextCursor::End);
+        end.insertText(added);
+        document->setUndoRedoEnabled(undo);
+    }
+
+private:
+    explicit PaneStore(QPlainTextEdit* edit) : QObject(edit), m_edit(edit)
+    {
+        setObjectName(QStringLiteral("PaneStore"));
+        follow();
+    }
+
+    struct Editing {
+        explicit Editing(PaneStore* s) : store(s) { store->m_editing = true; }
+        ~Editing()
+        {
+            store->m_editing = false;
+            store->watch();
+        }
+        PaneStore* store;
+    };
+
+    // Watches the widget's document for changes made by others.
+    void watch()
+    {
+        QTextDocument* document = m_edit->document();
+        if (document == m_document)
+            return;
+        disconnect(m_changed);
+        m_document = document;
+        m_changed = connect(document, &QTextDocument::contentsChange, this, [this] {
+            if (!m_editing)
+                m_foreign = true;
+        });
+    }
+
+    void follow()
+    {
+        if (m_document != m_edit->document())
+            m_foreign = true;
+        if (!m_foreign)
+            return;
+        m_text.Adopt(m_edit->document()->toRawText());
+        m_foreign = false;
+        watch();
+    }
+
+    QPlainTextEdit* m_edit;
+    PaneText m_text;
+    QPointer<QTextDocument> m_document;
+    QMetaObject::Connection m_changed;
+    bool m_editing = false;
+    bool m_foreign = true;
+};
+
 std::unique_ptr<QPrinter> systemDefaultPrinter()
 {
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
@@ -133,46 +225,20 @@ ReceivedPaneHooks& receivedPaneHooks()
 
 QString ReceivedText(const frmServer* form)
 {
-    if (!form || !form->txtOutPut)
-        return {};
-    const QString shown = form->txtOutPut->toPlainText();
-    const QVariant stored = form->txtOutPut->property(ProgramTextProperty);
-    if (stored.isValid() && form->txtOutPut->property(ShownTextProperty).toString() == shown)
-        return stored.toString();
-    return FromWidgetText(shown);
+    PaneStore* store = form ? PaneStore::of(form->txtOutPut) : nullptr;
+    return store ? store->text() : QString();
 }
 
 void SetReceivedText(frmServer* form, const QString& text)
 {
-    if (!form || !form->txtOutPut)
-        return;
-    form->txtOutPut->setPlainText(ToWidgetText(text));
-    form->txtOutPut->setProperty(ProgramTextProperty, text);
-    form->txtOutPut->setProperty(ShownTextProperty, form->txtOutPut->toPlainText());
+    if (PaneStore* store = form ? PaneStore::of(form->txtOutPut) : nullptr)
+        store->set(text);
 }
 
 void AppendReceivedText(frmServer* form, const QString& text)
 {
-    if (!form || !form->txtOutPut)
-        return;
-    const QString pane = ReceivedText(form);
-    const QString shown = form->txtOutPut->toPlainText();
-    // The widget must show the pane's text as is, so that adding at its end gives the same as setting
-    // the whole text; otherwise, and for a blank pane, the whole text is set.
-    if (IsBlank(pane) || pane.endsWith(u'\r') || ToWidgetText(pane) != shown) {
-        SetReceivedText(form, IsBlank(pane) ? text : pane + QStringLiteral("\r\n") + text);
-        return;
-    }
-    const QString added = QStringLiteral("\r\n") + text;
-    QTextDocument* document = form->txtOutPut->document();
-    const bool undo = document->isUndoRedoEnabled();
-    document->setUndoRedoEnabled(false);
-    QTextCursor end(document);
-    end.movePosition(QTextCursor::End);
-    end.insertText(ToWidgetText(added));
-    document->setUndoRedoEnabled(undo);
-    form->txtOutPut->setProperty(ProgramTextProperty, pane + added);
-    form->txtOutPut->setProperty(ShownTextProperty, form->txtOutPut->toPlainText());
+    if (PaneStore* store = form ? PaneStore::of(form->txtOutPut) : nullptr)
+        store->append(text);
 }
 
 // ---------------------------------------------------------------- the lock

@@ -15,12 +15,12 @@ class frmServer;
 namespace TalveskB {
 
 // ---- The pane's text ----
-// The pane keeps its text with CR LF line ends; the widget shows it with LF. A text that other code put
-// into the widget directly is read back from the widget.
+// The pane keeps its text with CR LF line ends; the widget shows it with LF and holds its characters. A
+// text that other code put into the widget directly is read back from the widget.
 QString ReceivedText(const frmServer* form);
 void SetReceivedText(frmServer* form, const QString& text);
 // The pane's text followed by CR LF and the text (the text alone when the pane is blank), added at the
-// end of what the pane shows instead of setting it all again, so long panes stay cheap to extend.
+// end of what the widget shows: its cost does not grow with what the pane already holds.
 void AppendReceivedText(frmServer* form, const QString& text);
 
 // ---- The lock (on the main window) ----

@@ -6,6 +6,7 @@
 #include "core/AttachIcons.h"
 #include "core/ImageList.h"
 #include "core/ListHelpers.h"
+#include "core/ListView.h"
 #include "core/NamedControls.h"
 #include "core/NumberText.h"
 #include "core/PathHelpers.h"
@@ -350,7 +351,7 @@ void frmServer::buildControls()
     rtxLog->setAcceptRichText(false);
 
     // Right-hand column.
-    LstView = new QTreeWidget(client);
+    LstView = new ListView(client);
     LstView->setObjectName(QStringLiteral("LstView"));
     LstView->setRootIsDecorated(false);
     LstView->setUniformRowHeights(true);

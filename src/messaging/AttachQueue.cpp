@@ -7,7 +7,9 @@
 #include "platform/ProgramFolder.h"
 #include "platform/Shell.h"
 
+#include <QDir>
 #include <QPointer>
+#include <QSet>
 #include <QTreeWidget>
 
 namespace TalveskB {
@@ -44,14 +46,21 @@ void SendPendingFiles(QTreeWidget* lst)
         return;
     QPointer<QTreeWidget> list(lst);
     const QString root = QueueRoot();
+    // The queue folders there are, read again after each delivery (which lets events run): a row
+    // without one is passed over without looking into the file system.
+    const auto queueFolders = [&root] {
+        const QStringList names = QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+        return QSet<QString>(names.begin(), names.end());
+    };
+    QSet<QString> folders = queueFolders();
     const int count = list->topLevelItemCount();
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count && !folders.isEmpty(); ++i) {
         if (!list || i >= list->topLevelItemCount())
             return;
         const QTreeWidgetItem* row = list->topLevelItem(i);
         const QString name = row->text(LstCol::ComputerName);
         const QString dropFolder = row->text(LstCol::AddFolderName);
-        if (!IsQueueFolderName(name))
+        if (!folders.contains(name) || !IsQueueFolderName(name))
             continue;
         const QStringList queued = Shell::EntriesInChildFolder(root, name);
         if (queued.isEmpty() || IsBlank(dropFolder))
@@ -61,11 +70,13 @@ void SendPendingFiles(QTreeWidget* lst)
         QString sourceList;
         for (const QString& entry : queued)
             sourceList += entry + QChar(0);
-        if (FileOperation(list->window(), Shell::FO_COPY, sourceList, dropFolder) != 0)
-            continue;
-        // Delivered whole: what was delivered goes for good, folders with their contents.
-        Shell::FileOperation(Shell::FO_DELETE, queued, QString(), Shell::FOF_NOCONFIRMATION);
-        DiscardQueueFolder(name);
+        const bool delivered = FileOperation(list->window(), Shell::FO_COPY, sourceList, dropFolder) == 0;
+        if (delivered) {
+            // Delivered whole: what was delivered goes for good, folders with their contents.
+            Shell::FileOperation(Shell::FO_DELETE, queued, QString(), Shell::FOF_NOCONFIRMATION);
+            DiscardQueueFolder(name);
+        }
+        folders = queueFolders();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/TalveskB.h"
 #include "core/TextHelpers.h"
+#include "messaging/UserRowIndex.h"
 #include "platform/AnsiCodec.h"
 #include "platform/UdpSocket.h"
 #include "platform/Yield.h"
@@ -115,13 +116,7 @@ void SendToComputer(QTreeWidget* lst, UdpSocket& socket, const QString& strCompu
 {
     if (!lst)
         return;
-    const QString wanted = UCase(Trim(strComputerName));
-    const QTreeWidgetItem* found = nullptr;
-    for (int i = 0; i < lst->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* row = lst->topLevelItem(i);
-        if (UCase(Trim(row->text(LstCol::ComputerName))) == wanted)
-            found = row;
-    }
+    const QTreeWidgetItem* found = UserRowIndex::Of(lst)->LastRow(strComputerName);
     if (!found || found->text(LstCol::IPAddress).isEmpty())
         return;
     const QString recipients =

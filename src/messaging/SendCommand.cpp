@@ -24,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QTreeWidget>
 
 namespace TalveskB {
@@ -210,6 +211,29 @@ void cmdSend_Click(frmServer* form)
     if (TrafficLogOn())
         AppendTrafficLog(LogLabelTo, recipientList, form->SendText());
 
+    // The datagram is made again only when what it is made of has changed since the last row: the send
+    // text (changed while events ran) or the own user and computer names.
+    struct Made {
+        QString user, computer;
+        QByteArray datagram;
+        bool textChanged = true;
+    } made;
+    const QMetaObject::Connection watchText = QObject::connect(
+        form->txtSendData->document(), &QTextDocument::contentsChanged, [&made] { made.textChanged = true; });
+    struct Unwatch {
+        const QMetaObject::Connection& connection;
+        ~Unwatch() { QObject::disconnect(connection); }
+    } unwatch{watchText};
+    const auto datagram = [&made, &recipientList, &attachmentList](frmServer* w) -> const QByteArray& {
+        const QString user = SenderUserField(), computer = SenderComputerField();
+        if (made.textChanged || user != made.user || computer != made.computer) {
+            made = {user, computer,
+                    EncodeDatagram(user, computer, recipientList, attachmentList, w->SendText())};
+            made.textChanged = false;
+        }
+        return made.datagram;
+    };
+
     for (const RowKey& key : rows) {
         QTreeWidgetItem* row = findRow(self->LstView, key);
         if (!row)
@@ -244,8 +268,7 @@ void cmdSend_Click(frmServer* form)
         }
 
         UdpSocket& socket = *self->tcpServer;
-        const bool sent =
-            SendToRow(socket, row, OwnDatagram(recipientList, attachmentList, self->SendText()));
+        const bool sent = SendToRow(socket, row, datagram(self));
         const int errorNumber = socket.ErrorNumber();
         const QString errorText = socket.ErrorText();
         Yield();

@@ -1,5 +1,6 @@
 #include "messaging/UserDirectory.h"
 
+#include "core/ColumnWidths.h"
 #include "core/ImageList.h"
 #include "core/ListHelpers.h"
 #include "core/Settings.h"
@@ -7,6 +8,7 @@
 #include "core/TextHelpers.h"
 #include "core/WaitCursor.h"
 #include "messaging/Datagram.h"
+#include "messaging/UserRowIndex.h"
 #include "platform/NetworkPath.h"
 #include "platform/Twips.h"
 #include "platform/Yield.h"
@@ -37,19 +39,40 @@ std::function<QWidget*()>& mainFormHook()
 
 // Counts fills; a fill that finds the count changed after a yield has been replaced by a newer one.
 quint64 fillGeneration = 0;
-// While a fill runs: rows that UpdateUser made for entries the fill has not reached yet, by entry index.
+// While a fill runs: rows that UpdateUser made for entries the fill has not reached yet, by entry index;
+// the entries by computer name (upper case, trimmed) up to entriesIndexed, indexed when an update first
+// needs them.
 bool filling = false;
 QHash<int, QTreeWidgetItem*> rowsAheadOfFill;
+QMultiHash<QString, int> entriesOfFill;
+int entriesIndexed = 0;
 
-QTreeWidget* userListOf(QWidget* form)
+bool isInside(const QObject* object, const QObject* ancestor)
 {
-    return form ? form->findChild<QTreeWidget*>(QStringLiteral("LstView")) : nullptr;
+    for (const QObject* o = object; o; o = o->parent())
+        if (o == ancestor)
+            return true;
+    return false;
 }
 
-ImageList* imagesOf(QWidget* form)
+// A window's child of that class and name; the last one found is kept, as this runs for every datagram.
+template <class T>
+T* namedChild(QWidget* form, const QString& name)
 {
-    return form ? form->findChild<ImageList*>(QStringLiteral("ImgList")) : nullptr;
+    static QPointer<QWidget> lastForm;
+    static QPointer<T> lastChild;
+    if (!form)
+        return nullptr;
+    if (form != lastForm || !lastChild || lastChild->objectName() != name || !isInside(lastChild, form)) {
+        lastForm = form;
+        lastChild = form->findChild<T*>(name);
+    }
+    return lastChild;
 }
+
+QTreeWidget* userListOf(QWidget* form) { return namedChild<QTreeWidget>(form, QStringLiteral("LstView")); }
+
+ImageList* imagesOf(QWidget* form) { return namedChild<ImageList>(form, QStringLiteral("ImgList")); }
 
 void ensureColumns(QTreeWidget* list)
 {
@@ -59,7 +82,11 @@ void ensureColumns(QTreeWidget* list)
 
 void setRowIcon(QTreeWidgetItem* item, const ImageList* images, const QString& key)
 {
-    item->setIcon(LstCol::ComputerName, images ? images->icon(key) : QIcon());
+    const QIcon icon = images ? images->icon(key) : QIcon();
+    // The same picture again changes nothing (the list would measure and paint the row again).
+    if (UserRowIconKey(item) == key && item->icon(LstCol::ComputerName).cacheKey() == icon.cacheKey())
+        return;
+    item->setIcon(LstCol::ComputerName, icon);
     item->setData(LstCol::ComputerName, IconKeyRole, key);
 }
 
@@ -78,19 +105,6 @@ QTreeWidgetItem* newRow(QTreeWidget* list, const UserEntry& e, int index, const 
     setRowIcon(item, images, iconKey);
     list->addTopLevelItem(item);
     return item;
-}
-
-// "No" read as a number: its leading digits, 0 when there are none.
-int rowNumber(const QTreeWidgetItem* item)
-{
-    const QString no = Trim(item->text(LstCol::No));
-    int n = 0;
-    for (QChar c : no) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9') || n > 100000000)
-            break;
-        n = n * 10 + (c.unicode() - '0');
-    }
-    return n;
 }
 
 struct LoginInfo {
@@ -167,6 +181,8 @@ void InitUserListColumns(QTreeWidget* list)
     const int twips[] = {1440, 1440, 1000, 500, 1440, 1};
     for (int i = 0; i <= LstCol::Last; ++i)
         header->resizeSection(i, Twips::toPixelsX(twips[i]));
+    // Sized after every update: the widths are kept with the list.
+    ColumnWidths::Attach(list);
 }
 
 bool ComputerNameMatches(const QString& strName, const QString& strOther)
@@ -206,11 +222,14 @@ void FillUserList(QWidget* form)
         {
             filling = true;
             rowsAheadOfFill.clear();
+            entriesOfFill.clear();
+            entriesIndexed = 0;
         }
         ~Filling()
         {
             filling = false;
             rowsAheadOfFill.clear();
+            entriesOfFill.clear();
         }
     } running;
     const int upper = UserUBound();
@@ -259,22 +278,28 @@ void UpdateUser(QWidget* form, const QString& strComputerName, const QString& st
         }
     }
 
-    int highest = 0;
-    QList<QTreeWidgetItem*> matching;
-    const int rows = list->topLevelItemCount();
-    for (int r = 0; r < rows; ++r) {
-        QTreeWidgetItem* item = list->topLevelItem(r);
-        highest = std::max(highest, rowNumber(item));
-        if (ComputerNameMatches(item->text(LstCol::ComputerName), strComputerName))
-            matching.append(item);
-    }
+    const UserRowIndex* rows = UserRowIndex::Of(list);
+    const int highest = rows->HighestNumber();
+    QList<QTreeWidgetItem*> matching = rows->Rows(strComputerName);
     // A station that a running fill has not reached yet has its entries: their rows come now, from them.
-    const bool notFilledYet = matching.isEmpty() && filling;
-    for (int i = 1; notFilledYet && i <= UserUBound(); ++i) {
-        if (!ComputerNameMatches(UserEntries[i].ComputerName, strComputerName) || rowsAheadOfFill.contains(i))
-            continue;
-        matching.append(newRow(list, UserEntries[i], i, images, UserAbsentKey));
-        rowsAheadOfFill.insert(i, matching.last());
+    if (matching.isEmpty() && filling) {
+        // The entries as they are now, indexed as far as they go (again from the start when they shrank).
+        if (UserUBound() < entriesIndexed) {
+            entriesOfFill.clear();
+            entriesIndexed = 0;
+        }
+        for (; entriesIndexed < UserUBound(); ++entriesIndexed)
+            entriesOfFill.insert(UCase(Trim(UserEntries[entriesIndexed + 1].ComputerName)),
+                                 entriesIndexed + 1);
+        QList<int> entries = entriesOfFill.values(UCase(Trim(strComputerName)));
+        std::sort(entries.begin(), entries.end());
+        for (int i : entries) {
+            if (i > UserUBound() || !ComputerNameMatches(UserEntries[i].ComputerName, strComputerName) ||
+                rowsAheadOfFill.contains(i))
+                continue;
+            matching.append(newRow(list, UserEntries[i], i, images, UserAbsentKey));
+            rowsAheadOfFill.insert(i, matching.last());
+        }
     }
     const bool matched = !matching.isEmpty();
     for (QTreeWidgetItem* item : matching) {
@@ -292,7 +317,7 @@ void UpdateUser(QWidget* form, const QString& strComputerName, const QString& st
         }
         if (!IsBlank(info.folder))
             item->setText(LstCol::AddFolderName, info.folder);
-        const int index = rowNumber(item);
+        const int index = UserRowNumber(item);
         if (index >= 1 && index <= UserUBound()) {
             UserEntry& e = UserEntries[index];
             e.UserName = item->text(LstCol::UserName);

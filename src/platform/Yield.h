@@ -4,6 +4,8 @@
 #include <functional>
 
 void Yield();
+// True while a Yield() runs, also in handlers that events run from it.
+bool Yielding();
 
 // Runs before the events are processed on every Yield(); an empty function removes the hook.
 void SetYieldHook(std::function<void()> hook);

@@ -1,8 +1,10 @@
 #include "core/ListHelpers.h"
+#include "core/ColumnWidths.h"
 #include "platform/Yield.h"
 #include "support/ScopedHook.h"
 
 #include <QHeaderView>
+#include <QIcon>
 #include <QImage>
 #include <QLineEdit>
 #include <QPixmap>
@@ -110,6 +112,100 @@ TEST(AutoSizeColumns, StopsWhenTheListGoesAwayDuringAYield)
     });
     AutoSizeColumns(list, 5);
     EXPECT_EQ(yields.count, 1);
+}
+
+namespace {
+// The widths that resizeColumnToContents gives the list now.
+QList<int> widthsByQt(QTreeWidget& list)
+{
+    for (int c = 0; c < list.columnCount(); ++c)
+        list.resizeColumnToContents(c);
+    return widths(list);
+}
+
+QList<int> widthsByAutoSize(QTreeWidget& list)
+{
+    for (int c = 0; c < list.columnCount(); ++c)
+        list.setColumnWidth(c, NarrowWidth);
+    AutoSizeColumns(&list, list.columnCount() - 1);
+    return widths(list);
+}
+} // namespace
+
+TEST(AutoSizeColumns, WidthsAreThoseOfResizeColumnToContentsThroughChangesOfTheRows)
+{
+    // Rows as the user list has them (check box and icon in the first column) with texts of every kind,
+    // with and without the grid-line delegate and the top level's decoration.
+    const QChar ideographicBlank(0x3000), nbsp(0xA0), hebrew(0x05D0), combining(0x0301);
+    const QStringList texts = {QStringLiteral("Taro-pc"),
+                               QStringLiteral("利用者0001"),
+                               QStringLiteral("ﾕｰｻﾞ名ﾃﾞｰﾀ"),
+                               QString(),
+                               QStringLiteral(" lead"),
+                               QStringLiteral("trail  "),
+                               QStringLiteral("tab\there"),
+                               QStringLiteral("two\nlines"),
+                               QStringLiteral("ｶﾅ") + ideographicBlank,
+                               QString(hebrew) + hebrew,
+                               QStringLiteral("e") + combining + QStringLiteral("\u2026\u203B"),
+                               QStringLiteral("a") + nbsp,
+                               QStringLiteral("\\\\PC0001\\受信フォルダ名がとても長い場合"),
+                               QStringLiteral("192.168.100.200")};
+    QPixmap picture(16, 16);
+    picture.fill(Qt::blue);
+    const QIcon icon(picture);
+    for (const bool grid : {false, true}) {
+        for (const bool decorated : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "grid " << grid << ", decorated " << decorated);
+            QTreeWidget list;
+            ColumnWidths::Attach(&list);
+            list.setColumnCount(6);
+            list.setHeaderLabels({"ｺﾝﾋﾟｭｰﾀ名", "ﾕｰｻﾞ名", "IPｱﾄﾞﾚｽ", "ﾛｰｶﾙﾎﾟｰﾄ", "添付ﾌｧｲﾙ送信先", "No"});
+            list.setRootIsDecorated(decorated);
+            list.setIconSize(QSize(16, 16));
+            list.header()->setMinimumSectionSize(1);
+            list.header()->setStretchLastSection(false);
+            if (grid)
+                ShowGridLines(&list);
+            for (qsizetype r = 0; r < texts.size(); ++r) {
+                auto* item = new QTreeWidgetItem;
+                for (int c = 0; c < 6; ++c)
+                    item->setText(c, texts[(r + c) % texts.size()]);
+                item->setCheckState(0, r % 2 ? Qt::Checked : Qt::Unchecked);
+                if (r % 3)
+                    item->setIcon(0, icon);
+                list.addTopLevelItem(item);
+            }
+            QFont bold = list.font();
+            bold.setBold(true);
+            list.topLevelItem(2)->setFont(1, bold);
+            EXPECT_EQ(widthsByAutoSize(list), widthsByQt(list)) << "filled";
+
+            // The widest texts shrink, and then the rows that held them go; a row comes back.
+            QTreeWidgetItem* widest = list.topLevelItem(12);
+            for (int c = 0; c < 6; ++c)
+                widest->setText(c, QStringLiteral("x"));
+            EXPECT_EQ(widthsByAutoSize(list), widthsByQt(list)) << "shrunk";
+            delete list.takeTopLevelItem(0);
+            QTreeWidgetItem* taken = list.takeTopLevelItem(3);
+            EXPECT_EQ(widthsByAutoSize(list), widthsByQt(list)) << "removed";
+            list.insertTopLevelItem(1, taken);
+            list.topLevelItem(5)->setIcon(0, QIcon());
+            list.topLevelItem(6)->setData(0, Qt::CheckStateRole, QVariant());
+            EXPECT_EQ(widthsByAutoSize(list), widthsByQt(list)) << "inserted, icon and check box gone";
+
+            // Another font for the whole list, and a header wider than every cell.
+            QFont larger = list.font();
+            larger.setPointSize(larger.pointSize() + 3);
+            list.setFont(larger);
+            list.headerItem()->setText(3, QStringLiteral("ﾛｰｶﾙﾎﾟｰﾄ番号の見出しはとても長い"));
+            EXPECT_EQ(widthsByAutoSize(list), widthsByQt(list)) << "font and header";
+
+            list.clear();
+            new QTreeWidgetItem(&list, QStringList{"only", "row"});
+            EXPECT_EQ(widthsByAutoSize(list), widthsByQt(list)) << "cleared and one row";
+        }
+    }
 }
 
 TEST(ToggleFlatToolbar, FlatensEveryButtonAndTwiceRestores)

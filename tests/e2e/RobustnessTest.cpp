@@ -3,6 +3,7 @@
 // still run and answer, keep its memory bounded, write nothing outside its own folder and save settings
 // that load again. A short conversation shows the answers a peer gets.
 #include "platform/AnsiCodec.h"
+#include "support/FloodDatagrams.h"
 #include "support/ProcessChecks.h"
 #include "support/TestEnv.h"
 #include "support/TestNetwork.h"
@@ -299,42 +300,13 @@ TEST(Robustness, FloodOfMixedDatagrams)
     const qint64 rssBefore = vmRssKb(pid);
     ASSERT_GT(rssBefore, 0);
 
-    std::mt19937 random(20000);
-    const QByteArray senders[] = {"HANAKO", "JIRO", "SABURO", "SHIRO"};
+    const std::vector<QByteArray> flood = FloodDatagrams();
     QElapsedTimer clock;
     clock.start();
     int sent = 0;
-    for (int i = 0; i < 20000; ++i) {
-        const QByteArray computer = senders[i % 4];
-        const auto from = [&](const QByteArray& body) {
-            return wire(computer.toLower(), computer.leftJustified(15, ' '), "TARO", " ", body);
-        };
-        QByteArray datagram;
-        switch (i % 6) {
-        case 0:
-            datagram = from("##LOGIN ##192.0.2.12#" + computer.toLower() + "#\\\\" + computer + "\\in");
-            break;
-        case 1:
-            datagram = from("##LOGOUT##");
-            break;
-        case 2:
-            datagram = from("@@LOGIN @@192.0.2.12#" + computer.toLower());
-            break;
-        case 3:
-            datagram = from(Ack);
-            break;
-        case 4:
-            datagram = from("message " + QByteArray::number(i) + "\r\nsecond line");
-            break;
-        default: {
-            datagram.resize(int(random() % 300));
-            for (char& c : datagram)
-                c = char(random() & 0xFF);
-        }
-        }
+    for (const QByteArray& datagram : flood)
         if (s.send(datagram))
             ++sent;
-    }
     const qint64 sendMs = clock.elapsed();
     // Replies the copy sent meanwhile; a quiet second means it has caught up.
     const int replies = s.drain(1000);

@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
 #include <QTreeWidget>
 
 #include <array>
@@ -386,6 +387,41 @@ TEST_F(SendCommandTest, YieldsAfterEachDatagramWithTheBroadcastBoxStillTicked)
     EXPECT_EQ(boxAtYield, (QList<bool>{true, true})) << "one yield per datagram, none for passed-over rows";
     EXPECT_EQ(a.settle(), 1);
     EXPECT_EQ(b.settle(), 1);
+}
+
+TEST_F(SendCommandTest, EachDatagramCarriesTheTextAndOwnNameAsTheyAreWhenItIsSent)
+{
+    // A broadcast to four stations; while the send yields after a datagram, the text is edited or the
+    // own user name changes, and the next datagrams carry the change.
+    LoopbackPeer peers[4];
+    for (int i = 0; i < 4; ++i)
+        addPeerRow(QStringLiteral("pc%1").arg(i + 2, 2, 10, QChar(u'0')), QString(), peers[i]);
+    w->chkDoho->setChecked(true);
+    w->SetSendText(QStringLiteral("first"));
+    int yields = 0;
+    const ScopedHook yieldHook(SetYieldHook, [&] {
+        ++yields;
+        if (yields == 1) {
+            QTextCursor end(w->txtSendData->document());
+            end.movePosition(QTextCursor::End);
+            end.insertText(QStringLiteral("\nedited"));
+        } else if (yields == 3) {
+            UserEntries[0].UserName = QStringLiteral("jiro");
+        }
+    });
+
+    cmdSend_Click(w);
+
+    SetYieldHook({});
+    const QByteArray head = YAMADA_TARO "\rPC01           \r";
+    const QByteArray recipients = "pc02(PC02),pc03(PC03),pc04(PC04),pc05(PC05)\r \r";
+    const QByteArray expected[] = {head + recipients + "first", head + recipients + "first\r\nedited",
+                                   head + recipients + "first\r\nedited",
+                                   "jiro\rPC01           \r" + recipients + "first\r\nedited"};
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(peers[i].waitForCount(1)) << i;
+        EXPECT_EQ(peers[i].received()[0].data, expected[i]) << i;
+    }
 }
 
 TEST_F(SendCommandTest, AFailedSendIsReportedAndTheOthersStillGetTheirs)

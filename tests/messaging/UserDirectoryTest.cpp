@@ -1,6 +1,7 @@
 #include "core/ImageList.h"
 #include "core/TalveskB.h"
 #include "messaging/UserDirectory.h"
+#include "messaging/UserRowIndex.h"
 #include "platform/Twips.h"
 #include "platform/Yield.h"
 #include "support/ScopedHook.h"
@@ -11,6 +12,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace TalveskB;
@@ -454,3 +456,46 @@ TEST_F(UserDirectoryTest, ListWithoutColumnsGetsThem)
 }
 
 } // namespace
+
+TEST_F(UserDirectoryTest, RowIndexAnswersAsAScanOfTheRowsThroughEveryChange)
+{
+    TestWindow w;
+    const QStringList names{"pc01", "PC02", " Pc03 ", "pc04", "Pc05", "Nobody"};
+    // What a scan of the rows gives, beside what the index gives, for every name.
+    const auto check = [&](const char* step) {
+        SCOPED_TRACE(step);
+        const UserRowIndex* index = UserRowIndex::Of(w.list);
+        int highest = 0;
+        for (int r = 1; r <= w.rows(); ++r)
+            highest = std::max(highest, UserRowNumber(w.row(r)));
+        EXPECT_EQ(index->HighestNumber(), highest);
+        for (const QString& name : names) {
+            QList<QTreeWidgetItem*> scanned;
+            for (int r = 1; r <= w.rows(); ++r)
+                if (ComputerNameMatches(w.row(r)->text(LstCol::ComputerName), name))
+                    scanned << w.row(r);
+            EXPECT_EQ(index->Rows(name), scanned) << name.toStdString();
+            EXPECT_EQ(index->LastRow(name), scanned.isEmpty() ? nullptr : scanned.last())
+                << name.toStdString();
+        }
+    };
+    new QTreeWidgetItem(w.list, QStringList{"Pc09", "", "", "", "", "9"}); // before the index exists
+    check("a row made directly");
+    fillWith(w, {entry("Pc01", "taro", "192.168.10.1", "1001", ""), entry("pc02", "jiro", "", "1000", ""),
+                 entry("PC02", "jiro2", "", "1000", "")});
+    check("filled");
+    UpdateUser(w.form.get(), "pc03", "10.0.0.3#saburo#", true);
+    UpdateUser(w.form.get(), "Pc01", "10.0.0.1#taro#", false);
+    check("updated and added");
+    w.row(1)->setText(LstCol::ComputerName, QStringLiteral("Pc04"));
+    w.row(2)->setText(LstCol::No, QStringLiteral("12"));
+    check("a name and a number changed");
+    delete w.list->takeTopLevelItem(1);
+    w.list->insertTopLevelItem(0, w.list->takeTopLevelItem(2));
+    check("a row deleted and one moved");
+    w.list->clear();
+    check("cleared");
+    fillWith(w, {entry("Pc05", "goro", "", "1000", "")});
+    UpdateUser(w.form.get(), "pc05", "", true);
+    check("filled again");
+}

@@ -1,0 +1,99 @@
+#pragma once
+// The widths that fit the columns of a report list (QTreeWidget) to their contents, kept up to date as
+// rows come, change and go, so that fitting a column costs the same however many rows the list has.
+// A column's width is the widest of its cells, as the view's item delegate sizes them, and at least
+// its header's: what QTreeView::resizeColumnToContents gives (which looks at no more than the header's
+// resizeContentsPrecision rows, 1000 by default; these widths take every row).
+#include <QFont>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QVarLengthArray>
+
+#include <map>
+#include <vector>
+
+class QModelIndex;
+class QStyle;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QAbstractItemDelegate;
+
+namespace TalveskB {
+
+class ColumnWidths : public QObject {
+    Q_OBJECT
+public:
+    // Keeps the widths with the list from now on (every row is measured once, then as it changes);
+    // returns them. A list that is sized again and again (the user list) has them; one that is filled
+    // and sized once is better sized by resizeColumnToContents.
+    static ColumnWidths* Attach(QTreeWidget* list);
+    // The widths kept with the list, or nullptr.
+    static ColumnWidths* Of(const QTreeWidget* list);
+
+    // The column sized as resizeColumnToContents would size it.
+    void Fit(int column);
+    // The width the column's cells and header ask for.
+    int Width(int column);
+
+private:
+    explicit ColumnWidths(QTreeWidget* list);
+
+    void rowsInserted(const QModelIndex& parent, int first, int last);
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int first, int last);
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles);
+
+    // Measures again everything when the list's font, style, icon size or columns changed.
+    void refresh();
+    void rebuild();
+    // A cell's width, and its text's advance when the width is that and what stands beside it (-1 when
+    // the delegate measured the whole cell).
+    struct Cell {
+        int width = -1;
+        int text = -1;
+        bool check = false; // shows a check box
+    };
+    void measureRow(int row);
+    void forgetRow(const QTreeWidgetItem* item);
+    void setCell(const QTreeWidgetItem* item, int column, Cell cell);
+    // textWidth: the text's advance when it is known to be the one measured before.
+    Cell measure(const QModelIndex& index, int textWidth = -1);
+    int headerHint(int column);
+
+    struct Signature {
+        QFont font;
+        const QStyle* style = nullptr;
+        const QAbstractItemDelegate* delegate = nullptr;
+        QSize iconSize;
+        int columns = 0;
+        int indentation = 0;
+        int treeColumn = 0;
+        bool rootDecorated = false;
+        bool wordWrap = false;
+        bool operator==(const Signature&) const = default;
+    };
+    Signature current() const;
+
+    QPointer<QTreeWidget> m_list;
+    Signature m_signature;
+    bool m_stale = true;
+    QFontMetricsF m_metrics;
+    // Each row's cell widths, and per column how many cells have each width.
+    QHash<const QTreeWidgetItem*, QVarLengthArray<Cell, 6>> m_cells;
+    std::vector<std::map<int, qsizetype>> m_counts;
+    // What a cell asks for besides its text, by what it shows beside the text (icon, check box).
+    QHash<QPair<qint64, int>, int> m_frames;
+    // The header's size hint per column (-1: not taken yet), for the header as it was then.
+    struct HeaderState {
+        QFont font;
+        int minimum = 0, maximum = 0, sortSection = -1;
+        bool sortShown = false;
+        bool operator==(const HeaderState&) const = default;
+    };
+    HeaderState headerState() const;
+    std::vector<int> m_headerHints;
+    HeaderState m_headerState;
+};
+
+} // namespace TalveskB
