@@ -159,6 +159,15 @@ QString decode(const char* data, qsizetype size)
 
 QString decode(const QByteArray& bytes) { return decode(bytes.constData(), bytes.size()); }
 
+QString decodeFileName(const QByteArray& name, bool* utf8)
+{
+    const QString text = QString::fromUtf8(name);
+    const bool isUtf8 = text.toUtf8() == name;
+    if (utf8)
+        *utf8 = isUtf8;
+    return isUtf8 ? text : decode(name);
+}
+
 QByteArray encode(const QString& text)
 {
     const Tables& t = tables();
