@@ -126,6 +126,8 @@ void InitAttachList(QWidget* form)
     auto* list = form->findChild<QTreeWidget*>(QStringLiteral("lvwAddFile"));
     if (!list)
         list = form->findChild<QTreeWidget*>(QStringLiteral("lstView"));
+    if (!list)
+        list = form->findChild<QTreeWidget*>(QStringLiteral("LstView"));
     const auto* base = form->findChild<ImageList*>(QStringLiteral("ImgList"));
     auto* small = form->findChild<ImageList*>(QStringLiteral("ImgListDummy"));
     auto* large = form->findChild<ImageList*>(QStringLiteral("ImgListLargeDummy"));
@@ -178,19 +180,10 @@ QString GetIconKey(QWidget* form, int attributes, const QString& path, const QSt
     return smallKey;
 }
 
-ImageList* SmallIconList(const QWidget* list)
-{
-    return attachedList(list, SmallIconsProperty);
-}
+ImageList* SmallIconList(const QWidget* list) { return attachedList(list, SmallIconsProperty); }
 
-ImageList* LargeIconList(const QWidget* list)
-{
-    return attachedList(list, LargeIconsProperty);
-}
+ImageList* LargeIconList(const QWidget* list) { return attachedList(list, LargeIconsProperty); }
 
-void PlayWave(const QString& file, bool async)
-{
-    Sound::PlayFile(file, async);
-}
+void PlayWave(const QString& file, bool async) { Sound::PlayFile(file, async); }
 
 } // namespace TalveskB

@@ -16,7 +16,8 @@ namespace TalveskB {
 // The collator of the name order: the locale's, case-blind.
 QCollator NameCollator();
 
-// Items in name order: by the collator's key, names that collate equal by their exact text.
+// Items in name order: by the collator's key, names that collate equal by their exact text; items of the
+// same text keep their order.
 template <class T>
 void SortByName(QVector<T>& items, const std::function<QString(const T&)>& nameOf)
 {
@@ -32,7 +33,7 @@ void SortByName(QVector<T>& items, const std::function<QString(const T&)>& nameO
         QString name = nameOf(items[i]);
         keyed.append({collator.sortKey(name), std::move(name), i});
     }
-    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
         const int c = a.key.compare(b.key);
         return c != 0 ? c < 0 : a.name < b.name;
     });

@@ -4,6 +4,7 @@
 #include "core/PathHelpers.h"
 #include "core/TalveskB.h"
 #include "core/TextHelpers.h"
+#include "platform/AnsiCodec.h"
 #include "platform/DesktopApps.h"
 #include "platform/MsgBox.h"
 #include "platform/NetworkPath.h"
@@ -71,6 +72,27 @@ void WarnNotInFolder(const QStringList& rows)
     for (const QString& row : rows)
         text += QStringLiteral("\r\nﾌｧｲﾙ名 = ") + row;
     MsgBox::show(text, MsgBox::vbOKOnly + MsgBox::vbExclamation);
+}
+
+QString OpenablePath(QTreeWidgetItem* row, bool addFolder, const QString& folder)
+{
+    const QString text = row->text(0);
+    const Shell::KeptEntry entry = RowEntries({row}, addFolder, folder).value(0);
+    if (!entry.inside) {
+        WarnNotInFolder({text});
+        return {};
+    }
+    if (entry.ownType == Shell::EntryType::None || entry.target.isEmpty())
+        return {};
+    bool utf8 = false;
+    const QString target = AnsiCodec::decodeFileName(entry.target, &utf8);
+    if (entry.targetInside && utf8)
+        return target;
+    MsgBox::show((entry.targetInside ? QStringLiteral("ﾌｧｲﾙ名がUTF-8でないﾌｧｲﾙは開けません")
+                                     : QStringLiteral("ﾌｫﾙﾀﾞの外を指すﾘﾝｸは開けません")) +
+                     QStringLiteral("\r\nﾌｧｲﾙ名 = ") + text,
+                 MsgBox::vbOKOnly + MsgBox::vbExclamation);
+    return {};
 }
 
 namespace {

@@ -29,6 +29,10 @@ QList<QTreeWidgetItem*> SelectedRows(const QTreeWidget* list);
 
 // The warning of a command that is refused because rows (their texts) name nothing in the list's folder.
 void WarnNotInFolder(const QStringList& rows);
+// The path that opening a row reaches, its links resolved, after the checks of RowEntries: "" and a warning
+// naming the row when it names nothing in the folder, when it leads outside the folder, or when that path
+// is no UTF-8 (no program could be handed it); "" without a word when its entry is gone.
+QString OpenablePath(QTreeWidgetItem* row, bool addFolder, const QString& folder);
 // The warning of a file operation that failed: what failed ("ﾌｧｲﾙを削除できませんでした"), the entry (its
 // row text) and the reason for the Shell's result code.
 void WarnOperationFailed(const QString& what, const QString& entry, int code);

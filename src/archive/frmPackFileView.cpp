@@ -1,0 +1,498 @@
+#include "archive/frmPackFileView.h"
+
+#include "archive/MoveSelectedFiles.h"
+#include "archive/PackFileView.h"
+#include "archive/ReceivedFileRows.h"
+#include "archive/ShowArchiveViews.h"
+#include "core/AttachIcons.h"
+#include "core/ImageList.h"
+#include "core/ListHelpers.h"
+#include "core/NamedControls.h"
+#include "core/PathHelpers.h"
+#include "core/ShellFileOps.h"
+#include "core/TalveskB.h"
+#include "core/TextHelpers.h"
+#include "core/WaitCursor.h"
+#include "mainwindow/Pictures.h"
+#include "platform/AnsiCodec.h"
+#include "platform/MsgBox.h"
+#include "platform/Shell.h"
+#include "platform/Twips.h"
+#include "platform/WindowPlacement.h"
+#include "platform/Yield.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QTreeWidget>
+
+using namespace TalveskB;
+using WindowPlacement::State;
+
+namespace {
+
+const QString NoDropFolderText = QStringLiteral("添付ﾌｧｲﾙ受信用ﾌｫﾙﾀﾞが指定されていません");
+
+} // namespace
+
+frmPackFileView::frmPackFileView()
+{
+    setObjectName(QStringLiteral("frmPackFileView"));
+    setWindowTitle(Caption);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    QFont f(QStringLiteral("ＭＳ Ｐゴシック"));
+    f.setPointSize(9);
+    setFont(f);
+
+    ImageList2 = new ImageList(QStringLiteral("ImageList2"), this);
+    for (const char* key : {"Recv", "Trash", "DeComp", "Exit", "AllRecv", "Archive", "Closed", "Leaf",
+                            "LhaDown", "Open", "Move", "AllMove"}) {
+        const QIcon base = BasePicture(QLatin1String(key));
+        ImageList2->add(QLatin1String(key),
+                        base.isNull() ? Pictures::ToolbarImage(QLatin1String(key)) : base);
+    }
+    ImgList = new ImageList(QStringLiteral("ImgList"), this);
+    for (const char* key : {"Closed", "Leaf", "Archive"})
+        ImgList->add(QLatin1String(key), BasePicture(QLatin1String(key)));
+    ImgListDummy = new ImageList(QStringLiteral("ImgListDummy"), this, QSize(16, 16));
+    ImgListLargeDummy = new ImageList(QStringLiteral("ImgListLargeDummy"), this, QSize(32, 32));
+
+    buildMenus();
+    buildToolbar();
+    buildControls();
+    setGeometry(Twips::toPixels(4335, 2895, 6480, 3975));
+}
+
+frmPackFileView::~frmPackFileView() = default;
+
+// ---------------------------------------------------------------- construction
+
+void frmPackFileView::buildMenus()
+{
+    menuBar()->setObjectName(QStringLiteral("MenuBar"));
+    const auto item = NamedItem;
+    MenuEndMnu = NamedMenu(menuBar(), "MenuEndMnu", QStringLiteral("ﾌｧｲﾙ(&F)"));
+    MenuOpen = item(MenuEndMnu, "MenuOpen", QStringLiteral("開く(&O)"));
+    MenuAllRecv = item(MenuEndMnu, "MenuAllRecv", QStringLiteral("全ﾌｧｲﾙを移動(&A)"));
+    MenuRecv = item(MenuEndMnu, "MenuRecv", QStringLiteral("移動(&R)"));
+    MenuTrash = item(MenuEndMnu, "MenuTrash", QStringLiteral("削除(&D)"));
+    MenuSep1 = NamedSeparator(MenuEndMnu, "MenuSep1");
+    MenuSelect = item(MenuEndMnu, "MenuSelect", QStringLiteral("全選択・解除(&A)"));
+    MenuSep2 = NamedSeparator(MenuEndMnu, "MenuSep2");
+    MenuDeComp = item(MenuEndMnu, "MenuDeComp", QStringLiteral("解凍(&C)"));
+    MenuSep3 = NamedSeparator(MenuEndMnu, "MenuSep3");
+    MenuEnd = item(MenuEndMnu, "MenuEnd", QStringLiteral("閉じる(&E)"));
+
+    mnuPopUpMenu = NamedMenu(menuBar(), "mnuPopUpMenu", QStringLiteral("ﾎﾟｯﾌﾟｱｯﾌﾟﾒﾆｭｰ"));
+    mnuPopUpOpen = item(mnuPopUpMenu, "mnuPopUpOpen", QStringLiteral("開く(&O)"));
+    mnuPopUpAllRecv = item(mnuPopUpMenu, "mnuPopUpAllRecv", QStringLiteral("全ﾌｧｲﾙを移動(&A)"));
+    mnuPopUpRecv = item(mnuPopUpMenu, "mnuPopUpRecv", QStringLiteral("移動(&R)"));
+    mnuPopUpSep1 = NamedSeparator(mnuPopUpMenu, "mnuPopUpSep1");
+    mnuPopUpDeComp = item(mnuPopUpMenu, "mnuPopUpDeComp", QStringLiteral("解凍(&C)"));
+    mnuPopUpTrash = item(mnuPopUpMenu, "mnuPopUpTrash", QStringLiteral("削除(&D)"));
+    mnuPopUpSep2 = NamedSeparator(mnuPopUpMenu, "mnuPopUpSep2");
+    mnuPopUpEnd = item(mnuPopUpMenu, "mnuPopUpEnd", QStringLiteral("閉じる(&E)"));
+    mnuPopUpMenu->menuAction()->setVisible(false);
+
+    const std::pair<QAction*, void (frmPackFileView::*)()> commands[] = {
+        {MenuOpen, &frmPackFileView::MenuOpen_Click},
+        {mnuPopUpOpen, &frmPackFileView::MenuOpen_Click},
+        {MenuAllRecv, &frmPackFileView::MenuAllRecv_Click},
+        {mnuPopUpAllRecv, &frmPackFileView::MenuAllRecv_Click},
+        {MenuRecv, &frmPackFileView::MenuRecv_Click},
+        {mnuPopUpRecv, &frmPackFileView::MenuRecv_Click},
+        {MenuTrash, &frmPackFileView::MenuTrash_Click},
+        {mnuPopUpTrash, &frmPackFileView::MenuTrash_Click},
+        {MenuSelect, &frmPackFileView::MenuSelect_Click},
+        {MenuDeComp, &frmPackFileView::MenuDeComp_Click},
+        {mnuPopUpDeComp, &frmPackFileView::MenuDeComp_Click},
+        {MenuEnd, &frmPackFileView::MenuEnd_Click},
+        {mnuPopUpEnd, &frmPackFileView::MenuEnd_Click},
+    };
+    for (const auto& [action, command] : commands)
+        connect(action, &QAction::triggered, this, command);
+}
+
+void frmPackFileView::buildToolbar()
+{
+    struct Button {
+        const char* key; // nullptr: a separator
+        const char* tip;
+        const char* picture;
+    };
+    static const Button Buttons[] = {
+        {nullptr, nullptr, nullptr}, {"Exit", "閉じる", "Exit"},           {nullptr, nullptr, nullptr},
+        {"Open", "開く", "Open"},    {"AllRecv", "全ﾌｧｲﾙ移動", "AllMove"}, {"Recv", "ﾌｧｲﾙ移動", "Move"},
+        {nullptr, nullptr, nullptr}, {"DeComp", "解凍", "LhaDown"},        {nullptr, nullptr, nullptr},
+        {"Trash", "削除", "Trash"},
+    };
+    Toolbar1 = new QToolBar(this);
+    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
+    Toolbar1->setMovable(false);
+    Toolbar1->setFloatable(false);
+    Toolbar1->setIconSize(QSize(16, 16));
+    Toolbar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    Toolbar1->setFixedHeight(Twips::toPixelsY(420));
+    Toolbar1->toggleViewAction()->setVisible(false);
+    for (const Button& b : Buttons) {
+        if (!b.key) {
+            Toolbar1->addSeparator();
+            continue;
+        }
+        QAction* a = Toolbar1->addAction(ImageList2->icon(QLatin1String(b.picture)), QString());
+        a->setObjectName(QLatin1String(b.key));
+        a->setToolTip(QString::fromUtf8(b.tip));
+    }
+    connect(Toolbar1, &QToolBar::actionTriggered, this,
+            [this](QAction* a) { Toolbar1_ButtonClick(a->objectName()); });
+    addToolBar(Qt::TopToolBarArea, Toolbar1);
+    setContextMenuPolicy(Qt::NoContextMenu);
+
+    StsBar = new QStatusBar(this);
+    StsBar->setObjectName(QStringLiteral("StsBar"));
+    StsBar->setFixedHeight(Twips::toPixelsY(255));
+    setStatusBar(StsBar);
+}
+
+void frmPackFileView::buildControls()
+{
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("Client"));
+    setCentralWidget(client);
+
+    CmdSelect = new QPushButton(client);
+    CmdSelect->setObjectName(QStringLiteral("CmdSelect"));
+    CmdSelect->setToolTip(QStringLiteral("全選択/解除"));
+    CmdSelect->setFocusPolicy(Qt::TabFocus);
+    CmdSelect->setGeometry(0, 0, Twips::toPixelsX(135), Twips::toPixelsY(3000));
+    connect(CmdSelect, &QPushButton::clicked, this, &frmPackFileView::MenuSelect_Click);
+
+    LstView = new QTreeWidget(client);
+    LstView->setObjectName(QStringLiteral("LstView"));
+    LstView->setRootIsDecorated(false);
+    LstView->setUniformRowHeights(true);
+    LstView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    LstView->setSelectionBehavior(QAbstractItemView::SelectRows); // full-row select
+    LstView->setIconSize(QSize(16, 16));
+    LstView->setColumnCount(3);
+    auto* header = new QTreeWidgetItem;
+    const struct {
+        const char* caption;
+        Qt::Alignment alignment;
+        int width;
+    } columns[] = {
+        {"ﾌｧｲﾙ名", Qt::AlignLeft, 1800}, {"更新日時", Qt::AlignLeft, 1600}, {"属性", Qt::AlignRight, 380}};
+    for (int c = 0; c < 3; ++c) {
+        header->setText(c, QString::fromUtf8(columns[c].caption));
+        header->setTextAlignment(c, columns[c].alignment | Qt::AlignVCenter);
+    }
+    LstView->setHeaderItem(header);
+    for (int c = 0; c < 3; ++c)
+        LstView->setColumnWidth(c, Twips::toPixelsX(columns[c].width));
+    LstView->header()->setSectionsClickable(false);
+    LstView->viewport()->installEventFilter(this);
+    LstView->installEventFilter(this);
+    connect(LstView, &QTreeWidget::itemDoubleClicked, this, [this] { MenuOpen_Click(); });
+
+    PicDummy = new QLabel(client);
+    PicDummy->setObjectName(QStringLiteral("PicDummy"));
+    PicDummy->resize(16, 16);
+    PicDummy->hide();
+    picLargeDummy = new QLabel(client);
+    picLargeDummy->setObjectName(QStringLiteral("picLargeDummy"));
+    picLargeDummy->resize(32, 32);
+    picLargeDummy->hide();
+}
+
+QString frmPackFileView::ListedFolder() const
+{
+    const QVariant listed = property(ListedFolderProperty);
+    return listed.isValid() ? listed.toString() : OwnDropFolder();
+}
+
+void frmPackFileView::SetListedFolder(const QString& folder) { setProperty(ListedFolderProperty, folder); }
+
+// ---------------------------------------------------------------- load, layout, closing
+
+void frmPackFileView::Form_Load()
+{
+    if (const std::optional<QRect> r = WindowPlacement::StoredRectTwips(
+            PackFileViewLeft, PackFileViewTop, PackFileViewWidth, PackFileViewHeight))
+        WindowPlacement::SetOuterRectTwips(this, *r);
+    ToggleFlatToolbar(Toolbar1);
+}
+
+void frmPackFileView::Form_Resize()
+{
+    if (m_inResize || WindowPlacement::GetState(this) == State::Minimized)
+        return;
+    m_inResize = true;
+    const int menu = menuWidget() && menuWidget()->isVisibleTo(this) ? menuWidget()->height() : 0;
+    const int innerWidth = Twips::fromPixelsX(width());
+    const int innerHeight = Twips::fromPixelsY(height() - menu);
+    if (WindowPlacement::GetState(this) == State::Normal &&
+        (innerWidth < MinimumInnerTwips || innerHeight < MinimumInnerTwips)) {
+        const QRect outer = WindowPlacement::OuterRectTwips(this);
+        WindowPlacement::SetOuterSizeTwips(
+            this, innerWidth < MinimumInnerTwips ? MinimumInnerTwips : outer.width(),
+            innerHeight < MinimumInnerTwips ? MinimumInnerTwips : outer.height());
+    }
+    const QSize inner = centralWidget()->size();
+    CmdSelect->setGeometry(0, 0, CmdSelect->width(), inner.height());
+    LstView->setGeometry(CmdSelect->width(), 0, std::max(0, inner.width() - CmdSelect->width()),
+                         inner.height());
+    m_inResize = false;
+}
+
+void frmPackFileView::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    Form_Resize();
+}
+
+void frmPackFileView::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        Form_Resize();
+}
+
+void frmPackFileView::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    if (m_closed)
+        return;
+    m_closed = true;
+    if (WindowPlacement::GetState(this) != State::Minimized) {
+        const QRect r = WindowPlacement::OuterRectTwips(this);
+        PackFileViewTop = QString::number(r.top());
+        PackFileViewLeft = QString::number(r.left());
+        PackFileViewWidth = QString::number(r.width());
+        PackFileViewHeight = QString::number(r.height());
+    }
+    // The global instance is released: the next opening loads the window afresh.
+    if (Existing<frmPackFileView>() == this) {
+        Release<frmPackFileView>();
+        deleteLater();
+    }
+}
+
+// ---------------------------------------------------------------- the list
+
+void frmPackFileView::RefreshList()
+{
+    const WaitCursor wait;
+    InitAttachList(this); // the list emptied, the icon caches back to their base pictures
+    const QString folder = ListedFolder();
+    const QString prefix = AddBackslash(folder);
+    QList<QTreeWidgetItem*> items;
+    if (const auto entries = IsBlank(folder) ? std::nullopt : Shell::ReadFolder(folder)) {
+        const QVector<ReceivedFileRow> rows = ReceivedFileRows(*entries);
+        items.reserve(rows.size());
+        for (const ReceivedFileRow& row : rows) {
+            QString key = QStringLiteral("Closed");
+            if (!row.folder) {
+                // Only a regular file whose name reaches it is looked at; anything else by its name.
+                bool utf8 = false;
+                AnsiCodec::decodeFileName(row.nameBytes, &utf8);
+                const bool lookAtFile = utf8 && !row.iconByName;
+                key = GetIconKey(this, 6, lookAtFile ? prefix + row.name : QString(), GetExtension(row.name));
+            }
+            auto* item = new QTreeWidgetItem(QStringList{row.name, row.date, row.attributes});
+            item->setIcon(0, ImgListDummy->contains(key) ? ImgListDummy->icon(key) : ImgList->icon(key));
+            item->setData(0, RowNameBytesRole, row.nameBytes);
+            item->setData(0, FolderRole, row.folder);
+            item->setData(0, IconKeyRole, key);
+            item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
+            items.append(item);
+        }
+    }
+    LstView->addTopLevelItems(items);
+    SelectListItem(this, 1);
+}
+
+void frmPackFileView::refreshAndSize()
+{
+    QPointer<frmPackFileView> self(this);
+    RefreshList();
+    Yield();
+    if (!self || LstView->topLevelItemCount() == 0)
+        return;
+    AutoSizeColumns(LstView, 3);
+    if (self)
+        Yield();
+}
+
+// ---------------------------------------------------------------- events
+
+bool frmPackFileView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == LstView->viewport() && event->type() == QEvent::MouseButtonPress) {
+        const auto* me = static_cast<QMouseEvent*>(event);
+        if (me->button() == Qt::RightButton)
+            mnuPopUpMenu->popup(me->globalPosition().toPoint());
+    } else if (watched == LstView && event->type() == QEvent::KeyPress) {
+        const auto* ke = static_cast<QKeyEvent*>(event);
+        if (ke->key() == Qt::Key_Delete) {
+            const Qt::KeyboardModifiers modifiers = ke->modifiers() & ~Qt::KeypadModifier;
+            if (modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier)
+                DeleteKey(modifiers == Qt::ShiftModifier);
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- commands
+
+void frmPackFileView::Toolbar1_ButtonClick(const QString& key)
+{
+    QPointer<frmPackFileView> self(this);
+    if (key == QLatin1String("Open")) {
+        MenuOpen_Click();
+    } else if (key == QLatin1String("Recv") || key == QLatin1String("AllRecv") ||
+               key == QLatin1String("Trash")) {
+        if (key == QLatin1String("Recv"))
+            MenuRecv_Click();
+        else if (key == QLatin1String("AllRecv"))
+            MenuAllRecv_Click();
+        else
+            MenuTrash_Click();
+        // Row 1 afterwards, whatever the command did.
+        if (self)
+            SelectListItem(this, 1);
+    } else if (key == QLatin1String("DeComp")) {
+        MenuDeComp_Click();
+    } else if (key == QLatin1String("Exit")) {
+        MenuEnd_Click();
+    }
+}
+
+bool frmPackFileView::refuseBlankFolder()
+{
+    if (!IsBlank(ListedFolder()))
+        return false;
+    MsgBox::show(NoDropFolderText, MsgBox::vbOKOnly + MsgBox::vbExclamation);
+    return true;
+}
+
+void frmPackFileView::MenuOpen_Click()
+{
+    const QList<QTreeWidgetItem*> selected = SelectedRows(LstView);
+    if (selected.isEmpty())
+        return;
+    QTreeWidgetItem* row = selected.front();
+    const bool folder = row->data(0, FolderRole).toBool();
+    const QString path = OpenablePath(row, true, ListedFolder());
+    if (path.isEmpty())
+        return;
+    QPointer<frmPackFileView> self(this);
+    if (!folder && (ShowArchiveViews(this) || !self))
+        return;
+    ShellOpenFile(path);
+}
+
+void frmPackFileView::moveSelected()
+{
+    QPointer<frmPackFileView> self(this);
+    const QList<QTreeWidgetItem*> moved = MoveSelectedFiles(this, LstView, true, ListedFolder());
+    if (self && !moved.isEmpty())
+        refreshAndSize();
+}
+
+void frmPackFileView::MenuRecv_Click()
+{
+    if (refuseBlankFolder())
+        return;
+    moveSelected();
+}
+
+void frmPackFileView::MenuAllRecv_Click()
+{
+    if (refuseBlankFolder())
+        return;
+    LstView->selectAll();
+    moveSelected();
+}
+
+void frmPackFileView::MenuTrash_Click()
+{
+    if (refuseBlankFolder())
+        return;
+    QPointer<frmPackFileView> self(this);
+    FileOperationSelected(this, LstView, Shell::FOF_ALLOWUNDO, Shell::FO_DELETE, QString(), true,
+                          ListedFolder());
+    if (self)
+        refreshAndSize();
+}
+
+void frmPackFileView::DeleteKey(bool forGood)
+{
+    FileOperationSelected(this, LstView, forGood ? 0 : Shell::FOF_ALLOWUNDO, Shell::FO_DELETE, QString(),
+                          true, ListedFolder());
+}
+
+void frmPackFileView::MenuDeComp_Click()
+{
+    if (!SelectedRows(LstView).isEmpty())
+        ShowArchiveViews(this);
+}
+
+void frmPackFileView::MenuSelect_Click()
+{
+    LstView->setFocus();
+    if (SelectedRows(LstView).size() == LstView->topLevelItemCount())
+        LstView->clearSelection();
+    else
+        LstView->selectAll();
+}
+
+void frmPackFileView::MenuEnd_Click() { close(); }
+
+// ---------------------------------------------------------------- what other windows use
+
+namespace TalveskB {
+
+void ShowReceivedFiles()
+{
+    QPointer<frmPackFileView> w = Existing<frmPackFileView>();
+    if (!w) {
+        w = Instance<frmPackFileView>();
+        w->Form_Load();
+    }
+    w->SetListedFolder(OwnDropFolder());
+    if (WindowPlacement::GetState(w) == State::Minimized)
+        WindowPlacement::SetState(w, State::Normal);
+    w->show();
+    WindowPlacement::BringToFront(w);
+    Yield();
+    if (!w)
+        return;
+    w->RefreshList();
+    Yield();
+    if (!w || w->LstView->topLevelItemCount() == 0)
+        return;
+    AutoSizeColumns(w->LstView, 3);
+    if (w)
+        Yield();
+}
+
+void RefreshReceivedFiles() { Instance<frmPackFileView>()->RefreshList(); }
+
+void UnloadPackFileView()
+{
+    if (frmPackFileView* w = Existing<frmPackFileView>())
+        w->close();
+}
+
+} // namespace TalveskB
