@@ -9,10 +9,11 @@ QVector<ReceivedFileRow> ReceivedFileRows(const QVector<Shell::FolderEntry>& ent
 {
     using Shell::EntryType;
     QVector<ReceivedFileRow> folders, files;
+    files.reserve(entries.size());
     for (const Shell::FolderEntry& e : entries) {
         ReceivedFileRow row;
         row.nameBytes = e.nameBytes;
-        row.name = AnsiCodec::decodeFileName(e.nameBytes);
+        row.name = AnsiCodec::decodeFileName(e.nameBytes, &row.utf8);
         row.folder = e.ownType == EntryType::Folder;
         if (row.folder) {
             folders.append(std::move(row));
@@ -28,12 +29,13 @@ QVector<ReceivedFileRow> ReceivedFileRows(const QVector<Shell::FolderEntry>& ent
         }
         files.append(std::move(row));
     }
-    const std::function<QString(const ReceivedFileRow&)> nameOf = [](const ReceivedFileRow& r) {
-        return r.name;
-    };
+    const auto nameOf = [](const ReceivedFileRow& r) -> const QString& { return r.name; };
     SortByName(folders, nameOf);
     SortByName(files, nameOf);
-    return folders + files;
+    folders.reserve(folders.size() + files.size());
+    for (ReceivedFileRow& row : files)
+        folders.append(std::move(row));
+    return folders;
 }
 
 } // namespace TalveskB

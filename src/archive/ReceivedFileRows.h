@@ -13,6 +13,7 @@ namespace TalveskB {
 struct ReceivedFileRow {
     QString name;            // the row text: the name as it reads (AnsiCodec::decodeFileName)
     QByteArray nameBytes;    // the name as it is on disk, which the commands act on
+    bool utf8 = true;        // the name is UTF-8: its text reaches the entry
     bool folder = false;     // a real folder; a link, whatever it leads to, is a file row
     QString date;            // file rows: the entry's own local time (FileDateText); "" when it is gone
     QString attributes;      // file rows: "H" for a leading dot, "R" when the user may not write the file

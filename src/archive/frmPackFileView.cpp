@@ -23,6 +23,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -289,6 +290,53 @@ void frmPackFileView::closeEvent(QCloseEvent* event)
 
 // ---------------------------------------------------------------- the list
 
+namespace {
+
+// A row of the list that answers from its own fields: thousands of rows are made at each listing, and
+// an item that stores every cell and role as a value of its own costs several times as much to make and
+// to free.
+class ReceivedFileItem final : public QTreeWidgetItem {
+public:
+    ReceivedFileItem(ReceivedFileRow&& row, QString key, QIcon icon)
+        : m_row(std::move(row)), m_key(std::move(key)), m_icon(std::move(icon))
+    {}
+
+    QVariant data(int column, int role) const override
+    {
+        if (role == Qt::DisplayRole || role == Qt::EditRole) {
+            switch (column) {
+            case 0:
+                return m_row.name;
+            case 1:
+                return m_row.date;
+            case 2:
+                return m_row.attributes;
+            }
+        } else if (column == 0) {
+            switch (role) {
+            case Qt::DecorationRole:
+                return m_icon;
+            case RowNameBytesRole:
+                return m_row.nameBytes;
+            case frmPackFileView::FolderRole:
+                return m_row.folder;
+            case frmPackFileView::IconKeyRole:
+                return m_key;
+            }
+        } else if (column == 2 && role == Qt::TextAlignmentRole) {
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        }
+        return QTreeWidgetItem::data(column, role);
+    }
+
+private:
+    ReceivedFileRow m_row;
+    QString m_key;
+    QIcon m_icon;
+};
+
+} // namespace
+
 void frmPackFileView::RefreshList()
 {
     const WaitCursor wait;
@@ -297,24 +345,32 @@ void frmPackFileView::RefreshList()
     const QString prefix = AddBackslash(folder);
     QList<QTreeWidgetItem*> items;
     if (const auto entries = IsBlank(folder) ? std::nullopt : Shell::ReadFolder(folder)) {
-        const QVector<ReceivedFileRow> rows = ReceivedFileRows(*entries);
+        QVector<ReceivedFileRow> rows = ReceivedFileRows(*entries);
         items.reserve(rows.size());
-        for (const ReceivedFileRow& row : rows) {
-            QString key = QStringLiteral("Closed");
+        // A key that names the extension alone is shared by all its files (GetIconKey): such an extension
+        // is looked up once, and each key's picture found once.
+        QHash<QString, QString> sharedKeys;
+        QHash<QString, QIcon> pictures;
+        const QString closed = QStringLiteral("Closed");
+        for (ReceivedFileRow& row : rows) {
+            QString key = closed;
             if (!row.folder) {
-                // Only a regular file whose name reaches it is looked at; anything else by its name.
-                bool utf8 = false;
-                AnsiCodec::decodeFileName(row.nameBytes, &utf8);
-                const bool lookAtFile = utf8 && !row.iconByName;
-                key = GetIconKey(this, 6, lookAtFile ? prefix + row.name : QString(), GetExtension(row.name));
+                const QString extension = GetExtension(row.name);
+                if (const auto shared = sharedKeys.constFind(extension); shared != sharedKeys.constEnd()) {
+                    key = *shared;
+                } else {
+                    // Only a regular file whose name reaches it is looked at; anything else by its name.
+                    const bool lookAtFile = row.utf8 && !row.iconByName;
+                    key = GetIconKey(this, 6, lookAtFile ? prefix + row.name : QString(), extension);
+                    if (key == QLatin1Char('k') + UCase(extension))
+                        sharedKeys.insert(extension, key);
+                }
             }
-            auto* item = new QTreeWidgetItem(QStringList{row.name, row.date, row.attributes});
-            item->setIcon(0, ImgListDummy->contains(key) ? ImgListDummy->icon(key) : ImgList->icon(key));
-            item->setData(0, RowNameBytesRole, row.nameBytes);
-            item->setData(0, FolderRole, row.folder);
-            item->setData(0, IconKeyRole, key);
-            item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
-            items.append(item);
+            auto picture = pictures.constFind(key);
+            if (picture == pictures.constEnd())
+                picture = pictures.insert(key, ImgListDummy->contains(key) ? ImgListDummy->icon(key)
+                                                                           : ImgList->icon(key));
+            items.append(new ReceivedFileItem(std::move(row), key, *picture));
         }
     }
     LstView->addTopLevelItems(items);

@@ -94,7 +94,7 @@ QVector<ContentRow> FolderContentRows(const QString& folder, const QVector<Shell
             files.append(row);
         }
     }
-    const std::function<QString(const ContentRow&)> nameOf = [](const ContentRow& r) { return r.name; };
+    const auto nameOf = [](const ContentRow& r) -> const QString& { return r.name; };
     SortByName(folders, nameOf);
     SortByName(files, nameOf);
     return folders + files;

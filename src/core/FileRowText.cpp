@@ -2,7 +2,6 @@
 
 #include <QLocale>
 
-#include <cstdio>
 #include <ctime>
 
 namespace TalveskB {
@@ -17,7 +16,7 @@ QCollator NameCollator()
 void SortNames(QStringList& names)
 {
     QVector<QString> items(names.begin(), names.end());
-    SortByName<QString>(items, [](const QString& s) { return s; });
+    SortByName(items, [](const QString& s) { return s; });
     names = QStringList(items.begin(), items.end());
 }
 
@@ -27,10 +26,22 @@ QString FileDateText(qint64 modifiedMs)
     struct tm local;
     if (!::localtime_r(&seconds, &local))
         return {};
-    char text[32];
-    std::snprintf(text, sizeof text, "%02d/%02d/%02d %02d:%02d:%02d", local.tm_year % 100, local.tm_mon + 1,
-                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
-    return QString::fromLatin1(text);
+    // yy/MM/dd hh:mm:ss, written by hand: a list of thousands of files makes one per row.
+    const int fields[6] = {(local.tm_year % 100 + 100) % 100,
+                           local.tm_mon + 1,
+                           local.tm_mday,
+                           local.tm_hour,
+                           local.tm_min,
+                           local.tm_sec};
+    const char separators[6] = {'/', '/', ' ', ':', ':', 0};
+    QChar text[17];
+    for (int i = 0; i < 6; ++i) {
+        text[i * 3] = QChar(u'0' + fields[i] / 10 % 10);
+        text[i * 3 + 1] = QChar(u'0' + fields[i] % 10);
+        if (separators[i])
+            text[i * 3 + 2] = QChar(separators[i]);
+    }
+    return QString(text, 17);
 }
 
 QString AttributeLetters(const QString& name, const Shell::FolderEntry& entry)

@@ -9,7 +9,7 @@
 #include <QVector>
 
 #include <algorithm>
-#include <functional>
+#include <vector>
 
 namespace TalveskB {
 
@@ -17,30 +17,30 @@ namespace TalveskB {
 QCollator NameCollator();
 
 // Items in name order: by the collator's key, names that collate equal by their exact text; items of the
-// same text keep their order.
-template <class T>
-void SortByName(QVector<T>& items, const std::function<QString(const T&)>& nameOf)
+// same text keep their order. Each name is keyed once; the items are moved once.
+template <class T, class NameOf>
+void SortByName(QVector<T>& items, const NameOf& nameOf)
 {
     const QCollator collator = NameCollator();
-    struct Keyed {
-        QCollatorSortKey key;
-        QString name;
-        qsizetype index;
-    };
-    QVector<Keyed> keyed;
-    keyed.reserve(items.size());
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        QString name = nameOf(items[i]);
-        keyed.append({collator.sortKey(name), std::move(name), i});
+    std::vector<QCollatorSortKey> keys;
+    std::vector<QString> names;
+    keys.reserve(size_t(items.size()));
+    names.reserve(size_t(items.size()));
+    for (const T& item : items) {
+        names.push_back(nameOf(item));
+        keys.push_back(collator.sortKey(names.back()));
     }
-    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-        const int c = a.key.compare(b.key);
-        return c != 0 ? c < 0 : a.name < b.name;
+    std::vector<qsizetype> order(size_t(items.size()));
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = qsizetype(i);
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        const int c = keys[size_t(a)].compare(keys[size_t(b)]);
+        return c != 0 ? c < 0 : names[size_t(a)] < names[size_t(b)];
     });
     QVector<T> sorted;
     sorted.reserve(items.size());
-    for (const Keyed& k : keyed)
-        sorted.append(std::move(items[k.index]));
+    for (const qsizetype i : order)
+        sorted.append(std::move(items[i]));
     items = std::move(sorted);
 }
 

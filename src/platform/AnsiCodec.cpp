@@ -1,5 +1,7 @@
 #include "platform/AnsiCodec.h"
 
+#include <QUtf8StringView>
+
 #include "platform/AnsiCodecTable.h"
 
 #include <cstdint>
@@ -161,11 +163,10 @@ QString decode(const QByteArray& bytes) { return decode(bytes.constData(), bytes
 
 QString decodeFileName(const QByteArray& name, bool* utf8)
 {
-    const QString text = QString::fromUtf8(name);
-    const bool isUtf8 = text.toUtf8() == name;
+    const bool isUtf8 = QUtf8StringView(name).isValidUtf8();
     if (utf8)
         *utf8 = isUtf8;
-    return isUtf8 ? text : decode(name);
+    return isUtf8 ? QString::fromUtf8(name) : decode(name);
 }
 
 QByteArray encode(const QString& text)

@@ -839,7 +839,7 @@ Listing listFolder(const std::string& folder, bool markFolders)
                     entry.holdsFolder = holdsFolder(fd, e->d_name);
             }
         }
-        listing.entries.append(entry);
+        listing.entries.append(std::move(entry));
     }
     ::closedir(dir);
     listing.ok = true;
@@ -875,16 +875,25 @@ std::optional<QVector<FolderEntry>> ReadFolder(const QString& path, bool markFol
 
 bool ModeDeniesWriting(const FolderEntry& entry)
 {
-    const uid_t user = ::geteuid();
-    if (entry.owner == user)
+    // The program never changes its user or groups: they are asked once, not once for each of the
+    // thousands of entries a listing may hold.
+    struct Identity {
+        uid_t user = ::geteuid();
+        gid_t group = ::getegid();
+        std::vector<gid_t> groups;
+        Identity()
+        {
+            const int count = ::getgroups(0, nullptr);
+            groups.resize(size_t(std::max(count, 0)));
+            if (count <= 0 || ::getgroups(count, groups.data()) != count)
+                groups.clear();
+        }
+    };
+    static const Identity me;
+    if (entry.owner == me.user)
         return !(entry.mode & S_IWUSR);
-    bool inGroup = entry.group == ::getegid();
-    if (!inGroup) {
-        const int count = ::getgroups(0, nullptr);
-        std::vector<gid_t> groups(size_t(std::max(count, 0)));
-        if (count > 0 && ::getgroups(count, groups.data()) == count)
-            inGroup = std::find(groups.begin(), groups.end(), gid_t(entry.group)) != groups.end();
-    }
+    const bool inGroup = entry.group == me.group ||
+                         std::find(me.groups.begin(), me.groups.end(), gid_t(entry.group)) != me.groups.end();
     if (inGroup)
         return !(entry.mode & S_IWGRP);
     return !(entry.mode & S_IWOTH);
