@@ -61,14 +61,8 @@ QList<QTreeWidgetItem*> MoveSelectedFiles(QWidget* window, QTreeWidget* list, bo
     for (const QTreeWidgetItem* row : rows)
         texts.append(row->text(0));
     const QVector<Shell::KeptEntry> entries = RowEntries(rows, booAddFolder, folder);
-    QStringList outside;
-    for (qsizetype i = 0; i < rows.size(); ++i)
-        if (!entries[i].inside)
-            outside.append(texts[i]);
-    if (!outside.isEmpty()) {
-        WarnNotInFolder(outside);
+    if (RefuseRowsOutside(rows, entries, folder))
         return {};
-    }
 
     const QString answer =
         BrowseForFolder(window, CSIDL_DESKTOP, MoveFolderTitle, Shell::BIF_RETURNONLYFSDIRS);

@@ -340,11 +340,15 @@ private:
 void frmPackFileView::RefreshList()
 {
     const WaitCursor wait;
-    InitAttachList(this); // the list emptied, the icon caches back to their base pictures
     const QString folder = ListedFolder();
     const QString prefix = AddBackslash(folder);
+    // The folder is read on its own thread while the old rows go.
+    std::optional<Shell::FolderReading> reading;
+    if (!IsBlank(folder))
+        reading = Shell::StartReadingFolder(folder);
+    InitAttachList(this); // the list emptied, the icon caches back to their base pictures
     QList<QTreeWidgetItem*> items;
-    if (const auto entries = IsBlank(folder) ? std::nullopt : Shell::ReadFolder(folder)) {
+    if (const auto entries = reading ? reading->wait() : std::nullopt) {
         QVector<ReceivedFileRow> rows = ReceivedFileRows(*entries);
         items.reserve(rows.size());
         // A key that names the extension alone is shared by all its files (GetIconKey): such an extension

@@ -66,22 +66,34 @@ QVector<Shell::KeptEntry> RowEntries(const QList<QTreeWidgetItem*>& rows, bool a
     return Shell::KeptEntries(folder, named);
 }
 
-void WarnNotInFolder(const QStringList& rows)
+bool RefuseRowsOutside(const QList<QTreeWidgetItem*>& rows, const QVector<Shell::KeptEntry>& entries,
+                       const QString& folder)
 {
-    QString text = QStringLiteral("一覧のﾌｫﾙﾀﾞにないﾌｧｲﾙは扱えません");
-    for (const QString& row : rows)
-        text += QStringLiteral("\r\nﾌｧｲﾙ名 = ") + row;
-    MsgBox::show(text, MsgBox::vbOKOnly + MsgBox::vbExclamation);
+    QString names;
+    for (qsizetype i = 0; i < rows.size() && i < entries.size(); ++i) {
+        if (entries[i].inside)
+            continue;
+        if (!entries[i].answered) {
+            MsgBox::show(QStringLiteral("ﾌｫﾙﾀﾞが応答しません\r\nﾌｫﾙﾀﾞ名 = ") + folder,
+                         MsgBox::vbOKOnly + MsgBox::vbExclamation);
+            return true;
+        }
+        names += QStringLiteral("\r\nﾌｧｲﾙ名 = ") + rows[i]->text(0);
+    }
+    if (names.isEmpty())
+        return false;
+    MsgBox::show(QStringLiteral("一覧のﾌｫﾙﾀﾞにないﾌｧｲﾙは扱えません") + names,
+                 MsgBox::vbOKOnly + MsgBox::vbExclamation);
+    return true;
 }
 
 QString OpenablePath(QTreeWidgetItem* row, bool addFolder, const QString& folder)
 {
     const QString text = row->text(0);
-    const Shell::KeptEntry entry = RowEntries({row}, addFolder, folder).value(0);
-    if (!entry.inside) {
-        WarnNotInFolder({text});
+    const QVector<Shell::KeptEntry> entries = RowEntries({row}, addFolder, folder);
+    if (RefuseRowsOutside({row}, entries, folder))
         return {};
-    }
+    const Shell::KeptEntry& entry = entries[0];
     if (entry.ownType == Shell::EntryType::None || entry.target.isEmpty())
         return {};
     bool utf8 = false;
@@ -134,18 +146,11 @@ void FileOperationSelected(QWidget* form, QTreeWidget* list, int flags, int oper
     for (const QTreeWidgetItem* row : rows)
         texts.append(row->text(0));
     const QVector<Shell::KeptEntry> entries = RowEntries(rows, addFolder, folder);
-    QStringList refused;
-    QVector<QByteArray> paths;
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        if (entries[i].inside)
-            paths.append(entries[i].path);
-        else
-            refused.append(texts[i]);
-    }
-    if (!refused.isEmpty()) {
-        WarnNotInFolder(refused);
+    if (RefuseRowsOutside(rows, entries, folder))
         return;
-    }
+    QVector<QByteArray> paths;
+    for (const Shell::KeptEntry& entry : entries)
+        paths.append(entry.path);
 
     QPointer<QTreeWidget> guard(list);
     QPointer<QWidget> formGuard(form);

@@ -27,8 +27,10 @@ QVector<Shell::KeptEntry> RowEntries(const QList<QTreeWidgetItem*>& rows, bool a
 // The rows of a list that are selected, in row order.
 QList<QTreeWidgetItem*> SelectedRows(const QTreeWidget* list);
 
-// The warning of a command that is refused because rows (their texts) name nothing in the list's folder.
-void WarnNotInFolder(const QStringList& rows);
+// Whether a command on the rows is refused because a row names nothing of the folder (entries: what
+// RowEntries gave for them); then a warning names those rows, or says that the folder does not answer.
+bool RefuseRowsOutside(const QList<QTreeWidgetItem*>& rows, const QVector<Shell::KeptEntry>& entries,
+                       const QString& folder);
 // The path that opening a row reaches, its links resolved, after the checks of RowEntries: "" and a warning
 // naming the row when it names nothing in the folder, when it leads outside the folder, or when that path
 // is no UTF-8 (no program could be handed it); "" without a word when its entry is gone.

@@ -799,6 +799,31 @@ struct Listing {
     QVector<FolderEntry> entries;
 };
 
+// Looks at one entry of the open folder fd, no link followed, then at what it leads to.
+void describe(int fd, FolderEntry& entry, bool markFolders)
+{
+    const char* name = entry.nameBytes.constData();
+    entry.name = QFile::decodeName(entry.nameBytes);
+    struct stat own;
+    if (::fstatat(fd, name, &own, AT_SYMLINK_NOFOLLOW) != 0)
+        return;
+    entry.ownType = typeOf(own.st_mode);
+    entry.ownModifiedMs = qint64(own.st_mtim.tv_sec) * 1000 + own.st_mtim.tv_nsec / 1000000;
+    struct stat target = own;
+    if (S_ISLNK(own.st_mode) && ::fstatat(fd, name, &target, 0) != 0)
+        return;
+    entry.targetType = typeOf(target.st_mode);
+    entry.isFolder = S_ISDIR(target.st_mode);
+    entry.isFile = S_ISREG(target.st_mode);
+    entry.size = qint64(target.st_size);
+    entry.modifiedMs = qint64(target.st_mtim.tv_sec) * 1000 + target.st_mtim.tv_nsec / 1000000;
+    entry.mode = quint32(target.st_mode);
+    entry.owner = quint32(target.st_uid);
+    entry.group = quint32(target.st_gid);
+    if (markFolders && entry.isFolder)
+        entry.holdsFolder = holdsFolder(fd, name);
+}
+
 Listing listFolder(const std::string& folder, bool markFolders)
 {
     Listing listing;
@@ -819,28 +844,25 @@ Listing listFolder(const std::string& folder, bool markFolders)
             continue;
         FolderEntry entry;
         entry.nameBytes = name;
-        entry.name = QFile::decodeName(name);
-        struct stat own;
-        if (::fstatat(fd, e->d_name, &own, AT_SYMLINK_NOFOLLOW) == 0) {
-            entry.ownType = typeOf(own.st_mode);
-            entry.ownModifiedMs = qint64(own.st_mtim.tv_sec) * 1000 + own.st_mtim.tv_nsec / 1000000;
-            struct stat target = own;
-            const bool reached = !S_ISLNK(own.st_mode) || ::fstatat(fd, e->d_name, &target, 0) == 0;
-            if (reached) {
-                entry.targetType = typeOf(target.st_mode);
-                entry.isFolder = S_ISDIR(target.st_mode);
-                entry.isFile = S_ISREG(target.st_mode);
-                entry.size = qint64(target.st_size);
-                entry.modifiedMs = qint64(target.st_mtim.tv_sec) * 1000 + target.st_mtim.tv_nsec / 1000000;
-                entry.mode = quint32(target.st_mode);
-                entry.owner = quint32(target.st_uid);
-                entry.group = quint32(target.st_gid);
-                if (markFolders && entry.isFolder)
-                    entry.holdsFolder = holdsFolder(fd, e->d_name);
-            }
-        }
         listing.entries.append(std::move(entry));
     }
+    // The entries are looked at by a few threads at once when there are many: each look is a round trip
+    // to the file system, which a network mount makes long.
+    FolderEntry* entries = listing.entries.data();
+    const qsizetype count = listing.entries.size();
+    constexpr qsizetype EntriesPerThread = 256;
+    const qsizetype threads = std::clamp<qsizetype>(
+        count / EntriesPerThread, 1, std::max(1u, std::min(4u, std::thread::hardware_concurrency())));
+    const auto describeRange = [&](qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i)
+            describe(fd, entries[i], markFolders);
+    };
+    std::vector<std::thread> helpers;
+    for (qsizetype t = 1; t < threads; ++t)
+        helpers.emplace_back(describeRange, count * t / threads, count * (t + 1) / threads);
+    describeRange(0, count / threads);
+    for (std::thread& helper : helpers)
+        helper.join();
     ::closedir(dir);
     listing.ok = true;
     return listing;
@@ -848,18 +870,28 @@ Listing listFolder(const std::string& folder, bool markFolders)
 
 } // namespace
 
-std::optional<QVector<FolderEntry>> ReadFolder(const QString& path, bool markFolders, QString* failure)
+struct FolderReading::State {
+    BoundedCall::Pending<Listing> pending;
+};
+
+FolderReading StartReadingFolder(const QString& path, bool markFolders)
 {
     const QString hostPath = NetworkPath::ToHostPath(path);
     const std::function<void(const QString&)> hook = probeSlot();
     const std::string folder = bytes(hostPath);
-    std::optional<Listing> listing = BoundedCall::Run<Listing>(
-        [hook, hostPath, folder, markFolders] {
-            if (hook)
-                hook(hostPath);
-            return listFolder(folder, markFolders);
-        },
-        ProbeTimeoutMs);
+    return FolderReading(
+        std::make_shared<FolderReading::State>(FolderReading::State{BoundedCall::Start<Listing>(
+            [hook, hostPath, folder, markFolders] {
+                if (hook)
+                    hook(hostPath);
+                return listFolder(folder, markFolders);
+            },
+            ProbeTimeoutMs)}));
+}
+
+std::optional<QVector<FolderEntry>> FolderReading::wait(QString* failure)
+{
+    std::optional<Listing> listing = m_state->pending.wait();
     if (!listing) {
         if (failure)
             *failure = QStringLiteral("ﾌｫﾙﾀﾞが応答しません");
@@ -871,6 +903,11 @@ std::optional<QVector<FolderEntry>> ReadFolder(const QString& path, bool markFol
         return std::nullopt;
     }
     return std::move(listing->entries);
+}
+
+std::optional<QVector<FolderEntry>> ReadFolder(const QString& path, bool markFolders, QString* failure)
+{
+    return StartReadingFolder(path, markFolders).wait(failure);
 }
 
 bool ModeDeniesWriting(const FolderEntry& entry)

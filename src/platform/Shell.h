@@ -8,6 +8,7 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "platform/DesktopApps.h"
@@ -119,6 +120,18 @@ struct FolderEntry {
 // a description of what went wrong.
 std::optional<QVector<FolderEntry>> ReadFolder(const QString& path, bool markFolders = false,
                                                QString* failure = nullptr);
+// ReadFolder in two halves, so the caller can work while the folder is read: the reading starts here,
+// and wait() gives what ReadFolder would, waiting at most until ProbeTimeoutMs after the start.
+class FolderReading {
+public:
+    struct State;
+    explicit FolderReading(std::shared_ptr<State> state) : m_state(std::move(state)) {}
+    std::optional<QVector<FolderEntry>> wait(QString* failure = nullptr);
+
+private:
+    std::shared_ptr<State> m_state;
+};
+FolderReading StartReadingFolder(const QString& path, bool markFolders = false);
 // True when the mode bits of an entry deny the current user writing it (owner, group or other bits,
 // whichever apply to the user).
 bool ModeDeniesWriting(const FolderEntry& entry);

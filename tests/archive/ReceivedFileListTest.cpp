@@ -227,10 +227,37 @@ TEST_F(ReceivedFileList, EmptyMissingAndDeadFoldersListNothing)
     DeadFolder dead(work.path() + QStringLiteral("/drop"));
     QElapsedTimer timer;
     timer.start();
+    // A command on its rows says so and does nothing.
+    QTest::keyClick(w->LstView, Qt::Key_Delete);
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.lastText(), "ﾌｫﾙﾀﾞが応答しません\r\nﾌｫﾙﾀﾞ名 = " + drop);
+    EXPECT_TRUE(shell.questions().isEmpty());
     RefreshReceivedFiles();
     EXPECT_EQ(w->LstView->topLevelItemCount(), 0);
     EXPECT_EQ(w->LstView->currentItem(), nullptr);
-    EXPECT_LT(timer.elapsed(), Shell::ProbeTimeoutMs + 2000);
-    EXPECT_GE(dead.probes(), 1);
-    EXPECT_TRUE(boxes.boxes().isEmpty());
+    EXPECT_LT(timer.elapsed(), 2 * Shell::ProbeTimeoutMs + 2000);
+    EXPECT_GE(dead.probes(), 2);
+}
+
+// An entry that is gone between the listing and its look keeps its name and nothing else; a link's own
+// time and no letter of its mode.
+TEST(ReceivedFileRowsText, AnEntryGoneMeanwhileAndALink)
+{
+    Shell::FolderEntry gone;
+    gone.nameBytes = "gone.txt";
+    Shell::FolderEntry link;
+    link.nameBytes = ".link";
+    link.ownType = Shell::EntryType::Link;
+    link.ownModifiedMs = QDateTime(QDate(2001, 3, 5), QTime(7, 8, 9)).toMSecsSinceEpoch();
+    link.mode = 0444; // of its target
+    const QVector<ReceivedFileRow> rows = ReceivedFileRows({gone, link});
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].name, ".link");
+    EXPECT_EQ(rows[0].date, "01/03/05 07:08:09");
+    EXPECT_EQ(rows[0].attributes, "H");
+    EXPECT_TRUE(rows[0].iconByName);
+    EXPECT_EQ(rows[1].name, "gone.txt");
+    EXPECT_EQ(rows[1].date, "");
+    EXPECT_EQ(rows[1].attributes, "");
+    EXPECT_FALSE(rows[1].folder);
 }

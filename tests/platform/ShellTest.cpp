@@ -521,6 +521,36 @@ TEST_F(ShellFiles, ReadFolderDescribesEachEntryWithoutOpeningIt)
     EXPECT_EQ(failure, qt_error_string(ENOENT));
 }
 
+// A large folder is looked at by several threads; every entry still gets its own description.
+TEST_F(ShellFiles, ReadFolderDescribesEveryEntryOfALargeFolder)
+{
+    mkdir("big");
+    for (int i = 0; i < 3000; ++i) {
+        const QString name = path(QStringLiteral("big/%1").arg(i));
+        if (i % 3 == 0)
+            mkdir(QStringLiteral("big/%1").arg(i));
+        else if (i % 3 == 1)
+            ASSERT_TRUE(writeFileBytes(name, QByteArray(i % 7, 'x')));
+        else
+            ASSERT_TRUE(QFile::link(QStringLiteral("%1").arg(i - 1), name));
+    }
+    const auto entries = Shell::ReadFolder(path("big"));
+    ASSERT_TRUE(entries.has_value());
+    ASSERT_EQ(entries->size(), 3000);
+    for (const Shell::FolderEntry& e : *entries) {
+        const int i = e.name.toInt();
+        SCOPED_TRACE(i);
+        EXPECT_EQ(e.nameBytes, QByteArray::number(i));
+        EXPECT_EQ(e.ownType, i % 3 == 0   ? Shell::EntryType::Folder
+                             : i % 3 == 1 ? Shell::EntryType::File
+                                          : Shell::EntryType::Link);
+        if (i % 3 != 0) {
+            EXPECT_EQ(e.size, i % 3 == 1 ? i % 7 : (i - 1) % 7) << "a link's size is its target's";
+        }
+        EXPECT_GT(e.ownModifiedMs, 0);
+    }
+}
+
 TEST_F(ShellFiles, ModeBitsDenyWritingByTheClassThatAppliesToTheUser)
 {
     Shell::FolderEntry e;
