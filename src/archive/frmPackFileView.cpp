@@ -126,37 +126,19 @@ void frmPackFileView::buildMenus()
 
 void frmPackFileView::buildToolbar()
 {
-    struct Button {
-        const char* key; // nullptr: a separator
-        const char* tip;
-        const char* picture;
-    };
-    static const Button Buttons[] = {
-        {nullptr, nullptr, nullptr}, {"Exit", "閉じる", "Exit"},           {nullptr, nullptr, nullptr},
-        {"Open", "開く", "Open"},    {"AllRecv", "全ﾌｧｲﾙ移動", "AllMove"}, {"Recv", "ﾌｧｲﾙ移動", "Move"},
-        {nullptr, nullptr, nullptr}, {"DeComp", "解凍", "LhaDown"},        {nullptr, nullptr, nullptr},
-        {"Trash", "削除", "Trash"},
-    };
-    Toolbar1 = new QToolBar(this);
-    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
-    Toolbar1->setMovable(false);
-    Toolbar1->setFloatable(false);
-    Toolbar1->setIconSize(QSize(16, 16));
-    Toolbar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    Toolbar1 = AddButtonToolbar(this, "Toolbar1", ImageList2,
+                                {{nullptr, nullptr},
+                                 {"Exit", "閉じる"},
+                                 {nullptr, nullptr},
+                                 {"Open", "開く"},
+                                 {"AllRecv", "全ﾌｧｲﾙ移動", "AllMove"},
+                                 {"Recv", "ﾌｧｲﾙ移動", "Move"},
+                                 {nullptr, nullptr},
+                                 {"DeComp", "解凍", "LhaDown"},
+                                 {nullptr, nullptr},
+                                 {"Trash", "削除"}},
+                                [this](const QString& key) { Toolbar1_ButtonClick(key); });
     Toolbar1->setFixedHeight(Twips::toPixelsY(420));
-    Toolbar1->toggleViewAction()->setVisible(false);
-    for (const Button& b : Buttons) {
-        if (!b.key) {
-            Toolbar1->addSeparator();
-            continue;
-        }
-        QAction* a = Toolbar1->addAction(ImageList2->icon(QLatin1String(b.picture)), QString());
-        a->setObjectName(QLatin1String(b.key));
-        a->setToolTip(QString::fromUtf8(b.tip));
-    }
-    connect(Toolbar1, &QToolBar::actionTriggered, this,
-            [this](QAction* a) { Toolbar1_ButtonClick(a->objectName()); });
-    addToolBar(Qt::TopToolBarArea, Toolbar1);
     setContextMenuPolicy(Qt::NoContextMenu);
 
     StsBar = new QStatusBar(this);
@@ -274,13 +256,8 @@ void frmPackFileView::closeEvent(QCloseEvent* event)
     if (m_closed)
         return;
     m_closed = true;
-    if (WindowPlacement::GetState(this) != State::Minimized) {
-        const QRect r = WindowPlacement::OuterRectTwips(this);
-        PackFileViewTop = QString::number(r.top());
-        PackFileViewLeft = QString::number(r.left());
-        PackFileViewWidth = QString::number(r.width());
-        PackFileViewHeight = QString::number(r.height());
-    }
+    WindowPlacement::StoreRectTwips(this, PackFileViewLeft, PackFileViewTop, PackFileViewWidth,
+                                    PackFileViewHeight);
     // The global instance is released: the next opening loads the window afresh.
     if (Existing<frmPackFileView>() == this) {
         Release<frmPackFileView>();
@@ -508,14 +485,7 @@ void frmPackFileView::MenuDeComp_Click()
         ShowArchiveViews(this);
 }
 
-void frmPackFileView::MenuSelect_Click()
-{
-    LstView->setFocus();
-    if (SelectedRows(LstView).size() == LstView->topLevelItemCount())
-        LstView->clearSelection();
-    else
-        LstView->selectAll();
-}
+void frmPackFileView::MenuSelect_Click() { SelectAllOrNone(LstView); }
 
 void frmPackFileView::MenuEnd_Click() { close(); }
 

@@ -1,7 +1,10 @@
 #include "core/ListHelpers.h"
 
+#include "core/ImageList.h"
 #include "platform/Yield.h"
 
+#include <QAction>
+#include <QMainWindow>
 #include <QPainter>
 #include <QPointer>
 #include <QStyledItemDelegate>
@@ -50,6 +53,48 @@ void AutoSizeColumns(QTreeWidget* list, int lastColumn)
     }
 }
 
+void SelectAllOrNone(QTreeWidget* list)
+{
+    if (!list)
+        return;
+    list->setFocus();
+    int selected = 0;
+    const int rows = list->topLevelItemCount();
+    for (int i = 0; i < rows; ++i)
+        if (list->topLevelItem(i)->isSelected())
+            ++selected;
+    if (selected == rows)
+        list->clearSelection();
+    else
+        list->selectAll();
+}
+
+QToolBar* AddButtonToolbar(QMainWindow* window, const char* name, const ImageList* pictures,
+                           std::initializer_list<ToolButtonSpec> buttons,
+                           std::function<void(const QString& key)> click)
+{
+    auto* bar = new QToolBar(window);
+    bar->setObjectName(QLatin1String(name));
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    bar->setIconSize(QSize(16, 16));
+    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    bar->toggleViewAction()->setVisible(false);
+    for (const ToolButtonSpec& b : buttons) {
+        if (!b.key) {
+            bar->addSeparator();
+            continue;
+        }
+        QAction* a = bar->addAction(pictures->icon(QLatin1String(b.picture ? b.picture : b.key)), QString());
+        a->setObjectName(QLatin1String(b.key));
+        a->setToolTip(QString::fromUtf8(b.tip));
+    }
+    QObject::connect(bar, &QToolBar::actionTriggered, window,
+                     [click = std::move(click)](QAction* a) { click(a->objectName()); });
+    window->addToolBar(Qt::TopToolBarArea, bar);
+    return bar;
+}
+
 void ToggleFlatToolbar(QToolBar* toolBar)
 {
     if (!toolBar)
@@ -70,15 +115,9 @@ void ToggleFlatToolbar(QToolBar* toolBar)
     toolBar->update();
 }
 
-void SelectListItem(QWidget* window, int row)
-{
-    selectRow(window, "LstView", row);
-}
+void SelectListItem(QWidget* window, int row) { selectRow(window, "LstView", row); }
 
-void SelectAddFileItem(QWidget* window, int row)
-{
-    selectRow(window, "lvwAddFile", row);
-}
+void SelectAddFileItem(QWidget* window, int row) { selectRow(window, "lvwAddFile", row); }
 
 namespace {
 
@@ -100,9 +139,6 @@ public:
 
 } // namespace
 
-void ShowGridLines(QTreeWidget* list)
-{
-    list->setItemDelegate(new GridLineDelegate(list));
-}
+void ShowGridLines(QTreeWidget* list) { list->setItemDelegate(new GridLineDelegate(list)); }
 
 } // namespace TalveskB
