@@ -180,10 +180,19 @@ QString GetIconKey(QWidget* form, int attributes, const QString& path, const QSt
     return smallKey;
 }
 
-ImageList* SmallIconList(const QWidget* list) { return attachedList(list, SmallIconsProperty); }
+ImageList* SmallIconList(const QWidget* list)
+{
+    return attachedList(list, SmallIconsProperty);
+}
 
-ImageList* LargeIconList(const QWidget* list) { return attachedList(list, LargeIconsProperty); }
+ImageList* LargeIconList(const QWidget* list)
+{
+    return attachedList(list, LargeIconsProperty);
+}
 
-void PlayWave(const QString& file, bool async) { Sound::PlayFile(file, async); }
+void PlayWave(const QString& file, bool async)
+{
+    Sound::PlayFile(file, async);
+}
 
 } // namespace TalveskB

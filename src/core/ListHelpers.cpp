@@ -115,9 +115,15 @@ void ToggleFlatToolbar(QToolBar* toolBar)
     toolBar->update();
 }
 
-void SelectListItem(QWidget* window, int row) { selectRow(window, "LstView", row); }
+void SelectListItem(QWidget* window, int row)
+{
+    selectRow(window, "LstView", row);
+}
 
-void SelectAddFileItem(QWidget* window, int row) { selectRow(window, "lvwAddFile", row); }
+void SelectAddFileItem(QWidget* window, int row)
+{
+    selectRow(window, "lvwAddFile", row);
+}
 
 namespace {
 
@@ -139,6 +145,9 @@ public:
 
 } // namespace
 
-void ShowGridLines(QTreeWidget* list) { list->setItemDelegate(new GridLineDelegate(list)); }
+void ShowGridLines(QTreeWidget* list)
+{
+    list->setItemDelegate(new GridLineDelegate(list));
+}
 
 } // namespace TalveskB

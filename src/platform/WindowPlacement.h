@@ -11,7 +11,8 @@
 
 class QWidget;
 
-namespace WindowPlacement {
+namespace WindowPlacement
+{
 
 // Window states with the numbers the program keeps in its fields.
 enum class State { Normal = 0, Minimized = 1, Maximized = 2 };

@@ -507,8 +507,7 @@ TEST_F(ShellFiles, ReadFolderDescribesEachEntryWithoutOpeningIt)
     EXPECT_EQ(byName["broken"].modifiedMs, 0);
     EXPECT_GT(byName["broken"].ownModifiedMs, 0) << "a broken link still has a time of its own";
     EXPECT_EQ(byName["file.txt"].ownModifiedMs, byName["file.txt"].modifiedMs);
-    EXPECT_EQ(byName["file.txt"].modifiedMs,
-              QFileInfo(path("f/file.txt")).lastModified().toMSecsSinceEpoch());
+    EXPECT_EQ(byName["file.txt"].modifiedMs, QFileInfo(path("f/file.txt")).lastModified().toMSecsSinceEpoch());
     EXPECT_TRUE(Shell::ModeDeniesWriting(byName["caf\xe9"]));
     EXPECT_FALSE(Shell::ModeDeniesWriting(byName["file.txt"]));
 
@@ -562,8 +561,8 @@ TEST_F(ShellFiles, ModeBitsDenyWritingByTheClassThatAppliesToTheUser)
         quint32 mode;
         bool denied;
     } cases[] = {
-        {true, false, 0644, false}, {true, false, 0444, true}, {true, false, 0466, true},
-        {false, true, 0464, false}, {false, true, 0646, true}, {false, false, 0442, false},
+        {true, false, 0644, false}, {true, false, 0444, true},  {true, false, 0466, true},
+        {false, true, 0464, false}, {false, true, 0646, true},  {false, false, 0442, false},
         {false, false, 0664, true},
     };
     for (const auto& c : cases) {
