@@ -37,8 +37,9 @@ const QString Server = QStringLiteral("TALVSRV");
 
 QString sambaProgram(const char* name)
 {
-    return QStandardPaths::findExecutable(QLatin1String(name),
-                                          {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
+    return QStandardPaths::findExecutable(
+        QLatin1String(name), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin"),
+                              QStringLiteral("/usr/libexec/samba"), QStringLiteral("/usr/lib/samba")});
 }
 
 // The settings of one side, every state folder inside dir.
@@ -66,6 +67,8 @@ QByteArray sambaConfig(const QString& dir, const QString& address, bool server)
          "server role = standalone server\nsecurity = user\nmap to guest = Bad User\nguest account = nobody\n"
          "server min protocol = NT1\nlocal master = yes\npreferred master = yes\ndomain master = yes\n"
          "os level = 65\ndns proxy = no\n"
+         // The RPC helper is started by the test, not by smbd in a session of its own that would outlive it.
+         "rpc start on demand helpers = no\n"
          "log file = " +
          QFile::encodeName(dir) +
          "/log.%m\n"
@@ -135,6 +138,11 @@ protected:
                                         {"-n", net->nameSpace(host), "addr", "replace",
                                          net->address(host) + "/24", "brd", "+", "dev", "eth0"}),
                       0);
+        // smbd reads the browse list as the guest account, so it must be able to pass through every
+        // folder above it (a temporary folder is made 0700).
+        ASSERT_TRUE(QFile::setPermissions(state.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                            QFile::ExeOwner | QFile::ExeGroup |
+                                                            QFile::ExeOther));
         serverDir = state.path() + QStringLiteral("/server");
         const QString serverConf = serverDir + QStringLiteral("/smb.conf");
         ASSERT_TRUE(writeFileBytes(serverConf, sambaConfig(serverDir, net->address(0), true)));
@@ -151,6 +159,12 @@ protected:
                                                                        Server.toLatin1() + "\n"));
         ASSERT_TRUE(writeFileBytes(etc + QStringLiteral("/resolv.conf"), "options timeout:1 attempts:1\n"));
         const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        // The RPC helper that lists shares (newer Samba), in a session of its own like smbd and nmbd; it
+        // and its workers end when it is stopped or its standard input closes.
+        if (const QString rpc = sambaProgram("samba-dcerpcd"); !rpc.isEmpty())
+            samba.list.push_back(
+                net->start(0, Server, QStandardPaths::findExecutable(QStringLiteral("setsid")),
+                           {rpc, "--foreground", "--libexec-rpcds", "--configfile=" + serverConf}, env));
         for (const QString& program : {smbd, nmbd})
             // In a process group of their own: a stopping smbd signals its whole group.
             samba.list.push_back(
@@ -200,10 +214,8 @@ TEST_F(SmbBrowse, SharesOfTheServer)
         30000));
 }
 
-// Not passing here yet: nmbd becomes the workgroup's master and lists the workgroup and the server in its
-// browse list, but smbd answers the browse request (NetServerEnum2) with no entries, so the workgroup
-// list stays empty. Kept to be enabled once the server's set-up is found.
-TEST_F(SmbBrowse, DISABLED_WorkgroupAndServerThenThePicker)
+// The browse list appears once nmbd has won the election for the workgroup (about 20 s).
+TEST_F(SmbBrowse, WorkgroupAndServerThenThePicker)
 {
     NetworkBrowser::Names servers, workgroups;
     const bool listed = waitFor(
