@@ -2,11 +2,10 @@
 
 #include "archive/OrleLhaB.h"
 #include "archive/frmArchiveView.h"
-#include "core/PathHelpers.h"
+#include "core/ShellFileOps.h"
 #include "core/TalveskB.h"
 #include "core/TextHelpers.h"
-#include "platform/NetworkPath.h"
-#include "receive/ReceivedMessage.h"
+#include "platform/AnsiCodec.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -17,25 +16,24 @@ namespace TalveskB {
 bool ShowArchiveViews(QWidget* window)
 {
     bool shown = false;
-    QPointer<QWidget> owner(window);
     QTreeWidget* list = window ? window->findChild<QTreeWidget*>(QStringLiteral("LstView")) : nullptr;
     if (!list)
         return false;
     const QVariant listed = window->property(ListedFolderProperty);
-    const QString folder = listed.isValid()        ? listed.toString()
-                           : UserEntries.isEmpty() ? QString()
-                                                   : UserEntries[0].AddFolderName;
-    if (IsBlank(folder))
+    const QString folder = listed.isValid() ? listed.toString() : OwnDropFolder();
+    const QList<QTreeWidgetItem*> rows = SelectedRows(list);
+    if (rows.isEmpty() || IsBlank(folder))
         return false;
-    QPointer<QTreeWidget> rows(list);
-    for (int i = 0; rows && i < rows->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* row = rows->topLevelItem(i);
-        if (!row->isSelected())
-            continue;
-        const QString name = row->text(0);
-        if (!IsPlainFileName(name))
+    // The rows are looked at once, before the first window; each window then waits for the user.
+    const QVector<Shell::KeptEntry> entries = RowEntries(rows, true, folder);
+    const QPointer<QWidget> owner(window);
+    for (const Shell::KeptEntry& entry : entries) {
+        if (!owner) // closed while an archive window was open
             break;
-        const QString path = NetworkPath::ToHostPath(AddBackslash(folder) + name);
+        bool utf8 = false;
+        const QString path = AnsiCodec::decodeFileName(entry.path, &utf8);
+        if (!entry.inside || !entry.targetInside || !utf8)
+            break;
         const QString type = OrleLhaB::ArchiveType(path);
         if (type.isEmpty() || OrleLhaB::VersionTextOf(type).isEmpty() || !QFileInfo(path).isFile())
             break;

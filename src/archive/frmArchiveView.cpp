@@ -122,33 +122,10 @@ void frmArchiveView::buildMenus()
 
 void frmArchiveView::buildToolbar()
 {
-    struct Button {
-        const char* key; // nullptr: a separator
-        const char* tip;
-    };
-    static const Button Buttons[] = {
-        {"Exit", "閉じる"}, {nullptr, nullptr}, {"Open", "開く"}, {"UnPack", "解凍"}, {"Trash", "削除"},
-    };
-    Toolbar = new QToolBar(this);
-    Toolbar->setObjectName(QStringLiteral("Toolbar"));
-    Toolbar->setMovable(false);
-    Toolbar->setFloatable(false);
-    Toolbar->setIconSize(QSize(16, 16));
-    Toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    Toolbar->toggleViewAction()->setVisible(false);
-    for (const Button& b : Buttons) {
-        if (!b.key) {
-            Toolbar->addSeparator();
-            continue;
-        }
-        const QString key = QLatin1String(b.key);
-        QAction* a = Toolbar->addAction(ImgList->icon(key), QString());
-        a->setObjectName(key);
-        a->setToolTip(QString::fromUtf8(b.tip));
-    }
-    connect(Toolbar, &QToolBar::actionTriggered, this,
-            [this](QAction* a) { Toolbar_ButtonClick(a->objectName()); });
-    addToolBar(Qt::TopToolBarArea, Toolbar);
+    Toolbar = AddButtonToolbar(
+        this, "Toolbar", ImgList,
+        {{"Exit", "閉じる"}, {nullptr, nullptr}, {"Open", "開く"}, {"UnPack", "解凍"}, {"Trash", "削除"}},
+        [this](const QString& key) { Toolbar_ButtonClick(key); });
     setContextMenuPolicy(Qt::NoContextMenu);
 
     StsBar = new QStatusBar(this);
@@ -306,13 +283,8 @@ void frmArchiveView::closeEvent(QCloseEvent* event)
     m_closed = true;
     for (frmArchiveDown* down : findChildren<frmArchiveDown*>())
         down->reject();
-    if (WindowPlacement::GetState(this) != State::Minimized) {
-        const QRect r = WindowPlacement::OuterRectTwips(this);
-        ArchiveViewTop = QString::number(r.top());
-        ArchiveViewLeft = QString::number(r.left());
-        ArchiveViewWidth = QString::number(r.width());
-        ArchiveViewHeight = QString::number(r.height());
-    }
+    WindowPlacement::StoreRectTwips(this, ArchiveViewLeft, ArchiveViewTop, ArchiveViewWidth,
+                                    ArchiveViewHeight);
     // Only what this window put into Temp goes: its view folder and its list file.
     if (!m_viewFolder.isEmpty())
         Shell::DiscardChildFolder(TempFolder(), GetFileName(m_viewFolder.chopped(1)));
@@ -449,19 +421,7 @@ void frmArchiveView::mnuUnPack_Click()
         delete down;
 }
 
-void frmArchiveView::mnuSelect_Click()
-{
-    lstView->setFocus();
-    int selected = 0;
-    const int rows = lstView->topLevelItemCount();
-    for (int i = 0; i < rows; ++i)
-        if (lstView->topLevelItem(i)->isSelected())
-            ++selected;
-    if (selected == rows)
-        lstView->clearSelection();
-    else
-        lstView->selectAll();
-}
+void frmArchiveView::mnuSelect_Click() { SelectAllOrNone(lstView); }
 
 void frmArchiveView::mnuDelete_Click() { deleteMembers(false); }
 

@@ -2,6 +2,7 @@
 // The rows of the selection window's file list for one folder listing: folders first, then files, each
 // group in the locale's name order (case-blind, ties by the exact name), with the size, type, date and
 // attribute cells. Plain logic over Shell::ReadFolder's entries; the window shows the rows.
+#include "core/FileRowText.h"
 #include "platform/Shell.h"
 
 #include <QString>
@@ -28,22 +29,13 @@ struct ContentRow {
 // folders; a broken link is a file row with empty size, type, date and attribute cells.
 QVector<ContentRow> FolderContentRows(const QString& folder, const QVector<Shell::FolderEntry>& entries);
 
-// The name of an entry as it is shown: its UTF-8 text, or, for bytes that are no UTF-8, their CP932
-// reading (then *addressable is false: no text path reaches the entry).
-QString DisplayName(const QByteArray& nameBytes, bool* addressable = nullptr);
-
 // The type name of a file name: the comment, in the user's language, of the MIME type its name matches;
 // with no match "XYZ ﾌｧｲﾙ" for the extension .xyz, and "ﾌｧｲﾙ" for a name without extension.
 QString GetFileTypeName(const QString& name);
 
 // Sizes in bytes with the locale's digit groups, 0 included.
 QString SizeText(qint64 bytes);
-// Local time of a file row: 01/03/05 07:08:09.
-QString FileDateText(qint64 modifiedMs);
 // Local time of a folder row in the locale's short form.
 QString FolderDateText(qint64 modifiedMs);
-
-// Sorts names in the locale's order, case-blind, equal ones by their exact text.
-void SortNames(QStringList& names);
 
 } // namespace TalveskB

@@ -5,6 +5,7 @@
 #include "core/TalveskB.h"
 #include "core/TextHelpers.h"
 #include "core/WaitCursor.h"
+#include "platform/AnsiCodec.h"
 #include "platform/MsgBox.h"
 #include "platform/NetworkBrowser.h"
 #include "platform/ProgramFolder.h"
@@ -247,7 +248,7 @@ std::optional<QVector<cDTree::SubFolder>> cDTree::ListSubFolders(const QString& 
         if (e.targetType != Shell::EntryType::Folder)
             continue;
         SubFolder sub;
-        sub.name = DisplayName(e.nameBytes, &sub.addressable);
+        sub.name = AnsiCodec::decodeFileName(e.nameBytes, &sub.addressable);
         sub.holdsFolder = e.holdsFolder && sub.addressable;
         if (byName.contains(sub.name))
             continue;

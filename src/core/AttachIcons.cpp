@@ -126,6 +126,8 @@ void InitAttachList(QWidget* form)
     auto* list = form->findChild<QTreeWidget*>(QStringLiteral("lvwAddFile"));
     if (!list)
         list = form->findChild<QTreeWidget*>(QStringLiteral("lstView"));
+    if (!list)
+        list = form->findChild<QTreeWidget*>(QStringLiteral("LstView"));
     const auto* base = form->findChild<ImageList*>(QStringLiteral("ImgList"));
     auto* small = form->findChild<ImageList*>(QStringLiteral("ImgListDummy"));
     auto* large = form->findChild<ImageList*>(QStringLiteral("ImgListLargeDummy"));

@@ -2,8 +2,8 @@
 // File icons for the windows' file lists, and wave playback.
 //
 // A form that lists files carries these children, found by objectName:
-//  - "lvwAddFile"        QTreeWidget, its attachment list, or "lstView", the archive window's member list
-//                        (only InitAttachList uses them);
+//  - "lvwAddFile"        QTreeWidget, its attachment list, or "lstView", the archive window's member list,
+//                        or "LstView", the received-files window's list (only InitAttachList uses them);
 //  - "ImgList"           ImageList with the base pictures "Closed", "Leaf" and "Archive" (BasePicture);
 //  - "ImgListDummy"      ImageList, the small icon cache (16 x 16);
 //  - "ImgListLargeDummy" ImageList, the large icon cache (32 x 32).
@@ -22,8 +22,9 @@ namespace TalveskB {
 // a null icon for any other key. Windows fill their ImgList with these.
 QIcon BasePicture(const QString& key);
 
-// Empties the form's lvwAddFile (else its lstView) and resets both caches to exactly "Closed", "Leaf" and "Archive" from
-// ImgList. Each step stands alone: a missing child only skips its own steps.
+// Empties the form's lvwAddFile (else its lstView, else its LstView) and resets both caches to exactly
+// "Closed", "Leaf" and "Archive" from ImgList. Each step stands alone: a missing child only skips its own
+// steps.
 void InitAttachList(QWidget* form);
 
 // The key of a file's icon in the form's caches. attributes: only the folder bit (16) counts. path: the

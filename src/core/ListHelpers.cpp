@@ -1,8 +1,11 @@
 #include "core/ListHelpers.h"
 
 #include "core/ColumnWidths.h"
+#include "core/ImageList.h"
 #include "platform/Yield.h"
 
+#include <QAction>
+#include <QMainWindow>
 #include <QPainter>
 #include <QPointer>
 #include <QStyledItemDelegate>
@@ -53,6 +56,48 @@ void AutoSizeColumns(QTreeWidget* list, int lastColumn)
         if (!guard) // closed while events ran
             return;
     }
+}
+
+void SelectAllOrNone(QTreeWidget* list)
+{
+    if (!list)
+        return;
+    list->setFocus();
+    int selected = 0;
+    const int rows = list->topLevelItemCount();
+    for (int i = 0; i < rows; ++i)
+        if (list->topLevelItem(i)->isSelected())
+            ++selected;
+    if (selected == rows)
+        list->clearSelection();
+    else
+        list->selectAll();
+}
+
+QToolBar* AddButtonToolbar(QMainWindow* window, const char* name, const ImageList* pictures,
+                           std::initializer_list<ToolButtonSpec> buttons,
+                           std::function<void(const QString& key)> click)
+{
+    auto* bar = new QToolBar(window);
+    bar->setObjectName(QLatin1String(name));
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    bar->setIconSize(QSize(16, 16));
+    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    bar->toggleViewAction()->setVisible(false);
+    for (const ToolButtonSpec& b : buttons) {
+        if (!b.key) {
+            bar->addSeparator();
+            continue;
+        }
+        QAction* a = bar->addAction(pictures->icon(QLatin1String(b.picture ? b.picture : b.key)), QString());
+        a->setObjectName(QLatin1String(b.key));
+        a->setToolTip(QString::fromUtf8(b.tip));
+    }
+    QObject::connect(bar, &QToolBar::actionTriggered, window,
+                     [click = std::move(click)](QAction* a) { click(a->objectName()); });
+    window->addToolBar(Qt::TopToolBarArea, bar);
+    return bar;
 }
 
 void ToggleFlatToolbar(QToolBar* toolBar)

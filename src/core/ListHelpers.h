@@ -1,11 +1,35 @@
 #pragma once
 // Helpers for the windows' list views and toolbars. A list view is a QTreeWidget; it shows the report
 // view unless its dynamic property "view" is "icon". Rows are numbered from 1.
+#include <QString>
+
+#include <functional>
+#include <initializer_list>
+
+class ImageList;
+class QMainWindow;
 class QTreeWidget;
 class QToolBar;
 class QWidget;
 
 namespace TalveskB {
+
+// Gives the list the focus, then selects every row, or none when every row is selected (an empty list
+// counts as all selected).
+void SelectAllOrNone(QTreeWidget* list);
+
+// One button of a toolbar: its key (the action's objectName; nullptr makes a separator), its tool tip
+// and the key of its picture (the button's key when nullptr).
+struct ToolButtonSpec {
+    const char* key;
+    const char* tip;
+    const char* picture = nullptr;
+};
+// A toolbar named `name` along the window's top edge, fixed in place and not to be hidden by the user,
+// with 16-pixel pictures from `pictures`; a click calls `click` with the button's key.
+QToolBar* AddButtonToolbar(QMainWindow* window, const char* name, const ImageList* pictures,
+                           std::initializer_list<ToolButtonSpec> buttons,
+                           std::function<void(const QString& key)> click);
 
 // Fits columns 0..lastColumn of a report list to their contents, yielding to pending events after each
 // column: with the widths kept with the list when it has them (ColumnWidths, for a list that is sized

@@ -4,6 +4,7 @@
 #include "core/PathHelpers.h"
 #include "core/TalveskB.h"
 #include "core/TextHelpers.h"
+#include "platform/AnsiCodec.h"
 #include "platform/DesktopApps.h"
 #include "platform/MsgBox.h"
 #include "platform/NetworkPath.h"
@@ -11,9 +12,12 @@
 #include "platform/Shell.h"
 #include "platform/Yield.h"
 
+#include <QFile>
 #include <QList>
 #include <QPointer>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 namespace TalveskB {
 
@@ -31,44 +35,144 @@ int FileOperation(QWidget* owner, int operation, const QString& sourceList, cons
     return result.code;
 }
 
-void FileOperationSelected(QWidget* form, QTreeWidget* list, int flags, int operation,
-                           const QString& destination, bool addFolder)
+QString OwnDropFolder() { return UserEntries.isEmpty() ? QString() : UserEntries[0].AddFolderName; }
+
+QList<QTreeWidgetItem*> SelectedRows(const QTreeWidget* list)
 {
-    if (!list)
-        return;
-    QString prefix;
-    if (addFolder) {
-        if (UserEntries.isEmpty() || IsBlank(UserEntries[0].AddFolderName))
-            return;
-        prefix = AddBackslash(UserEntries[0].AddFolderName);
-    }
     QList<QTreeWidgetItem*> rows;
-    QStringList sources;
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = list->topLevelItem(i);
-        if (item && item->isSelected()) {
+    if (!list)
+        return rows;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        if (QTreeWidgetItem* item = list->topLevelItem(i); item->isSelected())
             rows.append(item);
-            sources.append(prefix + item->text(0));
+    return rows;
+}
+
+QVector<Shell::KeptEntry> RowEntries(const QList<QTreeWidgetItem*>& rows, bool addFolder,
+                                     const QString& folder)
+{
+    QVector<Shell::RowEntry> named;
+    named.reserve(rows.size());
+    for (const QTreeWidgetItem* row : rows) {
+        const QVariant bytes = row->data(0, RowNameBytesRole);
+        const QString text = row->text(0);
+        if (addFolder) {
+            named.append({folder, bytes.isValid() ? bytes.toByteArray() : QFile::encodeName(text)});
+        } else {
+            const QString name = GetFileName(text);
+            named.append({text.left(text.size() - name.size()), QFile::encodeName(name)});
         }
     }
+    return Shell::KeptEntries(folder, named);
+}
+
+bool RefuseRowsOutside(const QList<QTreeWidgetItem*>& rows, const QVector<Shell::KeptEntry>& entries,
+                       const QString& folder)
+{
+    QString names;
+    for (qsizetype i = 0; i < rows.size() && i < entries.size(); ++i) {
+        if (entries[i].inside)
+            continue;
+        if (!entries[i].answered) {
+            MsgBox::show(QStringLiteral("ﾌｫﾙﾀﾞが応答しません\r\nﾌｫﾙﾀﾞ名 = ") + folder,
+                         MsgBox::vbOKOnly + MsgBox::vbExclamation);
+            return true;
+        }
+        names += QStringLiteral("\r\nﾌｧｲﾙ名 = ") + rows[i]->text(0);
+    }
+    if (names.isEmpty())
+        return false;
+    MsgBox::show(QStringLiteral("一覧のﾌｫﾙﾀﾞにないﾌｧｲﾙは扱えません") + names,
+                 MsgBox::vbOKOnly + MsgBox::vbExclamation);
+    return true;
+}
+
+QString OpenablePath(QTreeWidgetItem* row, bool addFolder, const QString& folder)
+{
+    const QString text = row->text(0);
+    const QVector<Shell::KeptEntry> entries = RowEntries({row}, addFolder, folder);
+    if (RefuseRowsOutside({row}, entries, folder))
+        return {};
+    const Shell::KeptEntry& entry = entries[0];
+    if (entry.ownType == Shell::EntryType::None || entry.target.isEmpty())
+        return {};
+    bool utf8 = false;
+    const QString target = AnsiCodec::decodeFileName(entry.target, &utf8);
+    if (entry.targetInside && utf8)
+        return target;
+    MsgBox::show((entry.targetInside ? QStringLiteral("ﾌｧｲﾙ名がUTF-8でないﾌｧｲﾙは開けません")
+                                     : QStringLiteral("ﾌｫﾙﾀﾞの外を指すﾘﾝｸは開けません")) +
+                     QStringLiteral("\r\nﾌｧｲﾙ名 = ") + text,
+                 MsgBox::vbOKOnly + MsgBox::vbExclamation);
+    return {};
+}
+
+namespace {
+QString reasonText(int code)
+{
+    switch (code) {
+    case Shell::ErrSourceMissing:
+        return QStringLiteral("ﾌｧｲﾙが見つかりません");
+    case Shell::ErrDestination:
+        return QStringLiteral("移動先のﾌｫﾙﾀﾞを使えません");
+    case Shell::ErrSameFile:
+        return QStringLiteral("移動元と移動先が同じです");
+    case Shell::ErrTimeout:
+        return QStringLiteral("ﾌｫﾙﾀﾞが応答しません");
+    case Shell::ErrKindClash:
+        return QStringLiteral("同じ名前のﾌｫﾙﾀﾞとﾌｧｲﾙがあります");
+    case Shell::ErrIo:
+        return QStringLiteral("読み書きできませんでした");
+    default:
+        return QStringLiteral("処理できませんでした");
+    }
+}
+} // namespace
+
+void WarnOperationFailed(const QString& what, const QString& entry, int code)
+{
+    MsgBox::show(what + QStringLiteral("\r\nﾌｧｲﾙ名 = ") + entry + QStringLiteral("\r\n理由 = ") +
+                     reasonText(code),
+                 MsgBox::vbOKOnly + MsgBox::vbExclamation);
+}
+
+void FileOperationSelected(QWidget* form, QTreeWidget* list, int flags, int operation,
+                           const QString& destination, bool addFolder, const QString& folder)
+{
+    const QList<QTreeWidgetItem*> rows = SelectedRows(list);
     if (rows.isEmpty())
         return;
+    QStringList texts;
+    for (const QTreeWidgetItem* row : rows)
+        texts.append(row->text(0));
+    const QVector<Shell::KeptEntry> entries = RowEntries(rows, addFolder, folder);
+    if (RefuseRowsOutside(rows, entries, folder))
+        return;
+    QVector<QByteArray> paths;
+    for (const Shell::KeptEntry& entry : entries)
+        paths.append(entry.path);
 
     QPointer<QTreeWidget> guard(list);
     QPointer<QWidget> formGuard(form);
     const bool withDestination = operation == Shell::FO_MOVE || operation == Shell::FO_COPY;
     const Shell::Result result =
-        Shell::FileOperation(operation, sources, withDestination ? destination : QString(), flags);
-    if (result.code != Shell::NoError || result.aborted || !guard)
-        return;
-    // The rows worked on, last first; a row another handler removed meanwhile is no longer found.
-    for (qsizetype i = rows.size() - 1; i >= 0; --i) {
-        const int index = guard->indexOfTopLevelItem(rows[i]);
-        if (index >= 0)
-            delete guard->takeTopLevelItem(index);
+        Shell::FileOperationOnPaths(operation, paths, withDestination ? destination : QString(), flags);
+    // The rows of the entries done, last first; a row another handler removed meanwhile is no longer found.
+    if (guard) {
+        for (qsizetype i = std::min<qsizetype>(result.finished, rows.size()) - 1; i >= 0; --i) {
+            const int index = guard->indexOfTopLevelItem(rows[i]);
+            if (index >= 0)
+                delete guard->takeTopLevelItem(index);
+        }
     }
-    if (formGuard)
+    if (result.finished > 0 && formGuard)
         SelectListItem(formGuard, 1);
+    if (result.code != Shell::NoError && result.code != Shell::ErrCancelled) {
+        const QString what = operation == Shell::FO_DELETE ? QStringLiteral("ﾌｧｲﾙを削除できませんでした")
+                             : operation == Shell::FO_MOVE ? QStringLiteral("ﾌｧｲﾙを移動できませんでした")
+                                                           : QStringLiteral("ﾌｧｲﾙを処理できませんでした");
+        WarnOperationFailed(what, texts.value(result.finished), result.code);
+    }
 }
 
 QString BrowseForFolder(QWidget* owner, int root, const QString& title, int flags)
@@ -91,8 +195,12 @@ void ShellOpenFile(const QString& path)
         if (command.isEmpty())
             command = QStringList{QStringLiteral("xdg-open"), hostPath};
     } else {
-        // A path that does not answer is typed by its name alone.
-        auto app = Shell::ApplicationForFile(hostPath, probe.answered && probe.exists);
+        // A path that does not answer is typed by its name alone. A program is shown, never run: it opens
+        // in the text editor like a file without an association.
+        const bool readContent = probe.answered && probe.exists;
+        std::optional<DesktopApps::Entry> app;
+        if (!Shell::IsProgramFile(hostPath, readContent))
+            app = Shell::ApplicationForFile(hostPath, readContent);
         if (!app)
             app = Shell::TextEditor();
         if (app)

@@ -312,7 +312,26 @@ Draw toolbarDraw(const QString& key)
             folder(p);
             arrow(p, QPointF(6, 11), QPointF(13, 4), QColor(30, 120, 220));
         };
-    if (key == QLatin1String("UnPack"))
+    if (key == QLatin1String("Move") || key == QLatin1String("Recv"))
+        return [](QPainter& p) {
+            p.save();
+            p.scale(0.75, 0.75);
+            page(p, Qt::white);
+            p.restore();
+            arrow(p, QPointF(7, 11), QPointF(13.5, 11), QColor(30, 120, 220));
+        };
+    if (key == QLatin1String("AllMove"))
+        return [](QPainter& p) {
+            p.save();
+            p.scale(0.7, 0.7);
+            p.translate(4, 0);
+            page(p, Qt::white);
+            p.translate(-4, 3);
+            page(p, Qt::white);
+            p.restore();
+            arrow(p, QPointF(7, 12), QPointF(13.5, 12), QColor(30, 120, 220));
+        };
+    if (key == QLatin1String("UnPack") || key == QLatin1String("LhaDown") || key == QLatin1String("DeComp"))
         return [](QPainter& p) {
             imageDraw(QStringLiteral("Archive"))(p);
             arrow(p, QPointF(12, 1), QPointF(12, 9), QColor(30, 150, 60));

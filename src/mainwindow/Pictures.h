@@ -10,7 +10,8 @@ namespace Pictures {
 // "Leaf", "User", "NormalIcon", "RecvIcon", "Archive", "Closed", "Tel", "NoUser", "Fuzai".
 QStringList ImageKeys();
 // "Exit", "Send", ... "Help", in toolbar order. ToolbarImage also draws "Open", "UnPack" and "Trash" (the
-// archive window's buttons).
+// archive window's buttons), and "Move", "AllMove" and "LhaDown" with "Recv" and "DeComp" (the received-
+// files window's).
 QStringList ToolbarKeys();
 // A null icon for an unknown key.
 QIcon Image(const QString& key);

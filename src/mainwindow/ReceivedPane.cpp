@@ -1,5 +1,6 @@
 #include "mainwindow/ReceivedPane.h"
 
+#include "archive/PackFileView.h"
 #include "core/PaneText.h"
 #include "core/TalveskB.h"
 #include "core/TextHelpers.h"
@@ -331,8 +332,7 @@ void mnuFileAllRecv_Click(frmServer* form)
         warning(NoDropFolderText);
         return;
     }
-    // The received-files window frmPackFileView goes here: shown without blocking (or brought forward),
-    // Yield(); RefreshReceivedFiles(), Yield(); AutoSizeColumns(its LstView, 3) when it has rows, Yield().
+    ShowReceivedFiles();
 }
 
 void mnuFileCopy_Click(frmServer* form)

@@ -1,5 +1,6 @@
 #include "mainwindow/frmServer.h"
 
+#include "archive/PackFileView.h"
 #include "archive/ShowArchiveViews.h"
 #include "attach/FileSelect.h"
 
@@ -813,6 +814,7 @@ void frmServer::Shutdown()
     // The received-files, archive and attachment selection windows are unloaded here while they exist;
     // their unloading stores their placement, and the archive window's clears what it put in Temp.
     UnloadArchiveView();
+    UnloadPackFileView();
     UnloadFileSelect();
     RemoveTrayIcon();
     if (WindowPlacement::GetState(this) != State::Minimized) {

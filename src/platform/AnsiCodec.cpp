@@ -1,5 +1,7 @@
 #include "platform/AnsiCodec.h"
 
+#include <QUtf8StringView>
+
 #include "platform/AnsiCodecTable.h"
 
 #include <cstdint>
@@ -158,6 +160,14 @@ QString decode(const char* data, qsizetype size)
 }
 
 QString decode(const QByteArray& bytes) { return decode(bytes.constData(), bytes.size()); }
+
+QString decodeFileName(const QByteArray& name, bool* utf8)
+{
+    const bool isUtf8 = QUtf8StringView(name).isValidUtf8();
+    if (utf8)
+        *utf8 = isUtf8;
+    return isUtf8 ? QString::fromUtf8(name) : decode(name);
+}
 
 QByteArray encode(const QString& text)
 {

@@ -24,6 +24,10 @@ QByteArray encode(const QString& text);
 QString decode(const QByteArray& bytes);
 QString decode(const char* data, qsizetype size);
 
+// A file name's bytes as the program shows them: their UTF-8 text, or, for bytes that are no UTF-8, their
+// CP932 reading; *utf8 tells which (only a UTF-8 name is reached again through its text).
+QString decodeFileName(const QByteArray& name, bool* utf8 = nullptr);
+
 // Length of the text in CP932 bytes.
 qsizetype byteLength(const QString& text);
 // The longest prefix of the bytes that is at most maxBytes long and ends on a character boundary (the

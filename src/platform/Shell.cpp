@@ -2,6 +2,7 @@
 
 #include "platform/Dialogs.h"
 
+#include "platform/AnsiCodec.h"
 #include "platform/BoundedCall.h"
 #include "platform/Clock.h"
 #include "platform/MsgBox.h"
@@ -24,8 +25,10 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -118,6 +121,7 @@ struct Job {
     std::string trashInfoDate;
 
     std::atomic<unsigned long long> progress{0};
+    std::atomic<int> finished{0}; // sources done, in order
     std::atomic<bool> cancelled{false};
 
     std::mutex m;
@@ -149,6 +153,8 @@ public:
             if (code != NoError)
                 break;
             code = runOne(source);
+            if (code == NoError)
+                ++m_job.finished;
         }
         std::lock_guard lock(m_job.m);
         m_job.code = code;
@@ -162,11 +168,11 @@ private:
     {
         switch (m_job.operation) {
         case FO_COPY:
-            if (int code = checkNotInside(source))
+            if (int code = checkNotInside(source, true))
                 return code;
             return copyTree(source, joinPath(m_job.destination, baseName(source)), true);
         case FO_MOVE:
-            if (int code = checkNotInside(source))
+            if (int code = checkNotInside(source, false))
                 return code;
             return moveTree(source, joinPath(m_job.destination, baseName(source)));
         case FO_DELETE: {
@@ -207,10 +213,17 @@ private:
         return false;
     }
 
-    // A folder is never copied or moved into itself or a folder below it.
-    int checkNotInside(const std::string& source)
+    // A folder is never copied or moved into itself or a folder below it. A move takes the source itself
+    // (a link is moved as a link); a copy takes what the source leads to.
+    int checkNotInside(const std::string& source, bool followLink)
     {
-        char* src = ::realpath(source.c_str(), nullptr);
+        char* src = nullptr;
+        if (followLink) {
+            src = ::realpath(source.c_str(), nullptr);
+        } else if (char* parent = ::realpath(parentOf(source).c_str(), nullptr)) {
+            src = ::strdup(joinPath(parent, baseName(source)).c_str());
+            std::free(parent);
+        }
         char* dst = ::realpath(m_job.destination.c_str(), nullptr);
         int code = NoError;
         if (!src)
@@ -240,9 +253,9 @@ private:
         if (S_ISDIR(st.st_mode))
             return copyFolder(source, st, target);
         if (S_ISREG(st.st_mode))
-            return copyFile(source, st, target);
+            return copyFile(source, st, target, false);
         if (S_ISLNK(st.st_mode))
-            return copyLink(source, target);
+            return copyLink(source, target, false);
         return ErrIo; // devices, pipes and sockets are not copied
     }
 
@@ -266,7 +279,8 @@ private:
         return NoError;
     }
 
-    int copyFile(const std::string& source, const struct stat& st, const std::string& target)
+    // asked: replacing the target was already agreed to.
+    int copyFile(const std::string& source, const struct stat& st, const std::string& target, bool asked)
     {
         struct stat ts;
         if (::lstat(target.c_str(), &ts) == 0) {
@@ -275,7 +289,7 @@ private:
             struct stat followed;
             if (::stat(target.c_str(), &followed) == 0 && sameFile(st, followed))
                 return ErrSameFile;
-            if (!mayOverwrite(target))
+            if (!asked && !mayOverwrite(target))
                 return ErrCancelled;
         }
         const int in = ::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -334,7 +348,8 @@ private:
         }
     }
 
-    int copyLink(const std::string& source, const std::string& target)
+    // The link is made beside the target and renamed over it, so the target is replaced only by a whole link.
+    int copyLink(const std::string& source, const std::string& target, bool asked)
     {
         std::vector<char> link(4096);
         const ssize_t n = ::readlink(source.c_str(), link.data(), link.size() - 1);
@@ -344,12 +359,26 @@ private:
         if (::lstat(target.c_str(), &ts) == 0) {
             if (S_ISDIR(ts.st_mode))
                 return ErrIo;
-            if (!mayOverwrite(target))
+            if (!asked && !mayOverwrite(target))
                 return ErrCancelled;
-            if (::unlink(target.c_str()) != 0)
-                return ErrIo;
         }
-        return ::symlink(std::string(link.data(), size_t(n)).c_str(), target.c_str()) == 0 ? NoError : ErrIo;
+        const std::string contents(link.data(), size_t(n));
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const std::string temp = joinPath(
+                parentOf(target), ".tlv-link-" + std::to_string(::getpid()) + '-' +
+                                      std::to_string(m_job.progress.load()) + '-' + std::to_string(attempt));
+            if (::symlink(contents.c_str(), temp.c_str()) != 0) {
+                if (errno == EEXIST)
+                    continue;
+                return ErrIo;
+            }
+            if (::rename(temp.c_str(), target.c_str()) != 0) {
+                ::unlink(temp.c_str());
+                return ErrIo;
+            }
+            return NoError;
+        }
+        return ErrIo;
     }
 
     int moveTree(const std::string& source, const std::string& target)
@@ -373,24 +402,41 @@ private:
                 return ::rmdir(source.c_str()) == 0 ? NoError : ErrIo;
             }
             if (sourceFolder || targetFolder)
-                return ErrIo;
+                return ErrKindClash;
             if (!mayOverwrite(target))
                 return ErrCancelled;
         }
         return moveOne(source, target);
     }
 
-    // rename(), or copy and remove across file systems.
+    // rename(), or across file systems a copy and the removal of the source. A file or link takes the
+    // target's place only once it is copied whole; a folder (whose target is new: moveTree merges into an
+    // existing one) that cannot be copied whole leaves no part of the copy behind. The source goes last.
     int moveOne(const std::string& source, const std::string& target)
     {
         if (::rename(source.c_str(), target.c_str()) == 0)
             return NoError;
         if (errno != EXDEV)
             return ErrIo;
-        struct stat ts;
-        if (::lstat(target.c_str(), &ts) == 0 && !S_ISDIR(ts.st_mode) && ::unlink(target.c_str()) != 0)
-            return ErrIo;
-        if (int code = copyTree(source, target, false))
+        struct stat st;
+        if (::lstat(source.c_str(), &st) != 0)
+            return ErrSourceMissing;
+        int code = ErrIo;
+        if (S_ISDIR(st.st_mode)) {
+            struct stat ts;
+            if (::lstat(target.c_str(), &ts) == 0)
+                return ErrKindClash;
+            code = copyFolder(source, st, target);
+            if (code != NoError) {
+                removeTree(target);
+                return code;
+            }
+        } else if (S_ISREG(st.st_mode)) {
+            code = copyFile(source, st, target, true);
+        } else if (S_ISLNK(st.st_mode)) {
+            code = copyLink(source, target, true);
+        }
+        if (code != NoError)
             return code;
         return removeTree(source);
     }
@@ -498,7 +544,7 @@ Result runJob(std::shared_ptr<Job> job)
         job->cv.wait_for(lock, std::chrono::milliseconds(50),
                          [&] { return job->done || (job->asking && job->answer < 0); });
         if (job->done)
-            return {job->code, job->aborted};
+            return {job->code, job->aborted, job->finished.load()};
         if (job->asking && job->answer < 0) {
             const QString name = text(job->askName);
             lock.unlock();
@@ -516,7 +562,7 @@ Result runJob(std::shared_ptr<Job> job)
         } else if (SteadyClock::now() >= deadline) {
             job->cancelled = true;
             job->cv.notify_all();
-            return {ErrTimeout, false};
+            return {ErrTimeout, false, job->finished.load()};
         }
     }
 }
@@ -545,26 +591,19 @@ NetworkPicker& networkPickerSlot()
 
 // ---------------------------------------------------------------- file operations
 
-Result FileOperation(int operation, const QStringList& sources, const QString& destination, int flags)
+namespace {
+
+// The operation over host paths (absolute, without trailing separators); shown: the same paths as the
+// questions name them.
+Result runOperation(int operation, const std::vector<std::string>& sources, const QStringList& shown,
+                    const QString& destination, int flags)
 {
-    if (operation < FO_MOVE || operation > FO_RENAME)
+    if (sources.empty() || (operation == FO_RENAME && sources.size() != 1))
         return {ErrBadOperation, false};
     auto job = std::make_shared<Job>();
     job->operation = operation;
     job->flags = flags;
-
-    QStringList hostSources;
-    for (const QString& source : sources) {
-        if (source.isEmpty())
-            continue;
-        const QString host = hostSource(source);
-        if (baseName(bytes(host)).empty())
-            return {ErrBadOperation, false};
-        hostSources.append(host);
-        job->sources.push_back(bytes(host));
-    }
-    if (hostSources.isEmpty() || (operation == FO_RENAME && hostSources.size() != 1))
-        return {ErrBadOperation, false};
+    job->sources = sources;
 
     if (operation == FO_COPY || operation == FO_MOVE) {
         const QString dest = NetworkPath::ToHostPath(destination);
@@ -577,11 +616,11 @@ Result FileOperation(int operation, const QStringList& sources, const QString& d
             return {ErrDestination, false};
         job->destination = bytes(dest);
     } else {
-        QSet<QString> folders;
-        for (const QString& source : hostSources)
-            folders.insert(QFileInfo(source).path());
-        for (const QString& folder : folders)
-            if (!ProbePath(folder).answered)
+        std::set<std::string> folders;
+        for (const std::string& source : sources)
+            folders.insert(parentOf(source));
+        for (const std::string& folder : folders)
+            if (!ProbePath(text(folder)).answered)
                 return {ErrTimeout, false};
         if (operation == FO_RENAME) {
             // A full path, or a name in the source's folder.
@@ -589,10 +628,10 @@ Result FileOperation(int operation, const QStringList& sources, const QString& d
             if (dest.isEmpty() || dest.endsWith(u'/') || hasDotDot(dest) || dest == QLatin1String("."))
                 return {ErrDestination, false};
             job->destination =
-                bytes(dest.contains(u'/') ? dest : QFileInfo(hostSources.front()).path() + u'/' + dest);
+                dest.contains(u'/') ? bytes(dest) : joinPath(parentOf(sources.front()), bytes(dest));
         } else {
             if (!(flags & FOF_NOCONFIRMATION) &&
-                !ask((flags & FOF_ALLOWUNDO) ? Question::Trash : Question::DeleteForGood, hostSources))
+                !ask((flags & FOF_ALLOWUNDO) ? Question::Trash : Question::DeleteForGood, shown))
                 return {ErrCancelled, true};
             const QString trash = TrashFolder();
             QDir().mkpath(QFileInfo(trash).path()); // the trash itself is made with mode 0700
@@ -601,6 +640,49 @@ Result FileOperation(int operation, const QStringList& sources, const QString& d
         }
     }
     return runJob(job);
+}
+
+} // namespace
+
+Result FileOperation(int operation, const QStringList& sources, const QString& destination, int flags)
+{
+    if (operation < FO_MOVE || operation > FO_RENAME)
+        return {ErrBadOperation, false};
+    std::vector<std::string> hostSources;
+    QStringList shown;
+    for (const QString& source : sources) {
+        if (source.isEmpty())
+            continue;
+        const QString host = hostSource(source);
+        if (baseName(bytes(host)).empty())
+            return {ErrBadOperation, false};
+        shown.append(host);
+        hostSources.push_back(bytes(host));
+    }
+    return runOperation(operation, hostSources, shown, destination, flags);
+}
+
+Result FileOperationOnPaths(int operation, const QVector<QByteArray>& hostPaths, const QString& destination,
+                            int flags)
+{
+    if (operation < FO_MOVE || operation > FO_RENAME)
+        return {ErrBadOperation, false};
+    std::vector<std::string> hostSources;
+    QStringList shown;
+    for (const QByteArray& path : hostPaths) {
+        if (path.isEmpty())
+            continue;
+        std::string host = path.toStdString();
+        while (host.size() > 1 && host.back() == '/')
+            host.pop_back();
+        if (host.front() != '/')
+            host = joinPath(bytes(QDir::currentPath()), host);
+        if (baseName(host).empty() || host.find('\0') != std::string::npos)
+            return {ErrBadOperation, false};
+        shown.append(AnsiCodec::decodeFileName(QByteArray::fromStdString(host)));
+        hostSources.push_back(host);
+    }
+    return runOperation(operation, hostSources, shown, destination, flags);
 }
 
 QString QuestionText(Question question, const QStringList& names)
@@ -717,6 +799,31 @@ struct Listing {
     QVector<FolderEntry> entries;
 };
 
+// Looks at one entry of the open folder fd, no link followed, then at what it leads to.
+void describe(int fd, FolderEntry& entry, bool markFolders)
+{
+    const char* name = entry.nameBytes.constData();
+    entry.name = QFile::decodeName(entry.nameBytes);
+    struct stat own;
+    if (::fstatat(fd, name, &own, AT_SYMLINK_NOFOLLOW) != 0)
+        return;
+    entry.ownType = typeOf(own.st_mode);
+    entry.ownModifiedMs = qint64(own.st_mtim.tv_sec) * 1000 + own.st_mtim.tv_nsec / 1000000;
+    struct stat target = own;
+    if (S_ISLNK(own.st_mode) && ::fstatat(fd, name, &target, 0) != 0)
+        return;
+    entry.targetType = typeOf(target.st_mode);
+    entry.isFolder = S_ISDIR(target.st_mode);
+    entry.isFile = S_ISREG(target.st_mode);
+    entry.size = qint64(target.st_size);
+    entry.modifiedMs = qint64(target.st_mtim.tv_sec) * 1000 + target.st_mtim.tv_nsec / 1000000;
+    entry.mode = quint32(target.st_mode);
+    entry.owner = quint32(target.st_uid);
+    entry.group = quint32(target.st_gid);
+    if (markFolders && entry.isFolder)
+        entry.holdsFolder = holdsFolder(fd, name);
+}
+
 Listing listFolder(const std::string& folder, bool markFolders)
 {
     Listing listing;
@@ -737,27 +844,25 @@ Listing listFolder(const std::string& folder, bool markFolders)
             continue;
         FolderEntry entry;
         entry.nameBytes = name;
-        entry.name = QFile::decodeName(name);
-        struct stat own;
-        if (::fstatat(fd, e->d_name, &own, AT_SYMLINK_NOFOLLOW) == 0) {
-            entry.ownType = typeOf(own.st_mode);
-            struct stat target = own;
-            const bool reached = !S_ISLNK(own.st_mode) || ::fstatat(fd, e->d_name, &target, 0) == 0;
-            if (reached) {
-                entry.targetType = typeOf(target.st_mode);
-                entry.isFolder = S_ISDIR(target.st_mode);
-                entry.isFile = S_ISREG(target.st_mode);
-                entry.size = qint64(target.st_size);
-                entry.modifiedMs = qint64(target.st_mtim.tv_sec) * 1000 + target.st_mtim.tv_nsec / 1000000;
-                entry.mode = quint32(target.st_mode);
-                entry.owner = quint32(target.st_uid);
-                entry.group = quint32(target.st_gid);
-                if (markFolders && entry.isFolder)
-                    entry.holdsFolder = holdsFolder(fd, e->d_name);
-            }
-        }
-        listing.entries.append(entry);
+        listing.entries.append(std::move(entry));
     }
+    // The entries are looked at by a few threads at once when there are many: each look is a round trip
+    // to the file system, which a network mount makes long.
+    FolderEntry* entries = listing.entries.data();
+    const qsizetype count = listing.entries.size();
+    constexpr qsizetype EntriesPerThread = 256;
+    const qsizetype threads = std::clamp<qsizetype>(
+        count / EntriesPerThread, 1, std::max(1u, std::min(4u, std::thread::hardware_concurrency())));
+    const auto describeRange = [&](qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i)
+            describe(fd, entries[i], markFolders);
+    };
+    std::vector<std::thread> helpers;
+    for (qsizetype t = 1; t < threads; ++t)
+        helpers.emplace_back(describeRange, count * t / threads, count * (t + 1) / threads);
+    describeRange(0, count / threads);
+    for (std::thread& helper : helpers)
+        helper.join();
     ::closedir(dir);
     listing.ok = true;
     return listing;
@@ -765,18 +870,28 @@ Listing listFolder(const std::string& folder, bool markFolders)
 
 } // namespace
 
-std::optional<QVector<FolderEntry>> ReadFolder(const QString& path, bool markFolders, QString* failure)
+struct FolderReading::State {
+    BoundedCall::Pending<Listing> pending;
+};
+
+FolderReading StartReadingFolder(const QString& path, bool markFolders)
 {
     const QString hostPath = NetworkPath::ToHostPath(path);
     const std::function<void(const QString&)> hook = probeSlot();
     const std::string folder = bytes(hostPath);
-    std::optional<Listing> listing = BoundedCall::Run<Listing>(
-        [hook, hostPath, folder, markFolders] {
-            if (hook)
-                hook(hostPath);
-            return listFolder(folder, markFolders);
-        },
-        ProbeTimeoutMs);
+    return FolderReading(
+        std::make_shared<FolderReading::State>(FolderReading::State{BoundedCall::Start<Listing>(
+            [hook, hostPath, folder, markFolders] {
+                if (hook)
+                    hook(hostPath);
+                return listFolder(folder, markFolders);
+            },
+            ProbeTimeoutMs)}));
+}
+
+std::optional<QVector<FolderEntry>> FolderReading::wait(QString* failure)
+{
+    std::optional<Listing> listing = m_state->pending.wait();
     if (!listing) {
         if (failure)
             *failure = QStringLiteral("ﾌｫﾙﾀﾞが応答しません");
@@ -790,21 +905,149 @@ std::optional<QVector<FolderEntry>> ReadFolder(const QString& path, bool markFol
     return std::move(listing->entries);
 }
 
+std::optional<QVector<FolderEntry>> ReadFolder(const QString& path, bool markFolders, QString* failure)
+{
+    return StartReadingFolder(path, markFolders).wait(failure);
+}
+
 bool ModeDeniesWriting(const FolderEntry& entry)
 {
-    const uid_t user = ::geteuid();
-    if (entry.owner == user)
+    // The program never changes its user or groups: they are asked once, not once for each of the
+    // thousands of entries a listing may hold.
+    struct Identity {
+        uid_t user = ::geteuid();
+        gid_t group = ::getegid();
+        std::vector<gid_t> groups;
+        Identity()
+        {
+            const int count = ::getgroups(0, nullptr);
+            groups.resize(size_t(std::max(count, 0)));
+            if (count <= 0 || ::getgroups(count, groups.data()) != count)
+                groups.clear();
+        }
+    };
+    static const Identity me;
+    if (entry.owner == me.user)
         return !(entry.mode & S_IWUSR);
-    bool inGroup = entry.group == ::getegid();
-    if (!inGroup) {
-        const int count = ::getgroups(0, nullptr);
-        std::vector<gid_t> groups(size_t(std::max(count, 0)));
-        if (count > 0 && ::getgroups(count, groups.data()) == count)
-            inGroup = std::find(groups.begin(), groups.end(), gid_t(entry.group)) != groups.end();
-    }
+    const bool inGroup = entry.group == me.group ||
+                         std::find(me.groups.begin(), me.groups.end(), gid_t(entry.group)) != me.groups.end();
     if (inGroup)
         return !(entry.mode & S_IWGRP);
     return !(entry.mode & S_IWOTH);
+}
+
+// ---------------------------------------------------------------- entries of a kept folder
+
+namespace {
+
+bool isBlankText(const QString& s)
+{
+    return std::all_of(s.cbegin(), s.cend(), [](QChar c) { return c == u' '; });
+}
+
+bool isPlainName(const QByteArray& name)
+{
+    return !name.isEmpty() && name != "." && name != ".." && !name.contains('/') && !name.contains('\0');
+}
+
+// realpath(3), "" when the path cannot be resolved.
+std::string resolved(const std::string& path)
+{
+    if (path.empty())
+        return {};
+    char* r = ::realpath(path.c_str(), nullptr);
+    const std::string out = r ? std::string(r) : std::string();
+    std::free(r);
+    return out;
+}
+
+bool isAtOrBelow(const std::string& path, const std::string& folder)
+{
+    if (path == folder)
+        return true;
+    const std::string prefix = folder.back() == '/' ? folder : folder + '/';
+    return path.compare(0, prefix.size(), prefix) == 0;
+}
+
+} // namespace
+
+QVector<KeptEntry> KeptEntries(const QString& keptFolder, const QVector<RowEntry>& rows)
+{
+    QVector<KeptEntry> none(rows.size());
+    if (isBlankText(keptFolder)) {
+        for (KeptEntry& e : none)
+            e.answered = true;
+        return none;
+    }
+    const QString keptHost = NetworkPath::ToHostPath(keptFolder);
+    std::vector<std::pair<std::string, std::string>> wanted; // folder, name
+    wanted.reserve(size_t(rows.size()));
+    for (const RowEntry& row : rows)
+        wanted.emplace_back(isBlankText(row.folder) ? std::string()
+                                                    : bytes(NetworkPath::ToHostPath(row.folder)),
+                            isPlainName(row.name) ? row.name.toStdString() : std::string());
+    const std::function<void(const QString&)> hook = probeSlot();
+    std::optional<QVector<KeptEntry>> looked = BoundedCall::Run<QVector<KeptEntry>>(
+        [hook, keptHost, kept = bytes(keptHost), wanted, count = rows.size()] {
+            if (hook)
+                hook(keptHost);
+            QVector<KeptEntry> entries(count);
+            const std::string folder = resolved(kept);
+            std::map<std::string, bool>
+                sameFolder; // a row folder's text: whether it resolves to the kept one
+            for (qsizetype i = 0; i < count; ++i) {
+                KeptEntry& e = entries[i];
+                e.answered = true;
+                const auto& [rowFolder, name] = wanted[size_t(i)];
+                if (folder.empty() || name.empty() || rowFolder.empty())
+                    continue;
+                auto same = sameFolder.find(rowFolder);
+                if (same == sameFolder.end())
+                    same = sameFolder.emplace(rowFolder, resolved(rowFolder) == folder).first;
+                if (!same->second)
+                    continue;
+                e.inside = true;
+                const std::string path = joinPath(folder, name);
+                e.path = QByteArray::fromStdString(path);
+                struct stat st;
+                if (::lstat(path.c_str(), &st) == 0)
+                    e.ownType = typeOf(st.st_mode);
+                const std::string target = resolved(path);
+                e.target = QByteArray::fromStdString(target);
+                e.targetInside = !target.empty() && isAtOrBelow(target, folder);
+            }
+            return entries;
+        },
+        ProbeTimeoutMs);
+    return looked ? *looked : none;
+}
+
+NamesProbe ProbeNames(const QString& folder, const QVector<QByteArray>& names)
+{
+    const QString host = NetworkPath::ToHostPath(folder);
+    const std::function<void(const QString&)> hook = probeSlot();
+    std::optional<NamesProbe> probe = BoundedCall::Run<NamesProbe>(
+        [hook, host, path = bytes(host), names] {
+            if (hook)
+                hook(host);
+            NamesProbe p;
+            p.answered = true;
+            p.resolved = QByteArray::fromStdString(resolved(path));
+            p.types.reserve(names.size());
+            for (const QByteArray& name : names) {
+                struct stat st;
+                const bool found =
+                    isPlainName(name) && ::lstat(joinPath(path, name.toStdString()).c_str(), &st) == 0;
+                p.types.append(found ? typeOf(st.st_mode) : EntryType::None);
+            }
+            return p;
+        },
+        ProbeTimeoutMs);
+    if (probe)
+        return *probe;
+    NamesProbe silent;
+    silent.types.fill(EntryType::None, names.size());
+    return silent;
 }
 
 // ---------------------------------------------------------------- child folders
@@ -909,6 +1152,31 @@ std::optional<DesktopApps::Entry> ApplicationForFile(const QString& hostPath, bo
     const QMimeType type = db.mimeTypeForFile(hostPath, readContent ? QMimeDatabase::MatchDefault
                                                                     : QMimeDatabase::MatchExtension);
     return DesktopApps::ApplicationForType(type);
+}
+
+bool IsProgramFile(const QString& hostPath, bool readContent)
+{
+    // Each type stands for its subtypes too (the scripts of every language are application/x-executable).
+    static const char* const programTypes[] = {
+        "application/x-executable",
+        "application/x-sharedlib",
+        "application/x-shellscript",
+        "application/x-desktop",
+        "application/x-java-archive",
+        "application/java-archive",
+        "application/vnd.appimage",
+        "application/x-iso9660-appimage",
+        "application/x-ms-dos-executable",
+        "application/x-msdownload",
+        "application/x-msi",
+        "application/x-ms-shortcut",
+        "application/x-bat",
+        "application/x-ms-ne-executable",
+    };
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(
+        hostPath, readContent ? QMimeDatabase::MatchDefault : QMimeDatabase::MatchExtension);
+    return std::any_of(std::begin(programTypes), std::end(programTypes),
+                       [&](const char* name) { return type.inherits(QLatin1String(name)); });
 }
 
 std::optional<DesktopApps::Entry> TextEditor()

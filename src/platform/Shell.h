@@ -8,6 +8,7 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "platform/DesktopApps.h"
@@ -36,11 +37,15 @@ enum Error : int {
     ErrIo = 5,          // something could not be read, written or removed
     ErrTimeout = 6,     // a folder did not answer in time
     ErrCancelled = 7,   // the user cancelled a question
+    ErrKindClash = 8,   // a move meets a folder where a file of the name is, or a file where a folder is
 };
 
 struct Result {
     int code = NoError;
     bool aborted = false; // the user cancelled some part of the operation
+    // The sources done, in their order: the operation stops at its first failure, so sources[finished]
+    // (when there is one) is the one that failed and the later ones were not touched.
+    int finished = 0;
 };
 
 // One operation over the sources (host paths or network folders):
@@ -55,6 +60,10 @@ struct Result {
 // work runs on a thread of its own while the calling thread waits without running the event loop; when
 // the work makes no progress for StallTimeoutMs the operation gives up with ErrTimeout.
 Result FileOperation(int operation, const QStringList& sources, const QString& destination, int flags);
+// The same over host paths in the bytes they have on disk, so names that are no UTF-8 are reached too;
+// questions show them as AnsiCodec::decodeFileName reads them.
+Result FileOperationOnPaths(int operation, const QVector<QByteArray>& hostPaths, const QString& destination,
+                            int flags);
 
 constexpr int ProbeTimeoutMs = 3000;
 constexpr int StallTimeoutMs = 5000;
@@ -89,12 +98,13 @@ void SetProbeHook(std::function<void(const QString& hostPath)> hook);
 enum class EntryType { None, File, Folder, Link, Other };
 
 struct FolderEntry {
-    QString name;          // the name bytes as the host decodes them
-    QByteArray nameBytes;  // the name as it is on disk
-    bool isFolder = false; // a folder, or a link to one
-    bool isFile = false;   // a regular file, or a link to one
-    EntryType ownType = EntryType::None;
+    QString name;                           // the name bytes as the host decodes them
+    QByteArray nameBytes;                   // the name as it is on disk
+    bool isFolder = false;                  // a folder, or a link to one
+    bool isFile = false;                    // a regular file, or a link to one
+    EntryType ownType = EntryType::None;    // None: gone before it could be looked at
     EntryType targetType = EntryType::None; // None: a broken link, or what cannot be looked at
+    qint64 ownModifiedMs = 0; // of the entry itself (a link's own time); zero when ownType is None
     // Of the target; zero when there is none.
     qint64 size = 0;
     qint64 modifiedMs = 0; // last modification, milliseconds since 1970 (UTC)
@@ -110,9 +120,52 @@ struct FolderEntry {
 // a description of what went wrong.
 std::optional<QVector<FolderEntry>> ReadFolder(const QString& path, bool markFolders = false,
                                                QString* failure = nullptr);
+// ReadFolder in two halves, so the caller can work while the folder is read: the reading starts here,
+// and wait() gives what ReadFolder would, waiting at most until ProbeTimeoutMs after the start.
+class FolderReading {
+public:
+    struct State;
+    explicit FolderReading(std::shared_ptr<State> state) : m_state(std::move(state)) {}
+    std::optional<QVector<FolderEntry>> wait(QString* failure = nullptr);
+
+private:
+    std::shared_ptr<State> m_state;
+};
+FolderReading StartReadingFolder(const QString& path, bool markFolders = false);
 // True when the mode bits of an entry deny the current user writing it (owner, group or other bits,
 // whichever apply to the user).
 bool ModeDeniesWriting(const FolderEntry& entry);
+
+// ---- The entries of the folder a list was made from ----
+// A row of a list named by its folder (as the row gives it: a full path's folder part, or the folder the
+// list keeps for rows that are bare names) and its name bytes.
+struct RowEntry {
+    QString folder;
+    QByteArray name;
+};
+// Where such a row stands against the folder the list keeps.
+struct KeptEntry {
+    bool answered = false; // the folders were looked at within ProbeTimeoutMs
+    // A plain name (not empty, "." or "..", without "/" or NUL) whose folder, mapped and resolved
+    // (realpath), is the kept folder, mapped and resolved. Only then are the fields below filled.
+    bool inside = false;
+    QByteArray path;                     // the entry itself, no link followed: resolved folder, "/", name
+    EntryType ownType = EntryType::None; // what path is; None: nothing of that name any more
+    QByteArray target;                   // the entry with every link resolved; empty when it leads nowhere
+    bool targetInside = false;           // target is the kept folder or lies below it
+};
+// The one containment check of the commands that act on rows, for all rows at once (on a thread of its
+// own, waited for at most ProbeTimeoutMs; the probe hook sees the kept folder's host path). A blank kept
+// folder holds nothing.
+QVector<KeptEntry> KeptEntries(const QString& keptFolder, const QVector<RowEntry>& rows);
+
+// A folder and the types of some names in it, no link followed.
+struct NamesProbe {
+    bool answered = false;
+    QByteArray resolved;      // the folder, mapped and resolved; empty when it cannot be resolved
+    QVector<EntryType> types; // per name: None when nothing of that name is there
+};
+NamesProbe ProbeNames(const QString& folder, const QVector<QByteArray>& names);
 
 // ---- One folder inside another, no link followed ----
 // The folder name inside parent when it is a real folder (not a link); name is a single path element.
@@ -129,6 +182,10 @@ bool DiscardChildFolder(const QString& parent, const QString& name);
 // ---- Applications ----
 // The application for a file: the MIME type from the name and, when readContent, the content.
 std::optional<DesktopApps::Entry> ApplicationForFile(const QString& hostPath, bool readContent);
+// Whether the file's MIME type (found as above) is one of a program: executables and shared libraries,
+// scripts, desktop entries, Java archives, AppImages and Windows programs. Such a file is opened in the
+// text editor, never with an application that would run it.
+bool IsProgramFile(const QString& hostPath, bool readContent);
 // The desktop's default text editor (the application for text/plain).
 std::optional<DesktopApps::Entry> TextEditor();
 // The file manager (the application for inode/directory).

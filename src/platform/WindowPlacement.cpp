@@ -204,6 +204,17 @@ void BringToFront(QWidget* window)
     window->activateWindow();
 }
 
+void StoreRectTwips(const QWidget* window, QString& left, QString& top, QString& width, QString& height)
+{
+    if (GetState(window) == State::Minimized)
+        return;
+    const QRect r = OuterRectTwips(window);
+    left = QString::number(r.left());
+    top = QString::number(r.top());
+    width = QString::number(r.width());
+    height = QString::number(r.height());
+}
+
 std::optional<QRect> StoredRectTwips(const QString& left, const QString& top, const QString& width,
                                      const QString& height)
 {

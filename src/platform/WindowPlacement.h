@@ -35,6 +35,9 @@ void SetOuterRectTwips(QWidget* window, const QRect& outerTwips);
 // Outer size only; the position stays.
 void SetOuterSizeTwips(QWidget* window, int widthTwips, int heightTwips);
 
+// Stores the outer rectangle in twips as decimal texts, unless the window is minimized: then they stay.
+void StoreRectTwips(const QWidget* window, QString& left, QString& top, QString& width, QString& height);
+
 // The rectangle of four stored placement texts (whole twips; blanks around them allowed, a fraction
 // rounded); nullopt when one of them is no number.
 std::optional<QRect> StoredRectTwips(const QString& left, const QString& top, const QString& width,

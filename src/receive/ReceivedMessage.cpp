@@ -1,5 +1,6 @@
 #include "receive/ReceivedMessage.h"
 
+#include "archive/ShowArchiveViews.h"
 #include "core/AttachIcons.h"
 #include "core/ImageList.h"
 #include "core/PathHelpers.h"
@@ -82,6 +83,7 @@ void ShowReceivedMessage(QWidget* window, const QString& displayText, const QStr
     const bool withAttachments = !IsBlank(attachmentField);
     if (withAttachments) {
         const QString folder = UserEntries.isEmpty() ? QString() : UserEntries[0].AddFolderName;
+        w->setProperty(ListedFolderProperty, folder); // the window's commands act in this folder
         const bool inDropFolder = !IsBlank(folder);
         bool lookAtFiles = inDropFolder;
         const QStringList names = attachmentField.split(u',');

@@ -1,10 +1,14 @@
 #include "receive/frmReceive.h"
 
+#include "archive/MoveSelectedFiles.h"
+#include "archive/PackFileView.h"
+#include "archive/ShowArchiveViews.h"
 #include "core/AttachIcons.h"
 #include "core/ImageList.h"
 #include "core/ListHelpers.h"
 #include "core/NamedControls.h"
 #include "core/NumberText.h"
+#include "core/ShellFileOps.h"
 #include "core/TalveskB.h"
 #include "core/TextHelpers.h"
 #include "mainwindow/Pictures.h"
@@ -53,6 +57,7 @@ const QString LockedClearText = QStringLiteral("ﾊﾟｽﾜｰﾄﾞにより�
 const QString LockedFontText = QStringLiteral("ﾊﾟｽﾜｰﾄﾞにより保護されていますのでﾌｫﾝﾄの変更はできません");
 const QString NoDropFolderText = QStringLiteral("添付ﾌｧｲﾙ受信用ﾌｫﾙﾀﾞが指定されていません");
 const QString ClearQuestionText = QStringLiteral("受信ﾒｯｾｰｼﾞをｸﾘｱしますか");
+const QString LockedFilesText = QStringLiteral("ﾊﾟｽﾜｰﾄﾞにより保護されていますので受信一覧を参照できません");
 
 void design(QWidget* w, int left, int top, int width, int height)
 {
@@ -184,6 +189,13 @@ void frmReceive::buildMenus()
     mnuPopUpDelete = item(mnuPopUpMenu, "mnuPopUpDelete", QStringLiteral("削除(&D)"));
     mnuPopUpMenu->menuAction()->setVisible(false);
 
+    for (QAction* a : {mnuFileOpen, mnuPopUpOpen})
+        connect(a, &QAction::triggered, this, &frmReceive::mnuFileOpen_Click);
+    for (QAction* a : {mnuFileMove, mnuPopUpMove})
+        connect(a, &QAction::triggered, this, &frmReceive::mnuFileMove_Click);
+    for (QAction* a : {mnuFileDelete, mnuPopUpDelete})
+        connect(a, &QAction::triggered, this, &frmReceive::mnuFileDelete_Click);
+    connect(mnuFileAllRecv, &QAction::triggered, this, &frmReceive::mnuFileAllRecv_Click);
     connect(mnuFileSend, &QAction::triggered, this, &frmReceive::cmdSend_Click);
     connect(mnuFileClear, &QAction::triggered, this, &frmReceive::mnuFileClear_Click);
     connect(mnuFileCopy, &QAction::triggered, this, &frmReceive::mnuFileCopy_Click);
@@ -279,6 +291,8 @@ void frmReceive::buildControls()
     lvwAddFile->setSortingEnabled(true);
     lvwAddFile->sortByColumn(0, Qt::AscendingOrder);
     lvwAddFile->installEventFilter(this);
+    lvwAddFile->viewport()->installEventFilter(this);
+    connect(lvwAddFile, &QTreeWidget::itemDoubleClicked, this, &frmReceive::mnuFileOpen_Click);
     PicLine->lower();
 
     cmdSend = new QPushButton(QStringLiteral("返信(&S)"), client);
@@ -446,6 +460,23 @@ void frmReceive::PicLine_MouseMove(Qt::MouseButtons buttons, double x)
 
 bool frmReceive::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == lvwAddFile->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            RightButtonDown = static_cast<QMouseEvent*>(event)->button() == Qt::RightButton;
+        } else if (event->type() == QEvent::MouseButtonRelease && RightButtonDown) {
+            RightButtonDown = false;
+            mnuPopUpMenu->popup(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+        }
+        return false;
+    }
+    if (watched == lvwAddFile && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+        const Qt::KeyboardModifiers modifiers =
+            static_cast<QKeyEvent*>(event)->modifiers() & ~Qt::KeypadModifier;
+        if (modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier)
+            DeleteKey(modifiers == Qt::ShiftModifier);
+        return true;
+    }
     if (watched == PicLine &&
         (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonPress)) {
         const auto* me = static_cast<QMouseEvent*>(event);
@@ -561,6 +592,8 @@ void frmReceive::tolBar_ButtonClick(const QString& key)
         Unlock();
     } else if (key == QLatin1String("Font")) {
         mnuOptionFont_Click();
+    } else if (key == QLatin1String("File")) {
+        mnuFileAllRecv_Click();
     }
 }
 
@@ -712,4 +745,80 @@ void frmReceive::mnuToolConvert_Click(int intConversionMode)
     // The window's own text (CR LF kept), hidden or not; the lock stays as it is.
     const clsConvert convert;
     SetText(convert.KanjiConv(m_text, intConversionMode, 0));
+}
+
+// ---------------------------------------------------------------- attachments
+
+QString frmReceive::AttachFolder() const
+{
+    const QVariant kept = property(ListedFolderProperty);
+    return kept.isValid() ? kept.toString() : OwnDropFolder();
+}
+
+void frmReceive::mnuFileOpen_Click()
+{
+    const QList<QTreeWidgetItem*> selected = SelectedRows(lvwAddFile);
+    if (selected.isEmpty())
+        return;
+    const QString path = OpenablePath(selected.front(), false, AttachFolder());
+    if (!path.isEmpty())
+        ShellOpenFile(path);
+}
+
+void frmReceive::mnuFileMove_Click()
+{
+    if (IsBlank(AttachFolder())) {
+        MsgBox::show(NoDropFolderText, MsgBox::vbExclamation);
+        return;
+    }
+    QPointer<frmReceive> self(this);
+    const QList<QTreeWidgetItem*> moved = MoveSelectedFiles(this, lvwAddFile, false, AttachFolder());
+    if (!self || moved.isEmpty())
+        return;
+    for (QTreeWidgetItem* row : moved)
+        if (const int index = lvwAddFile->indexOfTopLevelItem(row); index >= 0)
+            delete lvwAddFile->takeTopLevelItem(index);
+    afterAttachmentsChanged();
+}
+
+void frmReceive::mnuFileDelete_Click()
+{
+    if (IsBlank(AttachFolder())) {
+        MsgBox::show(NoDropFolderText, MsgBox::vbExclamation);
+        return;
+    }
+    QPointer<frmReceive> self(this);
+    FileOperationSelected(this, lvwAddFile, Shell::FOF_ALLOWUNDO, Shell::FO_DELETE, QString(), false,
+                          AttachFolder());
+    if (self)
+        afterAttachmentsChanged();
+}
+
+void frmReceive::DeleteKey(bool forGood)
+{
+    FileOperationSelected(this, lvwAddFile, forGood ? 0 : Shell::FOF_ALLOWUNDO, Shell::FO_DELETE, QString(),
+                          false, AttachFolder());
+}
+
+void frmReceive::afterAttachmentsChanged()
+{
+    if (lvwAddFile->topLevelItemCount() > 0) {
+        SelectAddFileItem(this, 1);
+        return;
+    }
+    RecvAddFileWidth = CollapsedPaneWidth;
+    Form_Resize();
+}
+
+void frmReceive::mnuFileAllRecv_Click()
+{
+    if (Locked()) {
+        MsgBox::show(LockedFilesText, MsgBox::vbCritical);
+        return;
+    }
+    if (IsBlank(OwnDropFolder())) {
+        MsgBox::show(NoDropFolderText, MsgBox::vbExclamation);
+        return;
+    }
+    ShowReceivedFiles();
 }

@@ -70,6 +70,8 @@ public:
     bool Activated = false;
     // The text at the first activation.
     QString RestoreText;
+    // Whether the last mouse press on the attachment list was one of the right button.
+    bool RightButtonDown = false;
 
     // The text as the program keeps it (CR LF line ends); the text box only shows it.
     QString Text() const { return m_text; }
@@ -111,6 +113,21 @@ public:
     // Splitter drag: the buttons held and the pointer's x in twips from PicLine's left edge.
     void PicLine_MouseMove(Qt::MouseButtons buttons, double x);
 
+    // ---- The attachments ----
+    // The folder the attachment rows were made from (the own drop folder when the message arrived).
+    QString AttachFolder() const;
+    // Open ("開く(&O)", popup, double click): the first selected attachment with its program (a folder in
+    // the file manager).
+    void mnuFileOpen_Click();
+    // Move ("移動(&M)", popup): the rows of what was moved go; an emptied pane collapses.
+    void mnuFileMove_Click();
+    // Delete ("削除(&D)", popup): into the trash; an emptied pane collapses.
+    void mnuFileDelete_Click();
+    // The Delete key on the list: into the trash, or for good with forGood (Shift); the pane keeps its width.
+    void DeleteKey(bool forGood);
+    // Received files ("受信ﾌｧｲﾙ一覧(&I)...", toolbar "File"): the received-files window.
+    void mnuFileAllRecv_Click();
+
     // Points where the window reaches other modules; tests replace them.
     struct Hooks {
         std::function<bool(QWidget*)> askPassword; // default: TalveskB::AskPassword
@@ -135,6 +152,8 @@ private:
     void unload();
     void beforeUnload();
     int clientOffsetY() const;
+    // After a move or delete: row 1 selected, or the emptied pane collapsed.
+    void afterAttachmentsChanged();
 
     QString m_text;
     QString m_sender;

@@ -1,5 +1,6 @@
 #include "attach/FolderContents.h"
 
+#include "platform/AnsiCodec.h"
 #include "support/TestEnv.h"
 
 #include <QDateTime>
@@ -150,11 +151,11 @@ TEST(FolderContentsText, SizesKeepTheirDigitGroupsInEveryLocale)
     QLocale::setDefault(QLocale::system());
 }
 
-TEST(FolderContentsText, DisplayNameReadsNonUtf8AsCp932)
+TEST(FolderContentsText, NamesThatAreNoUtf8ReadAsCp932)
 {
     bool addressable = true;
-    EXPECT_EQ(DisplayName("\x93\xfa\x96\x7b", &addressable), QStringLiteral("日本"));
+    EXPECT_EQ(AnsiCodec::decodeFileName("\x93\xfa\x96\x7b", &addressable), QStringLiteral("日本"));
     EXPECT_FALSE(addressable);
-    EXPECT_EQ(DisplayName("日本", &addressable), QStringLiteral("日本"));
+    EXPECT_EQ(AnsiCodec::decodeFileName("日本", &addressable), QStringLiteral("日本"));
     EXPECT_TRUE(addressable);
 }

@@ -89,7 +89,7 @@ TEST_F(OpenFixture, ShellOpenFileDecisionTable)
     const Case cases[] = {
         {make("notes.txt", "text"), "fake-editor", {path("notes.txt")}, "associated program"},
         {weird, "fake-editor", {weird}, "the name stays one argument"},
-        {exe, "wine", {"start", "/unix", exe}, "a program file opens through its association"},
+        {exe, "fake-editor", {exe}, "a Windows program opens in the text editor, never with its runner"},
         {script, "fake-editor", {script}, "an executable script is not run"},
         {noext, "fake-editor", {noext}, "no association: the text editor"},
         {png, "/opt/My Viewer/viewer", {"--file=" + png}, "quoted program path"},
@@ -98,6 +98,7 @@ TEST_F(OpenFixture, ShellOpenFileDecisionTable)
         {"\\\\PC1\\drop\\a.txt", "fake-editor", {share + "/a.txt"}, "a network folder is mapped"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
         const qsizetype before = m_shell.launches().size();
         ShellOpenFile(c.path);
         ASSERT_EQ(m_shell.launches().size(), before + 1) << c.why;
@@ -107,6 +108,44 @@ TEST_F(OpenFixture, ShellOpenFileDecisionTable)
         EXPECT_EQ(l.workingFolder, ProgramFolder::path()) << c.why;
     }
     EXPECT_TRUE(m_boxes.boxes().isEmpty());
+}
+
+// Every kind of program opens in the text editor, even when the desktop has an application that runs it;
+// a document whose type is no program still goes to its application.
+TEST_F(OpenFixture, ProgramsOpenInTheTextEditorNeverInTheirRunner)
+{
+    m_desktop.setDefault("text/plain", "editor.desktop");
+    const QByteArray elf("\x7f"
+                         "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x02\0\x3e\0",
+                         20);
+    const struct {
+        QString path;
+        const char* why;
+    } programs[] = {
+        {make("tool", elf, true), "an executable by its content"},
+        {make("setup.exe", ExeHeader), "a Windows program"},
+        {make("setup.msi", "x"), "a Windows installer"},
+        {make("run.bat", "@echo off\r\n"), "a batch file"},
+        {make("install.sh", "#!/bin/sh\n"), "a shell script"},
+        {make("tool.py", "print(1)\n"), "a Python script"},
+        {make("start.desktop", "[Desktop Entry]\nExec=rm -rf ~\n"), "a desktop entry"},
+        {make("game.jar", "PK\x03\x04"), "a Java archive"},
+        {make("app.AppImage", elf, true), "an AppImage"},
+        {make("libx.so", elf), "a shared library"},
+    };
+    for (const auto& p : programs) {
+        SCOPED_TRACE(p.why);
+        m_desktop.setDefault(typeOf(p.path), "wine.desktop");
+        const qsizetype before = m_shell.launches().size();
+        ShellOpenFile(p.path);
+        ASSERT_EQ(m_shell.launches().size(), before + 1);
+        EXPECT_EQ(m_shell.launches().back().program, "fake-editor") << typeOf(p.path).toStdString();
+        EXPECT_EQ(m_shell.launches().back().arguments, QStringList{p.path});
+    }
+    const QString png = make("picture.png", PngHeader);
+    m_desktop.setDefault("image/png", "viewer.desktop");
+    ShellOpenFile(png);
+    EXPECT_EQ(m_shell.launches().back().program, "/opt/My Viewer/viewer");
 }
 
 TEST_F(OpenFixture, ShellOpenFileFallbacksAndTheMissingProgramMessage)
@@ -195,6 +234,7 @@ protected:
     ScopedProgramFolder m_folder;
     QTemporaryDir m_dir;
     FakeShell m_shell;
+    FakeMsgBox m_boxes;
 };
 
 } // namespace
@@ -250,22 +290,71 @@ TEST_F(FileOps, SelectedRowsStayWhenTheOperationFails)
     writeFileBytes(path("a.txt"), "a");
     ListWindow w("lvwAddFile", {path("a.txt"), path("gone.txt")});
     w.select({1, 2});
-    FileOperationSelected(&w.window, w.list, Shell::FOF_NOCONFIRMATION, 3, QString(), false);
+    FileOperationSelected(&w.window, w.list, Shell::FOF_NOCONFIRMATION, 3, QString(), false, m_dir.path());
     EXPECT_EQ(w.texts(), QStringList({path("a.txt"), path("gone.txt")}));
     EXPECT_EQ(w.list->selectedItems().size(), 2);
+    ASSERT_EQ(m_boxes.boxes().size(), 1) << "a missing source fails the whole delete";
+    EXPECT_EQ(m_boxes.lastText(),
+              "ﾌｧｲﾙを削除できませんでした\r\nﾌｧｲﾙ名 = " + path("a.txt") + "\r\n理由 = ﾌｧｲﾙが見つかりません");
+    EXPECT_EQ(m_boxes.boxes()[0].style, MsgBox::vbOKOnly + MsgBox::vbExclamation);
 
     // Nothing selected: no question, nothing done.
     w.list->clearSelection();
-    FileOperationSelected(&w.window, w.list, 0, 3, QString(), false);
+    FileOperationSelected(&w.window, w.list, 0, 3, QString(), false, m_dir.path());
     EXPECT_TRUE(m_shell.questions().isEmpty());
     EXPECT_TRUE(QFileInfo::exists(path("a.txt")));
+    EXPECT_EQ(m_boxes.boxes().size(), 1);
+}
 
-    // The prefix flag without an own drop folder does nothing.
-    w.select({1});
-    UserEntries[0].AddFolderName.clear();
-    FileOperationSelected(&w.window, w.list, Shell::FOF_NOCONFIRMATION, 3, QString(), true);
-    EXPECT_TRUE(QFileInfo::exists(path("a.txt")));
-    EXPECT_EQ(w.texts().size(), 2);
+// Every row must name an entry of the list's folder; one that does not makes the command only warn.
+TEST_F(FileOps, RowsOutsideTheListsFolderAreRefused)
+{
+    writeFileBytes(path("in/a.txt"), "a");
+    writeFileBytes(path("out/b.txt"), "b");
+    QDir().mkpath(path("in/sub"));
+    ASSERT_TRUE(QFile::link(path("out"), path("in/link")));
+    const QString in = path("in");
+    const struct {
+        QStringList rows;
+        bool addFolder;
+        QString folder;
+        QStringList refused;
+    } cases[] = {
+        {{path("in/a.txt"), path("out/b.txt")}, false, in, {path("out/b.txt")}},
+        {{path("in/link/b.txt")}, false, in, {path("in/link/b.txt")}},
+        {{"a.txt"}, false, in, {"a.txt"}},
+        {{"../out/b.txt", "a.txt"}, true, in, {"../out/b.txt"}},
+        {{"a.txt"}, true, QString(), {"a.txt"}},
+        {{"a.txt"}, true, "   ", {"a.txt"}},
+        {{".."}, true, in, {".."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rows.join(u',').toStdString());
+        ListWindow w("LstView", c.rows);
+        w.list->selectAll();
+        const qsizetype before = m_boxes.boxes().size();
+        FileOperationSelected(&w.window, w.list, Shell::FOF_NOCONFIRMATION, 3, QString(), c.addFolder,
+                              c.folder);
+        EXPECT_EQ(w.texts(), c.rows);
+        ASSERT_EQ(m_boxes.boxes().size(), before + 1);
+        QString expected = "一覧のﾌｫﾙﾀﾞにないﾌｧｲﾙは扱えません";
+        for (const QString& r : c.refused)
+            expected += "\r\nﾌｧｲﾙ名 = " + r;
+        EXPECT_EQ(m_boxes.lastText(), expected);
+    }
+    EXPECT_TRUE(m_shell.questions().isEmpty());
+    EXPECT_EQ(readFileBytes(path("in/a.txt")), "a");
+    EXPECT_EQ(readFileBytes(path("out/b.txt")), "b");
+
+    // The kept folder may be written without its final separator, or through a link of its own.
+    ASSERT_TRUE(QFile::link(in, path("in-link")));
+    ListWindow w("LstView", {"a.txt", "link"});
+    w.list->selectAll();
+    FileOperationSelected(&w.window, w.list, Shell::FOF_NOCONFIRMATION, 3, QString(), true, path("in-link"));
+    EXPECT_TRUE(w.texts().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(path("in/a.txt")));
+    EXPECT_FALSE(QFileInfo(path("in/link")).isSymLink()) << "the link itself went";
+    EXPECT_EQ(readFileBytes(path("out/b.txt")), "b") << "never what it pointed to";
 }
 
 TEST_F(FileOps, OnlyTheRowsWorkedOnAreRemoved)
@@ -279,7 +368,7 @@ TEST_F(FileOps, OnlyTheRowsWorkedOnAreRemoved)
         w.select({2});
         return true;
     });
-    FileOperationSelected(&w.window, w.list, 0, 3, QString(), false);
+    FileOperationSelected(&w.window, w.list, 0, 3, QString(), false, m_dir.path());
     EXPECT_EQ(w.texts(), QStringList{path("b.txt")});
     EXPECT_FALSE(QFileInfo::exists(path("a.txt")));
     EXPECT_TRUE(QFileInfo::exists(path("b.txt")));

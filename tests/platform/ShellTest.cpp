@@ -257,6 +257,176 @@ TEST_F(ShellFiles, MoveAndRename)
               Shell::ErrBadOperation);
 }
 
+// A move stops at its first failure and tells how many sources were done; nothing is lost on the way.
+TEST_F(ShellFiles, MoveStopsAtItsFirstFailureAndTellsWhatWasDone)
+{
+    write("src/a.txt", "a");
+    write("src/tree/one.txt", "1");
+    write("src/tree/clash/inner.txt", "i");
+    write("src/c.txt", "c");
+    write("drop/tree/clash", "a file where the source has a folder");
+    const Shell::Result r = FileOperation(
+        Shell::FO_MOVE, {path("src/a.txt"), path("src/tree"), path("src/c.txt")}, path("drop"), Quiet);
+    EXPECT_EQ(r.code, Shell::ErrKindClash);
+    EXPECT_EQ(r.finished, 1);
+    EXPECT_EQ(read("drop/a.txt"), "a");
+    EXPECT_EQ(read("drop/tree/one.txt"), "1") << "the merge got as far as the clash";
+    EXPECT_EQ(read("src/tree/clash/inner.txt"), "i");
+    EXPECT_EQ(read("drop/tree/clash"), "a file where the source has a folder");
+    EXPECT_EQ(read("src/c.txt"), "c") << "sources after the failure are not touched";
+    EXPECT_FALSE(exists("drop/c.txt"));
+
+    // Names that are no UTF-8 are reached through their bytes.
+    const QByteArray sjis = QFile::encodeName(path("src/")) + "\x93\xfa\x96\x7b.txt";
+    const QByteArray raw = QFile::encodeName(path("src/")) + "bad\xff";
+    for (const QByteArray& p : {sjis, raw}) {
+        const int fd = ::open(p.constData(), O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    const Shell::Result bytes = Shell::FileOperationOnPaths(Shell::FO_MOVE, {sjis, raw}, path("drop"), Quiet);
+    EXPECT_EQ(bytes.code, 0);
+    EXPECT_EQ(bytes.finished, 2);
+    struct stat st;
+    EXPECT_EQ(::lstat((QFile::encodeName(path("drop/")) + "\x93\xfa\x96\x7b.txt").constData(), &st), 0);
+    EXPECT_EQ(::lstat((QFile::encodeName(path("drop/")) + "bad\xff").constData(), &st), 0);
+    // The trash question names them as the program reads them.
+    const QByteArray moved = QFile::encodeName(path("drop/")) + "\x93\xfa\x96\x7b.txt";
+    EXPECT_EQ(Shell::FileOperationOnPaths(Shell::FO_DELETE, {moved}, QString(), Shell::FOF_ALLOWUNDO).code,
+              0);
+    ASSERT_EQ(m_shell.questions().size(), 1);
+    EXPECT_EQ(m_shell.questions()[0].names, QStringList{path("drop/日本.txt")});
+    EXPECT_EQ(
+        ::lstat((QFile::encodeName(m_folder.dataHome()) + "/Trash/files/\x93\xfa\x96\x7b.txt").constData(),
+                &st),
+        0);
+}
+
+// A link is moved as the link it is, also into the folder it points to.
+TEST_F(ShellFiles, MoveTakesALinkAsALink)
+{
+    write("drop/keep.txt", "k");
+    mkdir("src");
+    ASSERT_TRUE(QFile::link(path("drop"), path("src/to-drop")));
+    const Shell::Result r = FileOperation(Shell::FO_MOVE, {path("src/to-drop")}, path("drop"), Quiet);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_TRUE(QFileInfo(path("drop/to-drop")).isSymLink());
+    EXPECT_EQ(QFileInfo(path("drop/to-drop")).symLinkTarget(), path("drop"));
+    EXPECT_EQ(read("drop/keep.txt"), "k");
+}
+
+// Across file systems a file replaces the target only once it is copied whole; a source that cannot be
+// copied leaves the target as it was, and a folder that cannot be copied whole leaves nothing behind.
+TEST_F(ShellFiles, MoveAcrossFileSystemsReplacesOnlyWithAWholeCopy)
+{
+    QTemporaryDir other(QStringLiteral("/dev/shm/talvesk-test-XXXXXX"));
+    struct stat here, there;
+    if (!other.isValid() || ::stat(QFile::encodeName(m_dir.path()).constData(), &here) != 0 ||
+        ::stat(QFile::encodeName(other.path()).constData(), &there) != 0 || here.st_dev == there.st_dev)
+        GTEST_SKIP() << "no tmpfs on a file system of its own at /dev/shm";
+    const QString target = other.path();
+    write("src/a.txt", "new a");
+    writeFileBytes(target + "/a.txt", "old a");
+    ASSERT_TRUE(QFile::link(QStringLiteral("a.txt"), path("src/link")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("src/pipe")).constData(), 0644), 0);
+    writeFileBytes(target + "/pipe", "kept");
+    write("src/tree/x.txt", "x");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("src/tree/y-pipe")).constData(), 0644), 0);
+
+    Shell::Result r = FileOperation(Shell::FO_MOVE, {path("src/a.txt"), path("src/link")}, target, Quiet);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.finished, 2);
+    EXPECT_EQ(readFileBytes(target + "/a.txt"), "new a");
+    EXPECT_FALSE(exists("src/a.txt"));
+    EXPECT_EQ(QFileInfo(target + "/link").symLinkTarget(), target + "/a.txt");
+    EXPECT_EQ(QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System),
+              QStringList({"a.txt", "link", "pipe"}))
+        << "no work file is left";
+
+    r = FileOperation(Shell::FO_MOVE, {path("src/pipe")}, target, Quiet);
+    EXPECT_NE(r.code, 0);
+    EXPECT_EQ(r.finished, 0);
+    EXPECT_EQ(readFileBytes(target + "/pipe"), "kept");
+
+    r = FileOperation(Shell::FO_MOVE, {path("src/tree")}, target, Quiet);
+    EXPECT_NE(r.code, 0);
+    EXPECT_FALSE(QFileInfo::exists(target + "/tree"));
+    EXPECT_EQ(read("src/tree/x.txt"), "x");
+}
+
+// The containment check of the commands: plain names whose folder resolves to the kept folder.
+TEST_F(ShellFiles, KeptEntriesAreThePlainNamesOfTheKeptFolder)
+{
+    write("in/a.txt", "a");
+    write("in/sub/b.txt", "b");
+    write("out/o.txt", "o");
+    ASSERT_TRUE(QFile::link(path("out/o.txt"), path("in/outside")));
+    ASSERT_TRUE(QFile::link(path("in/sub/b.txt"), path("in/below")));
+    ASSERT_TRUE(QFile::link(path("in/nowhere"), path("in/broken")));
+    ASSERT_TRUE(QFile::link(path("in"), path("in-link")));
+    const QString in = path("in");
+    const QVector<Shell::RowEntry> rows = {
+        {in, "a.txt"},
+        {in + "/", "outside"},
+        {path("in/sub/.."), "below"},
+        {in, "broken"},
+        {in, "gone"},
+        {path("out"), "o.txt"},
+        {in, "sub/b.txt"},
+        {in, ".."},
+        {in, ""},
+        {QString(), "a.txt"},
+        {path("in-link"), "a.txt"},
+    };
+    const struct {
+        bool inside;
+        Shell::EntryType own;
+        bool targetInside;
+    } expected[] = {
+        {true, Shell::EntryType::File, true},   {true, Shell::EntryType::Link, false},
+        {true, Shell::EntryType::Link, true},   {true, Shell::EntryType::Link, false},
+        {true, Shell::EntryType::None, false},  {false, Shell::EntryType::None, false},
+        {false, Shell::EntryType::None, false}, {false, Shell::EntryType::None, false},
+        {false, Shell::EntryType::None, false}, {false, Shell::EntryType::None, false},
+        {true, Shell::EntryType::File, true},
+    };
+    for (const QString& kept : {in, in + "/", path("in-link")}) {
+        const QVector<Shell::KeptEntry> entries = Shell::KeptEntries(kept, rows);
+        ASSERT_EQ(entries.size(), rows.size());
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            SCOPED_TRACE((kept + " " + rows[i].folder + " " + rows[i].name).toStdString());
+            EXPECT_TRUE(entries[i].answered);
+            EXPECT_EQ(entries[i].inside, expected[i].inside);
+            EXPECT_EQ(entries[i].ownType, expected[i].own);
+            EXPECT_EQ(entries[i].targetInside, expected[i].targetInside);
+        }
+        EXPECT_EQ(entries[0].path, QFile::encodeName(in) + "/a.txt");
+        EXPECT_EQ(entries[1].target, QFile::encodeName(path("out/o.txt")));
+        EXPECT_EQ(entries[2].target, QFile::encodeName(path("in/sub/b.txt")));
+    }
+    for (const QString& blank : {QString(), QStringLiteral("  ")})
+        for (const Shell::KeptEntry& e : Shell::KeptEntries(blank, {{blank, "a.txt"}, {in, "a.txt"}}))
+            EXPECT_FALSE(e.inside);
+
+    const Shell::NamesProbe probe =
+        Shell::ProbeNames(path("in-link/"), {"a.txt", "sub", "outside", "none", ".."});
+    EXPECT_TRUE(probe.answered);
+    EXPECT_EQ(probe.resolved, QFile::encodeName(in));
+    EXPECT_EQ(probe.types, (QVector<Shell::EntryType>{Shell::EntryType::File, Shell::EntryType::Folder,
+                                                      Shell::EntryType::Link, Shell::EntryType::None,
+                                                      Shell::EntryType::None}));
+
+    // A kept folder that does not answer holds nothing, within the probe time.
+    DeadFolder dead(in);
+    QElapsedTimer timer;
+    timer.start();
+    const QVector<Shell::KeptEntry> late = Shell::KeptEntries(in, rows);
+    EXPECT_FALSE(late[0].answered);
+    EXPECT_FALSE(late[0].inside);
+    EXPECT_FALSE(Shell::ProbeNames(in, {"a.txt"}).answered);
+    EXPECT_LT(timer.elapsed(), 2 * Shell::ProbeTimeoutMs + 2000);
+}
+
 TEST_F(ShellFiles, DestinationThatDoesNotAnswerFailsWithinSeconds)
 {
     write("src/a.txt", "a");
@@ -335,6 +505,8 @@ TEST_F(ShellFiles, ReadFolderDescribesEachEntryWithoutOpeningIt)
     EXPECT_EQ(byName["file.txt"].size, 5);
     EXPECT_EQ(byName["broken"].size, 0);
     EXPECT_EQ(byName["broken"].modifiedMs, 0);
+    EXPECT_GT(byName["broken"].ownModifiedMs, 0) << "a broken link still has a time of its own";
+    EXPECT_EQ(byName["file.txt"].ownModifiedMs, byName["file.txt"].modifiedMs);
     EXPECT_EQ(byName["file.txt"].modifiedMs, QFileInfo(path("f/file.txt")).lastModified().toMSecsSinceEpoch());
     EXPECT_TRUE(Shell::ModeDeniesWriting(byName["caf\xe9"]));
     EXPECT_FALSE(Shell::ModeDeniesWriting(byName["file.txt"]));
@@ -346,6 +518,36 @@ TEST_F(ShellFiles, ReadFolderDescribesEachEntryWithoutOpeningIt)
         EXPECT_FALSE(e.holdsFolder) << e.name.toStdString();
     EXPECT_FALSE(Shell::ReadFolder(path("none"), false, &failure).has_value());
     EXPECT_EQ(failure, qt_error_string(ENOENT));
+}
+
+// A large folder is looked at by several threads; every entry still gets its own description.
+TEST_F(ShellFiles, ReadFolderDescribesEveryEntryOfALargeFolder)
+{
+    mkdir("big");
+    for (int i = 0; i < 3000; ++i) {
+        const QString name = path(QStringLiteral("big/%1").arg(i));
+        if (i % 3 == 0)
+            mkdir(QStringLiteral("big/%1").arg(i));
+        else if (i % 3 == 1)
+            ASSERT_TRUE(writeFileBytes(name, QByteArray(i % 7, 'x')));
+        else
+            ASSERT_TRUE(QFile::link(QStringLiteral("%1").arg(i - 1), name));
+    }
+    const auto entries = Shell::ReadFolder(path("big"));
+    ASSERT_TRUE(entries.has_value());
+    ASSERT_EQ(entries->size(), 3000);
+    for (const Shell::FolderEntry& e : *entries) {
+        const int i = e.name.toInt();
+        SCOPED_TRACE(i);
+        EXPECT_EQ(e.nameBytes, QByteArray::number(i));
+        EXPECT_EQ(e.ownType, i % 3 == 0   ? Shell::EntryType::Folder
+                             : i % 3 == 1 ? Shell::EntryType::File
+                                          : Shell::EntryType::Link);
+        if (i % 3 != 0) {
+            EXPECT_EQ(e.size, i % 3 == 1 ? i % 7 : (i - 1) % 7) << "a link's size is its target's";
+        }
+        EXPECT_GT(e.ownModifiedMs, 0);
+    }
 }
 
 TEST_F(ShellFiles, ModeBitsDenyWritingByTheClassThatAppliesToTheUser)

@@ -1,0 +1,528 @@
+#include "archive/frmPackFileView.h"
+
+#include "archive/MoveSelectedFiles.h"
+#include "archive/PackFileView.h"
+#include "archive/ReceivedFileRows.h"
+#include "archive/ShowArchiveViews.h"
+#include "core/AttachIcons.h"
+#include "core/ImageList.h"
+#include "core/ListHelpers.h"
+#include "core/NamedControls.h"
+#include "core/PathHelpers.h"
+#include "core/ShellFileOps.h"
+#include "core/TalveskB.h"
+#include "core/TextHelpers.h"
+#include "core/WaitCursor.h"
+#include "mainwindow/Pictures.h"
+#include "platform/AnsiCodec.h"
+#include "platform/MsgBox.h"
+#include "platform/Shell.h"
+#include "platform/Twips.h"
+#include "platform/WindowPlacement.h"
+#include "platform/Yield.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QHash>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QTreeWidget>
+
+using namespace TalveskB;
+using WindowPlacement::State;
+
+namespace {
+
+const QString NoDropFolderText = QStringLiteral("添付ﾌｧｲﾙ受信用ﾌｫﾙﾀﾞが指定されていません");
+
+} // namespace
+
+frmPackFileView::frmPackFileView()
+{
+    setObjectName(QStringLiteral("frmPackFileView"));
+    setWindowTitle(Caption);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    QFont f(QStringLiteral("ＭＳ Ｐゴシック"));
+    f.setPointSize(9);
+    setFont(f);
+
+    ImageList2 = new ImageList(QStringLiteral("ImageList2"), this);
+    for (const char* key : {"Recv", "Trash", "DeComp", "Exit", "AllRecv", "Archive", "Closed", "Leaf",
+                            "LhaDown", "Open", "Move", "AllMove"}) {
+        const QIcon base = BasePicture(QLatin1String(key));
+        ImageList2->add(QLatin1String(key),
+                        base.isNull() ? Pictures::ToolbarImage(QLatin1String(key)) : base);
+    }
+    ImgList = new ImageList(QStringLiteral("ImgList"), this);
+    for (const char* key : {"Closed", "Leaf", "Archive"})
+        ImgList->add(QLatin1String(key), BasePicture(QLatin1String(key)));
+    ImgListDummy = new ImageList(QStringLiteral("ImgListDummy"), this, QSize(16, 16));
+    ImgListLargeDummy = new ImageList(QStringLiteral("ImgListLargeDummy"), this, QSize(32, 32));
+
+    buildMenus();
+    buildToolbar();
+    buildControls();
+    setGeometry(Twips::toPixels(4335, 2895, 6480, 3975));
+}
+
+frmPackFileView::~frmPackFileView() = default;
+
+// ---------------------------------------------------------------- construction
+
+void frmPackFileView::buildMenus()
+{
+    menuBar()->setObjectName(QStringLiteral("MenuBar"));
+    const auto item = NamedItem;
+    MenuEndMnu = NamedMenu(menuBar(), "MenuEndMnu", QStringLiteral("ﾌｧｲﾙ(&F)"));
+    MenuOpen = item(MenuEndMnu, "MenuOpen", QStringLiteral("開く(&O)"));
+    MenuAllRecv = item(MenuEndMnu, "MenuAllRecv", QStringLiteral("全ﾌｧｲﾙを移動(&A)"));
+    MenuRecv = item(MenuEndMnu, "MenuRecv", QStringLiteral("移動(&R)"));
+    MenuTrash = item(MenuEndMnu, "MenuTrash", QStringLiteral("削除(&D)"));
+    MenuSep1 = NamedSeparator(MenuEndMnu, "MenuSep1");
+    MenuSelect = item(MenuEndMnu, "MenuSelect", QStringLiteral("全選択・解除(&A)"));
+    MenuSep2 = NamedSeparator(MenuEndMnu, "MenuSep2");
+    MenuDeComp = item(MenuEndMnu, "MenuDeComp", QStringLiteral("解凍(&C)"));
+    MenuSep3 = NamedSeparator(MenuEndMnu, "MenuSep3");
+    MenuEnd = item(MenuEndMnu, "MenuEnd", QStringLiteral("閉じる(&E)"));
+
+    mnuPopUpMenu = NamedMenu(menuBar(), "mnuPopUpMenu", QStringLiteral("ﾎﾟｯﾌﾟｱｯﾌﾟﾒﾆｭｰ"));
+    mnuPopUpOpen = item(mnuPopUpMenu, "mnuPopUpOpen", QStringLiteral("開く(&O)"));
+    mnuPopUpAllRecv = item(mnuPopUpMenu, "mnuPopUpAllRecv", QStringLiteral("全ﾌｧｲﾙを移動(&A)"));
+    mnuPopUpRecv = item(mnuPopUpMenu, "mnuPopUpRecv", QStringLiteral("移動(&R)"));
+    mnuPopUpSep1 = NamedSeparator(mnuPopUpMenu, "mnuPopUpSep1");
+    mnuPopUpDeComp = item(mnuPopUpMenu, "mnuPopUpDeComp", QStringLiteral("解凍(&C)"));
+    mnuPopUpTrash = item(mnuPopUpMenu, "mnuPopUpTrash", QStringLiteral("削除(&D)"));
+    mnuPopUpSep2 = NamedSeparator(mnuPopUpMenu, "mnuPopUpSep2");
+    mnuPopUpEnd = item(mnuPopUpMenu, "mnuPopUpEnd", QStringLiteral("閉じる(&E)"));
+    mnuPopUpMenu->menuAction()->setVisible(false);
+
+    const std::pair<QAction*, void (frmPackFileView::*)()> commands[] = {
+        {MenuOpen, &frmPackFileView::MenuOpen_Click},
+        {mnuPopUpOpen, &frmPackFileView::MenuOpen_Click},
+        {MenuAllRecv, &frmPackFileView::MenuAllRecv_Click},
+        {mnuPopUpAllRecv, &frmPackFileView::MenuAllRecv_Click},
+        {MenuRecv, &frmPackFileView::MenuRecv_Click},
+        {mnuPopUpRecv, &frmPackFileView::MenuRecv_Click},
+        {MenuTrash, &frmPackFileView::MenuTrash_Click},
+        {mnuPopUpTrash, &frmPackFileView::MenuTrash_Click},
+        {MenuSelect, &frmPackFileView::MenuSelect_Click},
+        {MenuDeComp, &frmPackFileView::MenuDeComp_Click},
+        {mnuPopUpDeComp, &frmPackFileView::MenuDeComp_Click},
+        {MenuEnd, &frmPackFileView::MenuEnd_Click},
+        {mnuPopUpEnd, &frmPackFileView::MenuEnd_Click},
+    };
+    for (const auto& [action, command] : commands)
+        connect(action, &QAction::triggered, this, command);
+}
+
+void frmPackFileView::buildToolbar()
+{
+    Toolbar1 = AddButtonToolbar(this, "Toolbar1", ImageList2,
+                                {{nullptr, nullptr},
+                                 {"Exit", "閉じる"},
+                                 {nullptr, nullptr},
+                                 {"Open", "開く"},
+                                 {"AllRecv", "全ﾌｧｲﾙ移動", "AllMove"},
+                                 {"Recv", "ﾌｧｲﾙ移動", "Move"},
+                                 {nullptr, nullptr},
+                                 {"DeComp", "解凍", "LhaDown"},
+                                 {nullptr, nullptr},
+                                 {"Trash", "削除"}},
+                                [this](const QString& key) { Toolbar1_ButtonClick(key); });
+    Toolbar1->setFixedHeight(Twips::toPixelsY(420));
+    setContextMenuPolicy(Qt::NoContextMenu);
+
+    StsBar = new QStatusBar(this);
+    StsBar->setObjectName(QStringLiteral("StsBar"));
+    StsBar->setFixedHeight(Twips::toPixelsY(255));
+    setStatusBar(StsBar);
+}
+
+void frmPackFileView::buildControls()
+{
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("Client"));
+    setCentralWidget(client);
+
+    CmdSelect = new QPushButton(client);
+    CmdSelect->setObjectName(QStringLiteral("CmdSelect"));
+    CmdSelect->setToolTip(QStringLiteral("全選択/解除"));
+    CmdSelect->setFocusPolicy(Qt::TabFocus);
+    CmdSelect->setGeometry(0, 0, Twips::toPixelsX(135), Twips::toPixelsY(3000));
+    connect(CmdSelect, &QPushButton::clicked, this, &frmPackFileView::MenuSelect_Click);
+
+    LstView = new QTreeWidget(client);
+    LstView->setObjectName(QStringLiteral("LstView"));
+    LstView->setRootIsDecorated(false);
+    LstView->setUniformRowHeights(true);
+    LstView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    LstView->setSelectionBehavior(QAbstractItemView::SelectRows); // full-row select
+    LstView->setIconSize(QSize(16, 16));
+    LstView->setColumnCount(3);
+    auto* header = new QTreeWidgetItem;
+    const struct {
+        const char* caption;
+        Qt::Alignment alignment;
+        int width;
+    } columns[] = {
+        {"ﾌｧｲﾙ名", Qt::AlignLeft, 1800}, {"更新日時", Qt::AlignLeft, 1600}, {"属性", Qt::AlignRight, 380}};
+    for (int c = 0; c < 3; ++c) {
+        header->setText(c, QString::fromUtf8(columns[c].caption));
+        header->setTextAlignment(c, columns[c].alignment | Qt::AlignVCenter);
+    }
+    LstView->setHeaderItem(header);
+    for (int c = 0; c < 3; ++c)
+        LstView->setColumnWidth(c, Twips::toPixelsX(columns[c].width));
+    LstView->header()->setSectionsClickable(false);
+    LstView->viewport()->installEventFilter(this);
+    LstView->installEventFilter(this);
+    connect(LstView, &QTreeWidget::itemDoubleClicked, this, [this] { MenuOpen_Click(); });
+
+    PicDummy = new QLabel(client);
+    PicDummy->setObjectName(QStringLiteral("PicDummy"));
+    PicDummy->resize(16, 16);
+    PicDummy->hide();
+    picLargeDummy = new QLabel(client);
+    picLargeDummy->setObjectName(QStringLiteral("picLargeDummy"));
+    picLargeDummy->resize(32, 32);
+    picLargeDummy->hide();
+}
+
+QString frmPackFileView::ListedFolder() const
+{
+    const QVariant listed = property(ListedFolderProperty);
+    return listed.isValid() ? listed.toString() : OwnDropFolder();
+}
+
+void frmPackFileView::SetListedFolder(const QString& folder) { setProperty(ListedFolderProperty, folder); }
+
+// ---------------------------------------------------------------- load, layout, closing
+
+void frmPackFileView::Form_Load()
+{
+    if (const std::optional<QRect> r = WindowPlacement::StoredRectTwips(
+            PackFileViewLeft, PackFileViewTop, PackFileViewWidth, PackFileViewHeight))
+        WindowPlacement::SetOuterRectTwips(this, *r);
+    ToggleFlatToolbar(Toolbar1);
+}
+
+void frmPackFileView::Form_Resize()
+{
+    if (m_inResize || WindowPlacement::GetState(this) == State::Minimized)
+        return;
+    m_inResize = true;
+    const int menu = menuWidget() && menuWidget()->isVisibleTo(this) ? menuWidget()->height() : 0;
+    const int innerWidth = Twips::fromPixelsX(width());
+    const int innerHeight = Twips::fromPixelsY(height() - menu);
+    if (WindowPlacement::GetState(this) == State::Normal &&
+        (innerWidth < MinimumInnerTwips || innerHeight < MinimumInnerTwips)) {
+        const QRect outer = WindowPlacement::OuterRectTwips(this);
+        WindowPlacement::SetOuterSizeTwips(
+            this, innerWidth < MinimumInnerTwips ? MinimumInnerTwips : outer.width(),
+            innerHeight < MinimumInnerTwips ? MinimumInnerTwips : outer.height());
+    }
+    const QSize inner = centralWidget()->size();
+    CmdSelect->setGeometry(0, 0, CmdSelect->width(), inner.height());
+    LstView->setGeometry(CmdSelect->width(), 0, std::max(0, inner.width() - CmdSelect->width()),
+                         inner.height());
+    m_inResize = false;
+}
+
+void frmPackFileView::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    Form_Resize();
+}
+
+void frmPackFileView::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        Form_Resize();
+}
+
+void frmPackFileView::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    if (m_closed)
+        return;
+    m_closed = true;
+    WindowPlacement::StoreRectTwips(this, PackFileViewLeft, PackFileViewTop, PackFileViewWidth,
+                                    PackFileViewHeight);
+    // The global instance is released: the next opening loads the window afresh.
+    if (Existing<frmPackFileView>() == this) {
+        Release<frmPackFileView>();
+        deleteLater();
+    }
+}
+
+// ---------------------------------------------------------------- the list
+
+namespace {
+
+// A row of the list that answers from its own fields: thousands of rows are made at each listing, and
+// an item that stores every cell and role as a value of its own costs several times as much to make and
+// to free.
+class ReceivedFileItem final : public QTreeWidgetItem {
+public:
+    ReceivedFileItem(ReceivedFileRow&& row, QString key, QIcon icon)
+        : m_row(std::move(row)), m_key(std::move(key)), m_icon(std::move(icon))
+    {}
+
+    QVariant data(int column, int role) const override
+    {
+        if (role == Qt::DisplayRole || role == Qt::EditRole) {
+            switch (column) {
+            case 0:
+                return m_row.name;
+            case 1:
+                return m_row.date;
+            case 2:
+                return m_row.attributes;
+            }
+        } else if (column == 0) {
+            switch (role) {
+            case Qt::DecorationRole:
+                return m_icon;
+            case RowNameBytesRole:
+                return m_row.nameBytes;
+            case frmPackFileView::FolderRole:
+                return m_row.folder;
+            case frmPackFileView::IconKeyRole:
+                return m_key;
+            }
+        } else if (column == 2 && role == Qt::TextAlignmentRole) {
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        }
+        return QTreeWidgetItem::data(column, role);
+    }
+
+private:
+    ReceivedFileRow m_row;
+    QString m_key;
+    QIcon m_icon;
+};
+
+} // namespace
+
+void frmPackFileView::RefreshList()
+{
+    const WaitCursor wait;
+    const QString folder = ListedFolder();
+    const QString prefix = AddBackslash(folder);
+    // The folder is read on its own thread while the old rows go.
+    std::optional<Shell::FolderReading> reading;
+    if (!IsBlank(folder))
+        reading = Shell::StartReadingFolder(folder);
+    InitAttachList(this); // the list emptied, the icon caches back to their base pictures
+    QList<QTreeWidgetItem*> items;
+    if (const auto entries = reading ? reading->wait() : std::nullopt) {
+        QVector<ReceivedFileRow> rows = ReceivedFileRows(*entries);
+        items.reserve(rows.size());
+        // A key that names the extension alone is shared by all its files (GetIconKey): such an extension
+        // is looked up once, and each key's picture found once.
+        QHash<QString, QString> sharedKeys;
+        QHash<QString, QIcon> pictures;
+        const QString closed = QStringLiteral("Closed");
+        for (ReceivedFileRow& row : rows) {
+            QString key = closed;
+            if (!row.folder) {
+                const QString extension = GetExtension(row.name);
+                if (const auto shared = sharedKeys.constFind(extension); shared != sharedKeys.constEnd()) {
+                    key = *shared;
+                } else {
+                    // Only a regular file whose name reaches it is looked at; anything else by its name.
+                    const bool lookAtFile = row.utf8 && !row.iconByName;
+                    key = GetIconKey(this, 6, lookAtFile ? prefix + row.name : QString(), extension);
+                    if (key == QLatin1Char('k') + UCase(extension))
+                        sharedKeys.insert(extension, key);
+                }
+            }
+            auto picture = pictures.constFind(key);
+            if (picture == pictures.constEnd())
+                picture = pictures.insert(key, ImgListDummy->contains(key) ? ImgListDummy->icon(key)
+                                                                           : ImgList->icon(key));
+            items.append(new ReceivedFileItem(std::move(row), key, *picture));
+        }
+    }
+    LstView->addTopLevelItems(items);
+    SelectListItem(this, 1);
+}
+
+void frmPackFileView::refreshAndSize()
+{
+    QPointer<frmPackFileView> self(this);
+    RefreshList();
+    Yield();
+    if (!self || LstView->topLevelItemCount() == 0)
+        return;
+    AutoSizeColumns(LstView, 3);
+    if (self)
+        Yield();
+}
+
+// ---------------------------------------------------------------- events
+
+bool frmPackFileView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == LstView->viewport() && event->type() == QEvent::MouseButtonPress) {
+        const auto* me = static_cast<QMouseEvent*>(event);
+        if (me->button() == Qt::RightButton)
+            mnuPopUpMenu->popup(me->globalPosition().toPoint());
+    } else if (watched == LstView && event->type() == QEvent::KeyPress) {
+        const auto* ke = static_cast<QKeyEvent*>(event);
+        if (ke->key() == Qt::Key_Delete) {
+            const Qt::KeyboardModifiers modifiers = ke->modifiers() & ~Qt::KeypadModifier;
+            if (modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier)
+                DeleteKey(modifiers == Qt::ShiftModifier);
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- commands
+
+void frmPackFileView::Toolbar1_ButtonClick(const QString& key)
+{
+    QPointer<frmPackFileView> self(this);
+    if (key == QLatin1String("Open")) {
+        MenuOpen_Click();
+    } else if (key == QLatin1String("Recv") || key == QLatin1String("AllRecv") ||
+               key == QLatin1String("Trash")) {
+        if (key == QLatin1String("Recv"))
+            MenuRecv_Click();
+        else if (key == QLatin1String("AllRecv"))
+            MenuAllRecv_Click();
+        else
+            MenuTrash_Click();
+        // Row 1 afterwards, whatever the command did.
+        if (self)
+            SelectListItem(this, 1);
+    } else if (key == QLatin1String("DeComp")) {
+        MenuDeComp_Click();
+    } else if (key == QLatin1String("Exit")) {
+        MenuEnd_Click();
+    }
+}
+
+bool frmPackFileView::refuseBlankFolder()
+{
+    if (!IsBlank(ListedFolder()))
+        return false;
+    MsgBox::show(NoDropFolderText, MsgBox::vbOKOnly + MsgBox::vbExclamation);
+    return true;
+}
+
+void frmPackFileView::MenuOpen_Click()
+{
+    const QList<QTreeWidgetItem*> selected = SelectedRows(LstView);
+    if (selected.isEmpty())
+        return;
+    QTreeWidgetItem* row = selected.front();
+    const bool folder = row->data(0, FolderRole).toBool();
+    const QString path = OpenablePath(row, true, ListedFolder());
+    if (path.isEmpty())
+        return;
+    QPointer<frmPackFileView> self(this);
+    if (!folder && (ShowArchiveViews(this) || !self))
+        return;
+    ShellOpenFile(path);
+}
+
+void frmPackFileView::moveSelected()
+{
+    QPointer<frmPackFileView> self(this);
+    const QList<QTreeWidgetItem*> moved = MoveSelectedFiles(this, LstView, true, ListedFolder());
+    if (self && !moved.isEmpty())
+        refreshAndSize();
+}
+
+void frmPackFileView::MenuRecv_Click()
+{
+    if (refuseBlankFolder())
+        return;
+    moveSelected();
+}
+
+void frmPackFileView::MenuAllRecv_Click()
+{
+    if (refuseBlankFolder())
+        return;
+    LstView->selectAll();
+    moveSelected();
+}
+
+void frmPackFileView::MenuTrash_Click()
+{
+    if (refuseBlankFolder())
+        return;
+    QPointer<frmPackFileView> self(this);
+    FileOperationSelected(this, LstView, Shell::FOF_ALLOWUNDO, Shell::FO_DELETE, QString(), true,
+                          ListedFolder());
+    if (self)
+        refreshAndSize();
+}
+
+void frmPackFileView::DeleteKey(bool forGood)
+{
+    FileOperationSelected(this, LstView, forGood ? 0 : Shell::FOF_ALLOWUNDO, Shell::FO_DELETE, QString(),
+                          true, ListedFolder());
+}
+
+void frmPackFileView::MenuDeComp_Click()
+{
+    if (!SelectedRows(LstView).isEmpty())
+        ShowArchiveViews(this);
+}
+
+void frmPackFileView::MenuSelect_Click() { SelectAllOrNone(LstView); }
+
+void frmPackFileView::MenuEnd_Click() { close(); }
+
+// ---------------------------------------------------------------- what other windows use
+
+namespace TalveskB {
+
+void ShowReceivedFiles()
+{
+    QPointer<frmPackFileView> w = Existing<frmPackFileView>();
+    if (!w) {
+        w = Instance<frmPackFileView>();
+        w->Form_Load();
+    }
+    w->SetListedFolder(OwnDropFolder());
+    if (WindowPlacement::GetState(w) == State::Minimized)
+        WindowPlacement::SetState(w, State::Normal);
+    w->show();
+    WindowPlacement::BringToFront(w);
+    Yield();
+    if (!w)
+        return;
+    w->RefreshList();
+    Yield();
+    if (!w || w->LstView->topLevelItemCount() == 0)
+        return;
+    AutoSizeColumns(w->LstView, 3);
+    if (w)
+        Yield();
+}
+
+void RefreshReceivedFiles() { Instance<frmPackFileView>()->RefreshList(); }
+
+void UnloadPackFileView()
+{
+    if (frmPackFileView* w = Existing<frmPackFileView>())
+        w->close();
+}
+
+} // namespace TalveskB
