@@ -3,7 +3,9 @@
 #include "core/PathHelpers.h"
 #include "core/TextHelpers.h"
 #include "platform/AnsiCodec.h"
+#include "platform/NetworkPath.h"
 #include "platform/ProgramFolder.h"
+#include "platform/Shell.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,7 +17,13 @@ namespace UnsentMessage {
 namespace {
 QString tempFolder() { return TalveskB::AddBackslash(ProgramFolder::path()) + QStringLiteral("Temp"); }
 
-bool existingFile(const QString& path) { return QFileInfo(path).isFile(); }
+// A network folder is looked at through its host path, and a share that does not answer in time counts as
+// missing rather than holding up the start.
+bool existingFile(const QString& path)
+{
+    const Shell::Probe probe = Shell::ProbePath(NetworkPath::ToHostPath(path));
+    return probe.answered && probe.exists && !probe.isFolder;
+}
 } // namespace
 
 QString Path() { return TalveskB::AddBackslash(tempFolder()) + QLatin1String(FileName); }

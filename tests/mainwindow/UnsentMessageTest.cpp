@@ -1,5 +1,6 @@
 #include "MainWindowFixture.h"
 
+#include "core/Settings.h"
 #include "mainwindow/UnsentMessage.h"
 
 #include <QDir>
@@ -155,4 +156,20 @@ TEST_F(UnsentMessageTest, TextOnlyFileKeepsThePaneCollapsed)
     EXPECT_EQ(w->SendText(), QStringLiteral("あ\r\n"));
     EXPECT_EQ(AddFileWidth, 120);
     EXPECT_FALSE(QFileInfo::exists(UnsentMessage::Path()));
+}
+
+TEST_F(UnsentMessageTest, NetworkAttachmentsAreLookedAtThroughTheirHostPath)
+{
+    const QString root = folder.dataHome() + QStringLiteral("/net");
+    ASSERT_TRUE(writeFileBytes(root + QStringLiteral("/PC1/share/a.txt"), "x"));
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/PC1/share/sub")));
+    WriteIni(QStringLiteral("Platform"), QStringLiteral("NetworkRoot"), root);
+
+    const QStringList rows{QStringLiteral("//PC1/share/a.txt"), QStringLiteral("\\\\PC1\\share\\a.txt"),
+                           QStringLiteral("//PC1/share/sub"), QStringLiteral("//PC1/share/gone.txt")};
+    ASSERT_TRUE(UnsentMessage::Write(QStringLiteral("text"), rows));
+    const std::optional<UnsentMessage::Restored> restored = UnsentMessage::Take();
+    ASSERT_TRUE(restored.has_value());
+    EXPECT_EQ(restored->attachments, rows.mid(0, 2)) << "files of a share come back as written; folders and "
+                                                        "missing files drop";
 }
