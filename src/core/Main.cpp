@@ -234,7 +234,7 @@ bool StartUp(SingleInstance& instance)
     if (main->tcpServer->State() != UdpSocket::SocketState::Closed)
         main->tcpServer->Close();
     SettleOwnIdentity(SystemIdentity::ComputerName(), SystemIdentity::UserName(), main->tcpServer->LocalIP());
-    ShowOwnIdentityLabels(main);
+    main->ShowOwnIdentity();
 
     const UserEntry own = UserEntries[0];
     if (!IsBlank(own.LocalPort)) {

@@ -2,6 +2,7 @@
 
 #include "core/TalveskB.h"
 #include "mainwindow/ReceivedPane.h"
+#include "mainwindow/SendPage.h"
 #include "mainwindow/frmAbout.h"
 #include "mainwindow/frmOption.h"
 #include "mainwindow/frmServer.h"

@@ -14,20 +14,22 @@
 #include "core/Settings.h"
 #include "core/TalveskB.h"
 #include "core/TextHelpers.h"
+#include "mainwindow/AbsenceMode.h"
 #include "mainwindow/AttachPane.h"
 #include "mainwindow/Pictures.h"
 #include "mainwindow/ReceivedPane.h"
+#include "mainwindow/SendPage.h"
 #include "mainwindow/TabStrip.h"
 #include "mainwindow/ToolbarDispatch.h"
 #include "mainwindow/TrayIcon.h"
 #include "mainwindow/UnsentMessage.h"
+#include "mainwindow/UserListEvents.h"
 #include "mainwindow/frmAbout.h"
+#include "mainwindow/frmAppend.h"
 #include "mainwindow/frmOption.h"
 #include "messaging/AttachQueue.h"
 #include "messaging/DataArrival.h"
 #include "messaging/Datagram.h"
-#include "messaging/SendCommand.h"
-#include "messaging/UserCommands.h"
 #include "messaging/UserDirectory.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SerialPort.h"
@@ -36,6 +38,7 @@
 #include "platform/Twips.h"
 #include "platform/UdpSocket.h"
 #include "platform/Yield.h"
+#include "receive/ReceivedMessage.h"
 
 #include <QAction>
 #include <QApplication>
@@ -53,6 +56,7 @@
 #include <QPushButton>
 #include <QSessionManager>
 #include <QStatusBar>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -122,7 +126,6 @@ frmServer::frmServer()
     connect(timBlink, &Timer::tick, this, &frmServer::timBlink_Timer);
     connect(timModem, &Timer::tick, this, &frmServer::timModem_Timer);
     ConnectSendCommands(this);
-    SetFileSelectWindow([](frmServer* owner) { ShowFileSelect(owner); });
     ConnectAttachPane(this);
     ConnectOptions(this);
 
@@ -131,7 +134,12 @@ frmServer::frmServer()
     connect(qApp, &QCoreApplication::aboutToQuit, this, &frmServer::Shutdown);
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { mnuEnd_Click(); });
     SetMainForm([] { return static_cast<QWidget*>(Existing<frmServer>()); });
-    ConnectDataArrival(this);
+    SetMessengerWindow([]() -> MessengerWindow* { return Existing<frmServer>(); });
+    connect(tcpServer, &UdpSocket::DataArrival, this,
+            [this](const QByteArray& datagram, const QString& senderIp, quint16 senderPort) {
+                tcpServer_DataArrival(this, datagram, senderIp, senderPort);
+            });
+    ConnectAbsenceMode(this);
     qApp->installEventFilter(this);
     ConnectReceivedPane(this);
     ConnectUserCommands(this);
@@ -765,16 +773,12 @@ void frmServer::closeEvent(QCloseEvent* event)
         QCoreApplication::quit();
 }
 
-frmServer::InUse::InUse(frmServer* form) : m_form(form)
-{
-    if (m_form)
-        ++m_form->m_inUse;
-}
+void frmServer::BeginUse() { ++m_inUse; }
 
-frmServer::InUse::~InUse()
+void frmServer::EndUse()
 {
-    if (m_form && --m_form->m_inUse == 0 && m_form->m_deletePending)
-        m_form->deleteLater();
+    if (--m_inUse == 0 && m_deletePending)
+        deleteLater();
 }
 
 void frmServer::Minimize() { WindowPlacement::SetState(this, State::Minimized); }
@@ -875,6 +879,102 @@ QTreeWidgetItem* frmServer::AddFileRow(const QString& path, const QString& iconK
 QString frmServer::SendText() const { return FromWidgetText(txtSendData->toPlainText()); }
 
 void frmServer::SetSendText(const QString& text) { txtSendData->setPlainText(ToWidgetText(text)); }
+
+QMetaObject::Connection frmServer::WatchSendText(std::function<void()> changed)
+{
+    return connect(txtSendData->document(), &QTextDocument::contentsChanged, std::move(changed));
+}
+
+bool frmServer::BroadcastTicked() const { return chkDoho->isChecked(); }
+
+void frmServer::SetBroadcastTicked(bool ticked) { chkDoho->setChecked(ticked); }
+
+QStringList frmServer::AttachmentPaths() const
+{
+    QStringList paths;
+    for (int i = 0; i < lvwAddFile->topLevelItemCount(); ++i)
+        paths << lvwAddFile->topLevelItem(i)->text(0);
+    return paths;
+}
+
+void frmServer::AddAttachmentRow(const QString& path, bool folder)
+{
+    AddFileRow(path, folder ? GetIconKey(this, 16, QString(), QString())
+                            : GetIconKey(this, 6, path, GetExtension(path)));
+}
+
+// ---------------------------------------------------------------- users
+
+void frmServer::ShowOwnIdentity()
+{
+    const UserEntry own = UserEntries.value(0);
+    lblMyComputer->setText(own.UserName + u'(' + own.ComputerName + u')');
+    lblMyIPAddress->setText(own.IPAddress);
+    lblLocalPort->setText(own.LocalPort);
+}
+
+void frmServer::SelectUserRow(int position) { SelectListItem(this, position); }
+
+bool frmServer::OpenUserEntry(const UserEntryPreset* preset) { return ShowUserEntry(preset); }
+
+void frmServer::SetWaitCursor(bool on)
+{
+    if (on)
+        setCursor(Qt::WaitCursor);
+    else
+        unsetCursor();
+}
+
+// ---------------------------------------------------------------- arrivals
+
+bool frmServer::AbsenceModeOn() const { return mnuPopUpNotStay->isChecked(); }
+
+void frmServer::AnnounceArrival()
+{
+    MessageWaiting = true;
+    setWindowTitle(WaitingCaption);
+    timBlink->setInterval(CaretBlinkTime());
+    timBlink->setEnabled(true);
+    SetTrayIcon(this, NIF_MESSAGE | NIF_ICON | NIF_TIP, NIM_MODIFY, QStringLiteral("RecvIcon"),
+                WaitingTrayTip);
+    BlinkOn = true;
+}
+
+bool frmServer::Minimized() const { return WindowPlacement::GetState(this) == State::Minimized; }
+
+void frmServer::ShowRestored()
+{
+    WindowPlacement::SetState(this, State::Normal);
+    show();
+}
+
+void frmServer::AppendReceived(const QString& text) { AppendReceivedText(this, text); }
+
+void frmServer::LockReceived() { LockReceivedPane(); }
+
+void frmServer::ShowReceivePage()
+{
+    tabStrip->Select(2);
+    BringFrameToFront(1);
+}
+
+bool frmServer::ShowInReceiveWindow(const QString& displayText, const QString& attachmentList,
+                                    const QString& sender, const std::function<void()>& afterShown)
+{
+    const int slot = TakeReceiveSlot([] { return NewReceiveWindow(); });
+    if (slot < 0)
+        return false;
+    QPointer<frmServer> self(this);
+    const QPointer<QWidget> window = ReceiveForms[slot];
+    if (window)
+        ShowReceivedMessage(window, displayText, attachmentList, slot, sender);
+    if (!self)
+        return true;
+    afterShown();
+    if (self && window)
+        window->raise();
+    return true;
+}
 
 // ---------------------------------------------------------------- tray
 

@@ -2,6 +2,7 @@
 // The main window: user list, send / receive / log pages, the socket and the three timers. It lives in
 // the tray: closing it minimizes it and minimizing hides it; only the exit command ends the program.
 #include "mainwindow/MainLayout.h"
+#include "messaging/MessengerWindow.h"
 #include "platform/WindowPlacement.h"
 
 #include <QMainWindow>
@@ -27,7 +28,7 @@ class TabStrip;
 class Timer;
 class UdpSocket;
 
-class frmServer : public QMainWindow {
+class frmServer : public QMainWindow, public TalveskB::MessengerWindow {
     Q_OBJECT
 public:
     static inline const QString Caption = QStringLiteral("たるべすく");
@@ -112,28 +113,43 @@ public:
     void Unload();
     // The shut-down steps; they run once, whichever way the program ends.
     void Shutdown();
-    bool ShutdownStarted() const { return m_shutdownStarted; }
-
-    // While a handler that holds the window across yields runs, an unloaded window is not deleted under
-    // it: the deletion waits until the last such handler has returned.
-    class InUse {
-    public:
-        explicit InUse(frmServer* form);
-        ~InUse();
-        InUse(const InUse&) = delete;
-        InUse& operator=(const InUse&) = delete;
-
-    private:
-        QPointer<frmServer> m_form;
-    };
+    bool ShutdownStarted() const override { return m_shutdownStarted; }
 
     // Shows page 0..2 (the send, receive or log page) in front of the others.
     void BringFrameToFront(int index);
     // Adds an attachment row at the end of lvwAddFile with its icon key (small and large icon).
     QTreeWidgetItem* AddFileRow(const QString& path, const QString& iconKey);
-    // The send text as the program keeps it (CR LF line ends), and setting it.
-    QString SendText() const;
-    void SetSendText(const QString& text);
+    // The own-identity labels from entry 0: lblMyComputer "user(computer)", lblMyIPAddress the address,
+    // lblLocalPort the port.
+    void ShowOwnIdentity() override;
+
+    // ---- What messaging uses of the window ----
+    QObject* WindowObject() override { return this; }
+    QWidget* Window() override { return this; }
+    void SetWaitCursor(bool on) override;
+    void BeginUse() override;
+    void EndUse() override;
+    QString SendText() const override;
+    void SetSendText(const QString& text) override;
+    QMetaObject::Connection WatchSendText(std::function<void()> changed) override;
+    bool BroadcastTicked() const override;
+    void SetBroadcastTicked(bool ticked) override;
+    QStringList AttachmentPaths() const override;
+    void AddAttachmentRow(const QString& path, bool folder) override;
+    bool AttachCommandRunning() const override { return AddFileBusy; }
+    QTreeWidget* UserList() override { return LstView; }
+    void SelectUserRow(int position) override;
+    UdpSocket& Socket() override { return *tcpServer; }
+    bool OpenUserEntry(const TalveskB::UserEntryPreset* preset) override;
+    bool AbsenceModeOn() const override;
+    void AnnounceArrival() override;
+    bool Minimized() const override;
+    void ShowRestored() override;
+    void AppendReceived(const QString& text) override;
+    void LockReceived() override;
+    void ShowReceivePage() override;
+    bool ShowInReceiveWindow(const QString& displayText, const QString& attachmentList, const QString& sender,
+                             const std::function<void()>& afterShown) override;
 
     // Points where the window reaches other modules; tests replace them to watch or steer.
     struct Hooks {

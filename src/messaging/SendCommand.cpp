@@ -1,41 +1,24 @@
 #include "messaging/SendCommand.h"
 
-#include "core/AttachIcons.h"
-#include "core/CommonDlg.h"
-#include "core/ListHelpers.h"
 #include "core/PathHelpers.h"
 #include "core/ShellFileOps.h"
 #include "core/TalveskB.h"
 #include "core/TextHelpers.h"
-#include "mainwindow/MainLayout.h"
-#include "mainwindow/frmServer.h"
 #include "messaging/AttachQueue.h"
 #include "messaging/Datagram.h"
+#include "messaging/MessengerWindow.h"
 #include "messaging/TrafficLog.h"
 #include "messaging/UserListColumns.h"
 #include "platform/MsgBox.h"
-#include "platform/ProgramFolder.h"
 #include "platform/Shell.h"
 #include "platform/UdpSocket.h"
 #include "platform/Yield.h"
 
-#include <QAction>
-#include <QCheckBox>
-#include <QPlainTextEdit>
-#include <QPointer>
-#include <QPushButton>
-#include <QTextDocument>
 #include <QTreeWidget>
 
 namespace TalveskB {
 
 namespace {
-
-std::function<void(frmServer*)>& fileSelectWindow()
-{
-    static std::function<void(frmServer*)> show;
-    return show;
-}
 
 // A send loop runs; a second start meanwhile (the button, the toolbar or the menu while the loop yields)
 // would log and deliver the same message again.
@@ -76,19 +59,20 @@ bool isRecipientNow(const QTreeWidgetItem* row, bool broadcast)
     return IsUserRowTicked(row);
 }
 
+// The window's wait cursor while the send runs.
 class WaitCursor {
 public:
-    explicit WaitCursor(QWidget* w) : m_widget(w) { m_widget->setCursor(Qt::WaitCursor); }
+    explicit WaitCursor(MessengerWindow* w) : m_window(w) { m_window->SetWaitCursor(true); }
     ~WaitCursor()
     {
-        if (m_widget)
-            m_widget->unsetCursor();
+        if (m_window)
+            m_window->SetWaitCursor(false);
     }
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
 
 private:
-    QPointer<QWidget> m_widget;
+    MessengerWindowPtr m_window;
 };
 
 } // namespace
@@ -137,7 +121,7 @@ void ShowAttachRefused(const QString& path)
                  MsgBox::vbOKOnly + MsgBox::vbExclamation);
 }
 
-bool AddAttachment(frmServer* form, const QString& path, bool folder)
+bool AddAttachment(MessengerWindow* form, const QString& path, bool folder)
 {
     if (!form)
         return false;
@@ -145,21 +129,18 @@ bool AddAttachment(frmServer* form, const QString& path, bool folder)
         ShowAttachRefused(path);
         return false;
     }
-    form->AddFileRow(path, folder ? GetIconKey(form, 16, QString(), QString())
-                                  : GetIconKey(form, 6, path, GetExtension(path)));
+    form->AddAttachmentRow(path, folder);
     return true;
 }
 
-void SetFileSelectWindow(std::function<void(frmServer* owner)> show) { fileSelectWindow() = std::move(show); }
-
 bool SendLoopRunning() { return sendRunning; }
 
-void cmdSend_Click(frmServer* form)
+void cmdSend_Click(MessengerWindow* form)
 {
     if (!form || sendRunning)
         return;
-    QTreeWidget* list = form->LstView;
-    if (IsBlank(form->SendText()) && form->lvwAddFile->topLevelItemCount() == 0)
+    QTreeWidget* list = form->UserList();
+    if (IsBlank(form->SendText()) && form->AttachmentPaths().isEmpty())
         return;
     if (UserEntries.isEmpty() || UserEntries.first().LocalPort.isEmpty()) {
         MsgBox::show(
@@ -167,7 +148,7 @@ void cmdSend_Click(frmServer* form)
             MsgBox::vbOKOnly + MsgBox::vbExclamation);
         return;
     }
-    if (form->mnuPopUpNotStay->isChecked()) {
+    if (form->AbsenceModeOn()) {
         MsgBox::show(QStringLiteral("不在通知ﾓｰﾄﾞになっています\r\n解除後再度送信して下さい"),
                      MsgBox::vbOKOnly + MsgBox::vbExclamation);
         return;
@@ -176,7 +157,7 @@ void cmdSend_Click(frmServer* form)
     for (int i = 0; i < list->topLevelItemCount(); ++i)
         if (IsUserRowTicked(list->topLevelItem(i)))
             ++ticked;
-    if (!form->chkDoho->isChecked() && ticked == 0) {
+    if (!form->BroadcastTicked() && ticked == 0) {
         MsgBox::show(QStringLiteral("送信先を指定して下さい"), MsgBox::vbOKOnly + MsgBox::vbExclamation);
         return;
     }
@@ -185,11 +166,11 @@ void cmdSend_Click(frmServer* form)
     struct Running {
         ~Running() { sendRunning = false; }
     } running;
-    QPointer<frmServer> self(form);
+    MessengerWindowPtr self(form);
     WaitCursor cursor(form);
 
     // The recipients and the attachments, taken once; nothing lets events run from here to the loop.
-    const bool broadcastAtStart = form->chkDoho->isChecked();
+    const bool broadcastAtStart = form->BroadcastTicked();
     QList<RowKey> rows;
     QList<const QTreeWidgetItem*> recipients;
     for (int i = 0; i < list->topLevelItemCount(); ++i) {
@@ -199,9 +180,7 @@ void cmdSend_Click(frmServer* form)
             recipients.append(row);
     }
     const QString recipientList = RecipientListField(recipients);
-    QStringList attachments;
-    for (int i = 0; i < form->lvwAddFile->topLevelItemCount(); ++i)
-        attachments << form->lvwAddFile->topLevelItem(i)->text(0);
+    const QStringList attachments = form->AttachmentPaths();
     const QString attachmentList = AttachmentListField(attachments);
     QString sourceList;
     for (const QString& path : attachments)
@@ -218,13 +197,12 @@ void cmdSend_Click(frmServer* form)
         QByteArray datagram;
         bool textChanged = true;
     } made;
-    const QMetaObject::Connection watchText = QObject::connect(
-        form->txtSendData->document(), &QTextDocument::contentsChanged, [&made] { made.textChanged = true; });
+    const QMetaObject::Connection watchText = form->WatchSendText([&made] { made.textChanged = true; });
     struct Unwatch {
         const QMetaObject::Connection& connection;
         ~Unwatch() { QObject::disconnect(connection); }
     } unwatch{watchText};
-    const auto datagram = [&made, &recipientList, &attachmentList](frmServer* w) -> const QByteArray& {
+    const auto datagram = [&made, &recipientList, &attachmentList](MessengerWindow* w) -> const QByteArray& {
         const QString user = SenderUserField(), computer = SenderComputerField();
         if (made.textChanged || user != made.user || computer != made.computer) {
             made = {user, computer,
@@ -235,10 +213,10 @@ void cmdSend_Click(frmServer* form)
     };
 
     for (const RowKey& key : rows) {
-        QTreeWidgetItem* row = findRow(self->LstView, key);
+        QTreeWidgetItem* row = findRow(self->UserList(), key);
         if (!row)
             continue;
-        const bool broadcast = self->chkDoho->isChecked();
+        const bool broadcast = self->BroadcastTicked();
         if (!isRecipientNow(row, broadcast))
             continue;
 
@@ -251,23 +229,24 @@ void cmdSend_Click(frmServer* form)
             if (answer == MsgBox::vbCancel)
                 continue;
             // The list may have changed while the box was open.
-            row = findRow(self->LstView, key);
+            row = findRow(self->UserList(), key);
             if (!row)
                 continue;
         }
 
         if (!IsBlank(row->text(LstCol::AddFolderName)) && !attachments.isEmpty()) {
             const QString computerName = row->text(LstCol::ComputerName);
-            if (FileOperation(self, Shell::FO_COPY, sourceList, row->text(LstCol::AddFolderName)) > 0)
-                QueueAttachments(self, computerName, sourceList);
+            if (FileOperation(self->Window(), Shell::FO_COPY, sourceList, row->text(LstCol::AddFolderName)) >
+                0)
+                QueueAttachments(self->Window(), computerName, sourceList);
             if (!self)
                 return;
-            row = findRow(self->LstView, key);
+            row = findRow(self->UserList(), key);
             if (!row)
                 continue;
         }
 
-        UdpSocket& socket = *self->tcpServer;
+        UdpSocket& socket = self->Socket();
         const bool sent = SendToRow(socket, row, datagram(self));
         const int errorNumber = socket.ErrorNumber();
         const QString errorText = socket.ErrorText();
@@ -283,82 +262,7 @@ void cmdSend_Click(frmServer* form)
         }
     }
 
-    self->chkDoho->setChecked(false);
-}
-
-void cmdSendClear_Click(frmServer* form)
-{
-    if (!form)
-        return;
-    form->SetSendText(QString());
-    InitAttachList(form);
-    if (form->chkDoho->isChecked())
-        form->chkDoho->setChecked(false);
-    else
-        SetAllUserChecks(form->LstView, UserCheckOff);
-    AddFileWidth = MainLayout::CollapsedPaneWidth;
-    form->Form_Resize();
-}
-
-void cmdAddFile_Click(frmServer* form)
-{
-    if (!form)
-        return;
-    QPointer<frmServer> self(form);
-    form->AddFileBusy = true;
-    struct ClearBusy {
-        QPointer<frmServer>& self;
-        ~ClearBusy()
-        {
-            if (self)
-                self->AddFileBusy = false;
-        }
-    } clearBusy{self};
-
-    if (Common != QLatin1String("0")) {
-        DialogOk = false;
-        if (const auto& show = fileSelectWindow())
-            show(form);
-        if (!self)
-            return;
-        if (DialogOk && AddFileWidth <= MainLayout::AttachedPaneWidth) {
-            AddFileWidth = MainLayout::AttachedPaneWidth;
-            self->Form_Resize();
-            Yield();
-            if (!self)
-                return;
-        }
-    } else {
-        const QString initialFolder = DefaultFolder.isEmpty() ? ProgramFolder::path() : DefaultFolder;
-        const QString path =
-            FileOpenDialog(form, QStringLiteral("添付ﾌｧｲﾙを開く"), QStringLiteral("添付ﾌｧｲﾙ (*.*)|*.*"),
-                           QStringLiteral("*.*"), 1, initialFolder);
-        if (!self)
-            return;
-        if (!path.isEmpty() && !path.startsWith(u'*')) {
-            DefaultFolder = AddBackslash(GetFolderName(path));
-            if (AddAttachment(self, path, false)) {
-                Yield();
-                if (!self)
-                    return;
-                if (AddFileWidth <= MainLayout::AttachedPaneWidth) {
-                    AddFileWidth = MainLayout::AttachedPaneWidth;
-                    self->Form_Resize();
-                    Yield();
-                }
-            }
-            if (!self)
-                return;
-        }
-    }
-    if (self->lvwAddFile->topLevelItemCount() > 0)
-        SelectAddFileItem(self, 1);
-}
-
-void chkDoho_Click(frmServer* form)
-{
-    if (form)
-        SetAllUserChecks(form->LstView, form->chkDoho->isChecked() ? UserCheckOn : UserCheckOff);
+    self->SetBroadcastTicked(false);
 }
 
 void SetAllUserChecks(QTreeWidget* list, int lngState)
@@ -373,16 +277,8 @@ void SetAllUserChecks(QTreeWidget* list, int lngState)
 
 void SetAllUserChecks(int lngState)
 {
-    if (frmServer* f = Existing<frmServer>())
-        SetAllUserChecks(f->LstView, lngState);
-}
-
-void ConnectSendCommands(frmServer* form)
-{
-    QObject::connect(form->cmdSend, &QPushButton::clicked, form, [form] { cmdSend_Click(form); });
-    QObject::connect(form->cmdSendClear, &QPushButton::clicked, form, [form] { cmdSendClear_Click(form); });
-    QObject::connect(form->cmdAddFile, &QPushButton::clicked, form, [form] { cmdAddFile_Click(form); });
-    QObject::connect(form->chkDoho, &QCheckBox::toggled, form, [form] { chkDoho_Click(form); });
+    if (MessengerWindow* w = TheMessengerWindow())
+        SetAllUserChecks(w->UserList(), lngState);
 }
 
 } // namespace TalveskB

@@ -2,26 +2,16 @@
 
 #include "messaging/SendCommand.h"
 
-#include "core/ListHelpers.h"
 #include "core/Settings.h"
 #include "core/TalveskB.h"
 #include "core/TextHelpers.h"
-#include "mainwindow/frmServer.h"
 #include "messaging/AttachQueue.h"
 #include "messaging/Datagram.h"
+#include "messaging/MessengerWindow.h"
 #include "messaging/UserDirectory.h"
-#include "messaging/frmAppend.h"
 #include "platform/MsgBox.h"
 #include "platform/UdpSocket.h"
 
-#include <QAction>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMenu>
-#include <QMouseEvent>
-#include <QPointer>
-#include <QPushButton>
 #include <QTreeWidget>
 
 namespace TalveskB {
@@ -52,33 +42,21 @@ int rowEntryIndex(const QTreeWidgetItem* row)
     return ok ? n : -1;
 }
 
-void markOwnRowPresent(frmServer* form)
+void markOwnRowPresent(MessengerWindow* form)
 {
-    UpdateUser(form, UserEntries.value(0).ComputerName, QString(), true);
+    UpdateUser(form->Window(), UserEntries.value(0).ComputerName, QString(), true);
 }
 
 // After a change: the list rebuilt, the start notice out whatever Login says, the own row present.
-void announceChange(const QPointer<frmServer>& form)
+void announceChange(const MessengerWindowPtr& form)
 {
-    FillUserList(form);
+    FillUserList(form->Window());
     if (!form)
         return;
     BroadcastLogin(true);
     if (!form)
         return;
     markOwnRowPresent(form);
-}
-
-// A freshly loaded dialog; nullptr while one is open already.
-frmAppend* freshAppendDialog()
-{
-    if (frmAppend* old = Existing<frmAppend>()) {
-        if (old->isVisible())
-            return nullptr;
-        Release<frmAppend>();
-        old->deleteLater();
-    }
-    return Instance<frmAppend>();
 }
 
 // Entry 0 without the blank entries that a delete left, as the save and load would give them.
@@ -89,86 +67,18 @@ void dropBlankEntries()
             UserEntries.remove(i);
 }
 
-// The user list's mouse and key events. The command runs once the event has been handled by the list,
-// so a right-button press has selected its row before the popup opens, and no modal loop runs inside the
-// list's own event handling.
-class UserListEvents : public QObject {
-public:
-    explicit UserListEvents(frmServer* form) : QObject(form), m_form(form) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        frmServer* form = m_form;
-        if (!form)
-            return false;
-        if (watched == form->LstView && event->type() == QEvent::KeyPress) {
-            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete)
-                QMetaObject::invokeMethod(
-                    form, [] { UserDelete(); }, Qt::QueuedConnection);
-        } else if (watched == form->LstView->viewport() && (event->type() == QEvent::MouseButtonPress ||
-                                                            event->type() == QEvent::MouseButtonDblClick)) {
-            const auto* me = static_cast<QMouseEvent*>(event);
-            if (event->type() == QEvent::MouseButtonPress && me->button() == Qt::RightButton) {
-                const QPoint at = me->globalPosition().toPoint();
-                QMetaObject::invokeMethod(
-                    form, [form, at] { form->mnuListPopUpMenu->exec(at); }, Qt::QueuedConnection);
-            } else if (event->type() == QEvent::MouseButtonDblClick && me->button() == Qt::LeftButton) {
-                QMetaObject::invokeMethod(
-                    form, [] { UserUpdate(); }, Qt::QueuedConnection);
-            }
-        }
-        return false;
-    }
-
-private:
-    QPointer<frmServer> m_form;
-};
-
 } // namespace
-
-void ConnectUserCommands(frmServer* form)
-{
-    const std::pair<QAction*, void (*)()> items[] = {
-        {form->mnuUserAppend, &UserAppend},
-        {form->mnuUserUpdate, &UserUpdate},
-        {form->mnuUserDelete, &UserDelete},
-        {form->mnuUserReflesh, &UserReflesh},
-        {form->mnuListPopUpMyComputer, &RegisterOwnComputer},
-        {form->mnuListPopUpAdd, &UserAppend},
-        {form->mnuListPopUpUpdate, &UserUpdate},
-        {form->mnuListPopUpDelete, &UserDelete},
-    };
-    for (const auto& [action, command] : items)
-        QObject::connect(action, &QAction::triggered, form, [c = command] { c(); });
-
-    auto* events = new UserListEvents(form);
-    form->LstView->installEventFilter(events);
-    form->LstView->viewport()->installEventFilter(events);
-}
-
-void ShowOwnIdentityLabels(frmServer* form)
-{
-    if (!form)
-        return;
-    const UserEntry own = UserEntries.value(0);
-    form->lblMyComputer->setText(own.UserName + u'(' + own.ComputerName + u')');
-    form->lblMyIPAddress->setText(own.IPAddress);
-    form->lblLocalPort->setText(own.LocalPort);
-}
 
 // ---------------------------------------------------------------- add and update
 
 void UserAppend()
 {
-    QPointer<frmServer> form = Existing<frmServer>();
+    MessengerWindowPtr form = TheMessengerWindow();
     if (!form)
         return;
     AppendOk = false;
-    QPointer<frmAppend> dialog = freshAppendDialog();
-    if (!dialog)
+    if (!form->OpenUserEntry(nullptr))
         return;
-    dialog->exec();
     if (!AppendOk || !form)
         return;
     announceChange(form);
@@ -176,57 +86,51 @@ void UserAppend()
 
 void UserUpdate()
 {
-    QPointer<frmServer> form = Existing<frmServer>();
+    MessengerWindowPtr form = TheMessengerWindow();
     if (!form)
         return;
-    QTreeWidgetItem* row = firstSelectedRow(form->LstView);
+    QTreeWidget* list = form->UserList();
+    QTreeWidgetItem* row = firstSelectedRow(list);
     if (!row)
         return;
-    const int position = form->LstView->indexOfTopLevelItem(row) + 1;
-    const QString computer = Trim(row->text(LstCol::ComputerName));
-    const bool ownRow = computer == Trim(UserEntries.value(0).ComputerName);
-
-    QPointer<frmAppend> dialog = freshAppendDialog();
-    if (!dialog)
-        return;
-    dialog->txtComputer->setText(computer);
-    dialog->txtComputer->setEnabled(false);
-    dialog->cmdRemoteName->setEnabled(false);
-    dialog->txtUser->setText(Trim(row->text(LstCol::UserName)));
-    dialog->txtUser->setEnabled(ownRow);
-    dialog->txtIpAddress->setText(Trim(row->text(LstCol::IPAddress)));
-    dialog->txtAddFolderName->setText(Trim(row->text(LstCol::AddFolderName)));
-    dialog->UpdateIndex = rowEntryIndex(row);
+    const int position = list->indexOfTopLevelItem(row) + 1;
+    UserEntryPreset preset;
+    preset.computerName = Trim(row->text(LstCol::ComputerName));
+    preset.userNameEditable = preset.computerName == Trim(UserEntries.value(0).ComputerName);
+    preset.userName = Trim(row->text(LstCol::UserName));
+    preset.ipAddress = Trim(row->text(LstCol::IPAddress));
+    preset.addFolderName = Trim(row->text(LstCol::AddFolderName));
+    preset.entryIndex = rowEntryIndex(row);
     row = nullptr; // the list may change while the dialog is open
 
-    AppendOk = false;
-    dialog->exec();
+    if (!form->OpenUserEntry(&preset))
+        return;
     if (!AppendOk || !form)
         return;
     announceChange(form);
     if (!form)
         return;
-    SelectListItem(form, position);
+    form->SelectUserRow(position);
     // The socket stays bound where it is, also when the own address and port changed.
-    if (ownRow)
-        ShowOwnIdentityLabels(form);
+    if (preset.userNameEditable)
+        form->ShowOwnIdentity();
 }
 
 // ---------------------------------------------------------------- delete
 
 void UserDelete()
 {
-    QPointer<frmServer> form = Existing<frmServer>();
+    MessengerWindowPtr form = TheMessengerWindow();
     if (!form)
         return;
     bool deleted = false;
-    const int rows = form->LstView->topLevelItemCount();
+    const int rows = form->UserList()->topLevelItemCount();
     for (int r = 0; r < rows; ++r) {
         if (!form)
             return;
-        if (r >= form->LstView->topLevelItemCount())
+        if (r >= form->UserList()->topLevelItemCount())
             break;
-        const QTreeWidgetItem* row = form->LstView->topLevelItem(r);
+        const QTreeWidgetItem* row = form->UserList()->topLevelItem(r);
         if (!row->isSelected())
             continue;
         // The row as it was confirmed; the boxes let events run.
@@ -277,7 +181,7 @@ void UserReflesh()
 {
     if (refreshBusy || SendRunning())
         return;
-    QPointer<frmServer> form = Existing<frmServer>();
+    MessengerWindowPtr form = TheMessengerWindow();
     if (!form)
         return;
     struct Busy {
@@ -287,24 +191,24 @@ void UserReflesh()
         Busy& operator=(const Busy&) = delete;
     } busy;
 
-    MarkAllUsersAbsent(form);
+    MarkAllUsersAbsent(form->Window());
     BroadcastLogin(true);
     if (!form)
         return;
     markOwnRowPresent(form);
     if (!form)
         return;
-    SendPendingFiles(form->LstView);
+    SendPendingFiles(form->UserList());
 }
 
 // ---------------------------------------------------------------- register own
 
 void RegisterOwnComputer()
 {
-    QPointer<frmServer> form = Existing<frmServer>();
+    MessengerWindowPtr form = TheMessengerWindow();
     if (!form)
         return;
-    if (const QTreeWidgetItem* row = firstSelectedRow(form->LstView)) {
+    if (const QTreeWidgetItem* row = firstSelectedRow(form->UserList())) {
         if (UserEntries.isEmpty())
             UserEntries.resize(1);
         UserEntry& own = UserEntries[0];
@@ -313,10 +217,10 @@ void RegisterOwnComputer()
         own.IPAddress = row->text(LstCol::IPAddress);
         own.LocalPort = row->text(LstCol::LocalPort);
         own.AddFolderName = row->text(LstCol::AddFolderName);
-        ShowOwnIdentityLabels(form);
+        form->ShowOwnIdentity();
 
         if (!own.LocalPort.isEmpty()) {
-            UdpSocket* socket = form->tcpServer;
+            UdpSocket* socket = &form->Socket();
             if (socket->State() != UdpSocket::SocketState::Closed)
                 socket->Close();
             bool ok = false;

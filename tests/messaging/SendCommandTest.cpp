@@ -1,4 +1,5 @@
 #include "messaging/SendCommand.h"
+#include "mainwindow/SendPage.h"
 
 #include "core/TalveskB.h"
 #include "mainwindow/MainWindowFixture.h"

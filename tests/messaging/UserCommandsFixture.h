@@ -4,11 +4,11 @@
 //   row 1 "Mypc" (the own row), row 2 "Pc-a" (peer A), row 3 "Pc-b" (peer B), row 4 "Pc-c" (no address).
 #include "core/Settings.h"
 #include "core/TalveskB.h"
+#include "mainwindow/frmAppend.h"
 #include "mainwindow/frmServer.h"
 #include "messaging/AttachQueue.h"
 #include "messaging/UserCommands.h"
 #include "messaging/UserDirectory.h"
-#include "messaging/frmAppend.h"
 #include "platform/HostResolver.h"
 #include "platform/Shell.h"
 #include "platform/UdpSocket.h"
@@ -74,7 +74,7 @@ protected:
             {"Pc-c", "c", "", "1000", ""},
         };
         FillUserList(window);
-        ShowOwnIdentityLabels(window);
+        window->ShowOwnIdentity();
         ASSERT_EQ(list()->topLevelItemCount(), 4);
         ASSERT_TRUE(writeFileBytes(QueueRoot() + QStringLiteral("/Pc-a/qa.txt"), "queued a"));
         ASSERT_TRUE(writeFileBytes(QueueRoot() + QStringLiteral("/Pc-b/qb.txt"), "queued b"));

@@ -1,7 +1,8 @@
-#include "messaging/frmAppend.h"
+#include "mainwindow/frmAppend.h"
 
 #include "core/TextHelpers.h"
 #include "messaging/UserCommandsFixture.h"
+#include "messaging/UserSections.h"
 #include "platform/Profile.h"
 #include "support/ScopedHook.h"
 
