@@ -2,19 +2,20 @@
 
 #include "archive/PackFileView.h"
 #include "core/PaneText.h"
+#include "core/QuoteText.h"
 #include "core/TalveskB.h"
 #include "core/TextHelpers.h"
 #include "mainwindow/TabStrip.h"
 #include "mainwindow/TrayIcon.h"
 #include "mainwindow/frmPassword.h"
 #include "mainwindow/frmServer.h"
+#include "messaging/SendCommand.h"
 #include "messaging/UserDirectory.h"
 #include "platform/Dialogs.h"
 #include "platform/MsgBox.h"
 #include "platform/Timer.h"
 #include "platform/Twips.h"
 #include "platform/Yield.h"
-#include "receive/ReceivedMessage.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -373,13 +374,7 @@ void mnuFileRecvEdit_Click(frmServer* form)
     Yield();
     if (!self)
         return;
-    QTreeWidget* list = form->LstView;
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* row = list->topLevelItem(i);
-        const bool sender = ComputerNameMatches(row->text(LstCol::ComputerName), LastSender);
-        row->setSelected(sender);
-        row->setCheckState(LstCol::ComputerName, sender ? Qt::Checked : Qt::Unchecked);
-    }
+    TickOnlyComputer(form->LstView, LastSender);
     ClearArrivalNotice(true);
 }
 

@@ -17,6 +17,7 @@
 #include "mainwindow/AbsenceMode.h"
 #include "mainwindow/AttachPane.h"
 #include "mainwindow/Pictures.h"
+#include "mainwindow/ReceiveWindows.h"
 #include "mainwindow/ReceivedPane.h"
 #include "mainwindow/SendPage.h"
 #include "mainwindow/TabStrip.h"
@@ -38,7 +39,6 @@
 #include "platform/Twips.h"
 #include "platform/UdpSocket.h"
 #include "platform/Yield.h"
-#include "receive/ReceivedMessage.h"
 
 #include <QAction>
 #include <QApplication>
@@ -781,6 +781,8 @@ void frmServer::EndUse()
         deleteLater();
 }
 
+void frmServer::SetRefreshTimerOn(bool on) { timReflesh->setEnabled(on); }
+
 void frmServer::Minimize() { WindowPlacement::SetState(this, State::Minimized); }
 
 void frmServer::cmdEnd_Click() { Minimize(); }
@@ -950,7 +952,23 @@ void frmServer::ShowRestored()
 
 void frmServer::AppendReceived(const QString& text) { AppendReceivedText(this, text); }
 
+void frmServer::SetReceived(const QString& text) { SetReceivedText(this, text); }
+
+void frmServer::ApplyStoredFont() { ApplyFont(this, false); }
+
 void frmServer::LockReceived() { LockReceivedPane(); }
+
+void frmServer::ShowSendPage()
+{
+    tabStrip->Select(1);
+    BringFrameToFront(0);
+}
+
+void frmServer::FocusSendText()
+{
+    WindowPlacement::BringToFront(this);
+    txtSendData->setFocus();
+}
 
 void frmServer::ShowReceivePage()
 {
@@ -961,13 +979,14 @@ void frmServer::ShowReceivePage()
 bool frmServer::ShowInReceiveWindow(const QString& displayText, const QString& attachmentList,
                                     const QString& sender, const std::function<void()>& afterShown)
 {
-    const int slot = TakeReceiveSlot([] { return NewReceiveWindow(); });
+    const ReceiveWindowMaker& maker = TheReceiveWindowMaker();
+    const int slot = TakeReceiveSlot(maker.create);
     if (slot < 0)
         return false;
     QPointer<frmServer> self(this);
     const QPointer<QWidget> window = ReceiveForms[slot];
-    if (window)
-        ShowReceivedMessage(window, displayText, attachmentList, slot, sender);
+    if (window && maker.show)
+        maker.show(window, displayText, attachmentList, slot, sender);
     if (!self)
         return true;
     afterShown();

@@ -107,6 +107,9 @@ public:
     void mnuPopUpNoBlink_Click();
     void mnuPopUpEnd_Click();
 
+    // The refresh timer on or off.
+    void SetRefreshTimerOn(bool on);
+
     // Minimizes the window: into the tray when there is one.
     void Minimize();
     // Unloads the window: the shut-down runs, the window closes and the program ends.
@@ -145,8 +148,12 @@ public:
     void AnnounceArrival() override;
     bool Minimized() const override;
     void ShowRestored() override;
+    void SetReceived(const QString& text) override;
     void AppendReceived(const QString& text) override;
     void LockReceived() override;
+    void ShowSendPage() override;
+    void FocusSendText() override;
+    void ApplyStoredFont() override;
     void ShowReceivePage() override;
     bool ShowInReceiveWindow(const QString& displayText, const QString& attachmentList, const QString& sender,
                              const std::function<void()>& afterShown) override;

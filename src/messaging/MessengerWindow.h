@@ -1,7 +1,7 @@
 #pragma once
-// What messaging needs of the main window: the send text, the broadcast box and the ticks, the attachment
-// list, the socket, the received pane, the arrival notice, the received-message windows and the user entry
-// dialog. The main window implements it; messaging never sees its widgets.
+// What messaging and the other windows need of the main window: the send text, the broadcast box and the
+// ticks, the attachment list, the socket, the received pane, the arrival notice, the received-message
+// windows and the user entry dialog. The main window implements it; nobody else sees its widgets.
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
@@ -56,6 +56,11 @@ public:
     // The broadcast box; unticking it unticks every row of the user list.
     virtual bool BroadcastTicked() const = 0;
     virtual void SetBroadcastTicked(bool ticked) = 0;
+    // The send page in front with its tab; the window in front with the send text focused.
+    virtual void ShowSendPage() = 0;
+    virtual void FocusSendText() = 0;
+    // The stored font applied to the window's texts.
+    virtual void ApplyStoredFont() = 0;
     // The attachment list's paths, top to bottom.
     virtual QStringList AttachmentPaths() const = 0;
     // Appends an attachment row for a file or a folder with its icon.
@@ -82,7 +87,8 @@ public:
     virtual bool Minimized() const = 0;
     // Shows a minimized window in its normal state.
     virtual void ShowRestored() = 0;
-    // Adds a text at the end of the received pane, and hides the pane's text.
+    // The received pane's text; adding a text at its end; hiding it.
+    virtual void SetReceived(const QString& text) = 0;
     virtual void AppendReceived(const QString& text) = 0;
     virtual void LockReceived() = 0;
     // Brings the receive page to the front with its tab.

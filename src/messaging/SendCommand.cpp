@@ -8,6 +8,7 @@
 #include "messaging/Datagram.h"
 #include "messaging/MessengerWindow.h"
 #include "messaging/TrafficLog.h"
+#include "messaging/UserDirectory.h"
 #include "messaging/UserListColumns.h"
 #include "platform/MsgBox.h"
 #include "platform/Shell.h"
@@ -273,6 +274,16 @@ void SetAllUserChecks(QTreeWidget* list, int lngState)
     const Qt::CheckState state = (lngState & -4096) / 4096 == 1 ? Qt::Unchecked : Qt::Checked;
     for (int i = 0; i < list->topLevelItemCount(); ++i)
         list->topLevelItem(i)->setCheckState(LstCol::ComputerName, state);
+}
+
+void TickOnlyComputer(QTreeWidget* list, const QString& computerName)
+{
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* row = list->topLevelItem(i);
+        const bool match = ComputerNameMatches(row->text(LstCol::ComputerName), computerName);
+        row->setSelected(match);
+        row->setCheckState(LstCol::ComputerName, match ? Qt::Checked : Qt::Unchecked);
+    }
 }
 
 void SetAllUserChecks(int lngState)

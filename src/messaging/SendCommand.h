@@ -50,5 +50,7 @@ bool SendLoopRunning();
 void SetAllUserChecks(QTreeWidget* list, int lngState);
 // The same on the main window's user list.
 void SetAllUserChecks(int lngState);
+// The rows of the computer selected and ticked, every other row unselected and unticked.
+void TickOnlyComputer(QTreeWidget* list, const QString& computerName);
 
 } // namespace TalveskB

@@ -15,7 +15,8 @@
 #include "mainwindow/ReceivedPane.h"
 #include "mainwindow/TabStrip.h"
 #include "mainwindow/TrayIcon.h"
-#include "mainwindow/frmServer.h"
+#include "messaging/MessengerWindow.h"
+#include "messaging/SendCommand.h"
 #include "messaging/UserDirectory.h"
 #include "platform/Dialogs.h"
 #include "platform/MsgBox.h"
@@ -541,10 +542,8 @@ void frmReceive::closeEvent(QCloseEvent* event)
 
 void frmReceive::beforeUnload()
 {
-    if (frmServer* main = Existing<frmServer>()) {
-        main->tabStrip->Select(1);
-        main->BringFrameToFront(0);
-    }
+    if (MessengerWindow* main = TheMessengerWindow())
+        main->ShowSendPage();
     Yield();
 }
 
@@ -610,8 +609,8 @@ void frmReceive::cmdEnd_Click()
         if (!self) // unloaded while the question was open
             return;
         if (answer == MsgBox::vbOK)
-            if (frmServer* main = Existing<frmServer>())
-                main->txtOutPut->clear();
+            if (MessengerWindow* main = TheMessengerWindow())
+                main->SetReceived(QString());
     }
     ClearArrivalNotice(true);
     unload();
@@ -634,28 +633,17 @@ void frmReceive::cmdSend_Click()
     // The window is unloaded in the middle of the command; what follows needs only these.
     const QString sender = IsBlank(m_sender) ? LastSender : m_sender;
     const QString text = m_text;
-    QPointer<frmServer> main = Existing<frmServer>();
-    if (main && WindowPlacement::GetState(main) == State::Minimized) {
-        WindowPlacement::SetState(main, State::Normal);
-        main->show();
-    }
+    MessengerWindowPtr main = TheMessengerWindow();
+    if (main && main->Minimized())
+        main->ShowRestored();
     if (main)
         main->SetSendText(QuoteText(text));
     unload();
-    if (main) {
-        QTreeWidget* list = main->LstView;
-        for (int i = 0; i < list->topLevelItemCount(); ++i) {
-            QTreeWidgetItem* row = list->topLevelItem(i);
-            const bool match = ComputerNameMatches(row->text(LstCol::ComputerName), sender);
-            row->setSelected(match);
-            row->setCheckState(LstCol::ComputerName, match ? Qt::Checked : Qt::Unchecked);
-        }
-    }
+    if (main)
+        TickOnlyComputer(main->UserList(), sender);
     ClearArrivalNotice(true);
-    if (main) {
-        WindowPlacement::BringToFront(main);
-        main->txtSendData->setFocus();
-    }
+    if (main)
+        main->FocusSendText();
 }
 
 void frmReceive::Unlock()
@@ -700,8 +688,8 @@ void frmReceive::mnuOptionFont_Click()
     FontStyle = FontStyleCode(chosen.bold(), chosen.italic(), chosen.underline(), chosen.strikeOut());
     if (self)
         txtReceive->setFont(StoredFont(txtReceive->font(), false));
-    if (frmServer* main = Existing<frmServer>())
-        ApplyFont(main, false);
+    if (MessengerWindow* main = TheMessengerWindow())
+        main->ApplyStoredFont();
 }
 
 void frmReceive::mnuFileClear_Click()
@@ -711,7 +699,8 @@ void frmReceive::mnuFileClear_Click()
         return;
     }
     SetText(QString());
-    SetReceivedText(Existing<frmServer>(), QString());
+    if (MessengerWindow* main = TheMessengerWindow())
+        main->SetReceived(QString());
     ClearArrivalNotice(true);
     InitAttachList(this);
     RecvAddFileWidth = CollapsedPaneWidth;

@@ -6,6 +6,7 @@
 #include "core/Settings.h"
 #include "core/TalveskB.h"
 #include "platform/Fonts.h"
+#include "receive/ReceivedMessage.h"
 #include "support/FakeNetworkBrowser.h"
 
 #include <QApplication>
@@ -58,6 +59,8 @@ int main(int argc, char** argv)
     // No test reaches a real network through the browser; the one that means to installs it itself.
     FakeNetworkBrowser::InstallNoNetwork();
     QApplication app(argc, argv);
+    // The main window opens received-message windows as in the program.
+    TalveskB::RegisterReceiveWindows();
     InstallFontSubstitutions();
     ::testing::UnitTest::GetInstance()->listeners().Append(new SharedStateReset);
     return RUN_ALL_TESTS();
