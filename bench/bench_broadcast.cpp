@@ -166,7 +166,7 @@ double broadcastOnce(std::vector<QByteArray>* sent)
     frmServer* w = g_setup->window;
     collect(BroadcastStations);
     w->SetSendText(QStringLiteral("全員へ: 本日17時に停電します。\r\n作業中のﾌｧｲﾙを保存して下さい"));
-    w->chkDoho->setChecked(true);
+    w->SetBroadcastTicked(true);
     // As when the user sends: the window has shown the text and the ticks before the command runs.
     settle();
     QElapsedTimer clock;
@@ -221,9 +221,9 @@ double refreshOnce()
     QElapsedTimer clock;
     clock.start();
     UserReflesh();
-    while (!allPresent(w->LstView) && clock.elapsed() < TimeoutMs)
+    while (!allPresent(w->UserList()) && clock.elapsed() < TimeoutMs)
         QCoreApplication::processEvents();
-    return allPresent(w->LstView) ? elapsedMs(clock) : -1;
+    return allPresent(w->UserList()) ? elapsedMs(clock) : -1;
 }
 
 double plainExchangeOnce(int n)
@@ -352,7 +352,7 @@ int main(int argc, char** argv)
     setup.window = Instance<frmServer>();
     setup.window->show();
     QCoreApplication::processEvents();
-    if (!setup.window->tcpServer->Bind(OwnPort, QStringLiteral("127.0.0.1"))) {
+    if (!setup.window->Socket().Bind(OwnPort, QStringLiteral("127.0.0.1"))) {
         std::fprintf(stderr, "bench_broadcast: cannot bind the own port\n");
         return 1;
     }

@@ -179,8 +179,7 @@ void BringUpMainWindow()
     main->show();
     Yield();
     if (QPointer<frmServer> alive = Existing<frmServer>()) {
-        if (QAction* password = alive->tolBar->findChild<QAction*>(QStringLiteral("Password")))
-            password->setEnabled(false);
+        alive->EnableToolbarButton(QStringLiteral("Password"), false);
     }
 }
 

@@ -59,13 +59,7 @@ constexpr int PrintMarginTwips = 567;
 void critical(const QString& text) { MsgBox::show(text, MsgBox::vbOKOnly + MsgBox::vbCritical); }
 void warning(const QString& text) { MsgBox::show(text, MsgBox::vbOKOnly + MsgBox::vbExclamation); }
 
-bool locked(const frmServer* form) { return form && form->txtOutPut && form->txtOutPut->isHidden(); }
-
-void setToolbarButton(frmServer* form, const QString& key, bool enabled)
-{
-    if (QAction* a = form->tolBar ? form->tolBar->findChild<QAction*>(key) : nullptr)
-        a->setEnabled(enabled);
-}
+bool locked(const frmServer* form) { return form && form->ReceivedTextHidden(); }
 
 QString ownDropFolder() { return UserEntries.isEmpty() ? QString() : UserEntries[0].AddFolderName; }
 
@@ -250,8 +244,8 @@ void LockReceivedPane()
     frmServer* f = Existing<frmServer>();
     if (!f)
         return;
-    setToolbarButton(f, QStringLiteral("Password"), true);
-    setToolbarButton(f, QStringLiteral("Copy"), false);
+    f->EnableToolbarButton(QStringLiteral("Password"), true);
+    f->EnableToolbarButton(QStringLiteral("Copy"), false);
     f->mnuFileCopy->setEnabled(false);
     f->txtOutPut->hide();
 }
@@ -262,8 +256,8 @@ void ShowReceivedPane()
     if (!f)
         return;
     f->txtOutPut->show();
-    setToolbarButton(f, QStringLiteral("Password"), false);
-    setToolbarButton(f, QStringLiteral("Copy"), true);
+    f->EnableToolbarButton(QStringLiteral("Password"), false);
+    f->EnableToolbarButton(QStringLiteral("Copy"), true);
     f->mnuFileCopy->setEnabled(true);
 }
 

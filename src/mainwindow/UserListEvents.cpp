@@ -12,8 +12,6 @@
 
 namespace TalveskB {
 
-namespace {
-
 // The user list's mouse and key events. The command runs once the event has been handled by the list,
 // so a right-button press has selected its row before the popup opens, and no modal loop runs inside the
 // list's own event handling.
@@ -49,8 +47,6 @@ protected:
 private:
     QPointer<frmServer> m_form;
 };
-
-} // namespace
 
 void ConnectUserCommands(frmServer* form)
 {

@@ -6,6 +6,8 @@ class frmServer;
 
 namespace TalveskB {
 
+class UserListEvents;
+
 // Called once by the main window.
 void ConnectUserCommands(frmServer* form);
 

@@ -307,14 +307,4 @@ void ShowAbout()
     }
 }
 
-void ConnectAboutAndLog(frmServer* form)
-{
-    QObject::connect(form->mnuHelp, &QAction::triggered, form, [] { ShowHelp(); });
-    QObject::connect(form->mnuPopUpHelp, &QAction::triggered, form, [] { ShowHelp(); });
-    QObject::connect(form->mnuVersion, &QAction::triggered, form, [] { ShowAbout(); });
-    QObject::connect(form->cmdLogRead, &QPushButton::clicked, form, [] { LogRead(); });
-    QObject::connect(form->cmdKakoLog, &QPushButton::clicked, form, [] { KakoLog(); });
-    QObject::connect(form->cmdLogDelete, &QPushButton::clicked, form, [] { LogDelete(); });
-}
-
 } // namespace TalveskB

@@ -127,10 +127,17 @@ frmServer::frmServer()
     connect(timModem, &Timer::tick, this, &frmServer::timModem_Timer);
     ConnectSendCommands(this);
     ConnectAttachPane(this);
-    ConnectOptions(this);
+    // The tray menu's options item restores the window first (its own handler runs before this one).
+    connect(mnuSound, &QAction::triggered, this, [] { ShowOptions(); });
+    connect(mnuPopUpSound, &QAction::triggered, this, [] { ShowOptions(); });
 
     connect(&Tray::current(), &Tray::activated, this, &frmServer::picTray_MouseMove);
-    ConnectAboutAndLog(this);
+    connect(mnuHelp, &QAction::triggered, this, [] { ShowHelp(); });
+    connect(mnuPopUpHelp, &QAction::triggered, this, [] { ShowHelp(); });
+    connect(mnuVersion, &QAction::triggered, this, [] { ShowAbout(); });
+    connect(cmdLogRead, &QPushButton::clicked, this, [] { LogRead(); });
+    connect(cmdKakoLog, &QPushButton::clicked, this, [] { KakoLog(); });
+    connect(cmdLogDelete, &QPushButton::clicked, this, [] { LogDelete(); });
     connect(qApp, &QCoreApplication::aboutToQuit, this, &frmServer::Shutdown);
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { mnuEnd_Click(); });
     SetMainForm([] { return static_cast<QWidget*>(Existing<frmServer>()); });
@@ -166,7 +173,7 @@ void EndFromSignal()
 void TalveskB::BroadcastLogin(bool booLogin)
 {
     if (frmServer* f = Existing<frmServer>())
-        BroadcastLoginRows(f->LstView, *f->tcpServer, booLogin);
+        BroadcastLoginRows(f->UserList(), f->Socket(), booLogin);
 }
 
 // ---------------------------------------------------------------- construction
@@ -430,22 +437,41 @@ void frmServer::Form_Load()
     InitAttachList(this);
     AddFileWidth = MainLayout::CollapsedPaneWidth;
     LstView->setProperty("checkBoxes", true);
-    armModemTimer();
+    ArmModemTimer(true);
     restoreUnsentMessage();
 }
 
-void frmServer::armModemTimer()
+void frmServer::ArmModemTimer(bool clearIntervalWhenOff)
 {
     if (LeadingNumber(ModemCheck) != 0) {
         timModem->setEnabled(true);
+        // An interval the timer cannot take leaves the one it had.
         const double ms = std::round(LeadingNumber(ModemCheckTime) * 1000.0);
         if (ms >= 0 && ms <= Timer::MaxInterval)
             timModem->setInterval(qint64(ms));
     } else {
         timModem->setEnabled(false);
-        timModem->setInterval(0);
+        if (clearIntervalWhenOff)
+            timModem->setInterval(0);
     }
 }
+
+void frmServer::SetModemTimerOn(bool on) { timModem->setEnabled(on); }
+
+void frmServer::SetBlinkTimerOn(bool on)
+{
+    if (on)
+        timBlink->setInterval(CaretBlinkTime());
+    timBlink->setEnabled(on);
+}
+
+void frmServer::EnableToolbarButton(const QString& key, bool enabled)
+{
+    if (QAction* a = tolBar ? tolBar->findChild<QAction*>(key) : nullptr)
+        a->setEnabled(enabled);
+}
+
+bool frmServer::ReceivedTextHidden() const { return txtOutPut && txtOutPut->isHidden(); }
 
 void frmServer::restoreUnsentMessage()
 {
@@ -935,8 +961,7 @@ void frmServer::AnnounceArrival()
 {
     MessageWaiting = true;
     setWindowTitle(WaitingCaption);
-    timBlink->setInterval(CaretBlinkTime());
-    timBlink->setEnabled(true);
+    SetBlinkTimerOn(true);
     SetTrayIcon(this, NIF_MESSAGE | NIF_ICON | NIF_TIP, NIM_MODIFY, QStringLiteral("RecvIcon"),
                 WaitingTrayTip);
     BlinkOn = true;

@@ -1,7 +1,15 @@
 #pragma once
 // The main window: user list, send / receive / log pages, the socket and the three timers. It lives in
 // the tray: closing it minimizes it and minimizing hides it; only the exit command ends the program.
+#include "mainwindow/AbsenceMode.h"
+#include "mainwindow/AttachPane.h"
+#include "mainwindow/LogViewer.h"
 #include "mainwindow/MainLayout.h"
+#include "mainwindow/ReceivedPane.h"
+#include "mainwindow/SendPage.h"
+#include "mainwindow/ToolbarDispatch.h"
+#include "mainwindow/TrayIcon.h"
+#include "mainwindow/UserListEvents.h"
 #include "messaging/MessengerWindow.h"
 #include "platform/WindowPlacement.h"
 
@@ -37,51 +45,6 @@ public:
     frmServer();
     ~frmServer() override;
 
-    // ---- Menus (the three last are popup menus, hidden in the menu bar) ----
-    QMenu* mnuFileMenu;
-    QAction *mnuFileSend, *mnuFileRecvEdit, *mnuFileAllRecv, *mnuFileCopy, *mnuFileClear, *mnuFileSep1,
-        *mnuFilePrint, *mnuFileSep2, *mnuUserAppend, *mnuUserUpdate, *mnuUserDelete, *mnuUserReflesh,
-        *mnuSep1, *mnuEnd;
-    QMenu* mnuOptionMenu;
-    QAction *mnuSound, *mnuOptionFont;
-    QMenu* mnuHelpMenu;
-    QAction *mnuHelp, *mnuVersion;
-    QMenu* mnuPopUp;
-    QAction *mnuPopUpMotoSize, *mnuPopUpSound, *mnuPopUpHelp, *mnuPopUpNoBlink, *mnuPopUpNotStay,
-        *mnuPopUpNotStaySet, *mnuPopUpEnd;
-    QMenu* mnuListPopUpMenu;
-    QAction *mnuListPopUpMyComputer, *mnuListPopUpAdd, *mnuListPopUpUpdate, *mnuListPopUpDelete;
-    QMenu* mnuPopUpTempMenu;
-    QAction *mnuPopUpTempOpen, *mnuPopUpTempDelete;
-
-    // ---- Controls (a control array element is named with its index: fraFrame0, Label21) ----
-    QToolBar* tolBar;
-    TabStrip* tabStrip;
-    std::array<QFrame*, 3> fraFrame;
-    QPushButton *cmdSend, *cmdSendClear, *cmdAddFile;
-    QCheckBox* chkDoho;
-    QWidget* picFrame;
-    QPlainTextEdit* txtSendData;
-    QTreeWidget* lvwAddFile;
-    QWidget* picLine;
-    QPushButton *cmdRecv, *cmdRecvClear;
-    QPlainTextEdit* txtOutPut;
-    QPushButton *cmdLogRead, *cmdKakoLog, *cmdLogDelete;
-    QTextEdit* rtxLog;
-    QLabel* lblLogFileName;
-    QLabel* Label3;
-    QTreeWidget* LstView;
-    std::array<QLabel*, 2> Label2;
-    QLabel *lblMyComputer, *lblMyIPAddress, *lblLocalPort;
-    QPushButton* cmdEnd;
-    QStatusBar* StatusBar1;
-    UdpSocket* tcpServer;
-    Timer *timReflesh, *timModem, *timBlink;
-    QWidget* picTray;
-    QObject* CommonDialog1;
-    ImageList *ImgList, *imgToolBar, *ImgListDummy, *ImgListLargeDummy;
-    QLabel *PicDummy, *picLargeDummy;
-
     // ---- Fields ----
     bool MainActivated = false;
     WindowPlacement::State PrevWindowState = WindowPlacement::State::Normal;
@@ -109,6 +72,16 @@ public:
 
     // The refresh timer on or off.
     void SetRefreshTimerOn(bool on);
+    // The modem watch from ModemCheck and ModemCheckTime: on, with that interval when the timer can take
+    // it (else the one it had); off, and with clearIntervalWhenOff its interval 0 as well.
+    void ArmModemTimer(bool clearIntervalWhenOff);
+    void SetModemTimerOn(bool on);
+    // The blink of the arrival notice: on at the caret blink rate, or off.
+    void SetBlinkTimerOn(bool on);
+    // The toolbar button with that key enabled or not.
+    void EnableToolbarButton(const QString& key, bool enabled);
+    // True while the received pane's text is hidden (the lock).
+    bool ReceivedTextHidden() const;
 
     // Minimizes the window: into the tray when there is one.
     void Minimize();
@@ -174,10 +147,98 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The window's own code in the other files of this folder: its pages, tray and commands.
+    friend void TalveskB::ConnectAttachPane(frmServer*);
+    friend void TalveskB::mnuPopUpTempOpen_Click(frmServer*);
+    friend void TalveskB::mnuPopUpTempDelete_Click(frmServer*);
+    friend void TalveskB::lvwAddFile_MouseDown(frmServer*, Qt::MouseButtons);
+    friend void TalveskB::lvwAddFile_Click(frmServer*);
+    friend void TalveskB::lvwAddFile_DblClick(frmServer*);
+    friend void TalveskB::lvwAddFile_KeyDown(frmServer*, int);
+    friend void TalveskB::ConnectAbsenceMode(frmServer*);
+    friend void TalveskB::mnuPopUpNotStay_Click(frmServer*);
+    friend void TalveskB::SetAbsenceMode(frmServer*);
+    friend void TalveskB::mnuPopUpNotStaySet_Click(frmServer*);
+    friend void TalveskB::ConnectSendCommands(frmServer*);
+    friend void TalveskB::cmdSendClear_Click(frmServer*);
+    friend void TalveskB::cmdAddFile_Click(frmServer*);
+    friend void TalveskB::chkDoho_Click(frmServer*);
+    friend void TalveskB::ConnectUserCommands(frmServer*);
+    friend class TalveskB::UserListEvents;
+    friend void TalveskB::ConnectToolbar(frmServer*);
+    friend void TalveskB::tolBar_ButtonClick(frmServer*, const QString&);
+    friend void TalveskB::SetTrayIcon(frmServer*, int, int, const QString&, const QString&);
+    friend void TalveskB::ShowModemStatus(bool);
+    friend void TalveskB::ClearArrivalNotice(bool);
+    friend void TalveskB::LogRead();
+    friend void TalveskB::KakoLog();
+    friend void TalveskB::LogDelete();
+    friend QString TalveskB::ReceivedText(const frmServer*);
+    friend void TalveskB::SetReceivedText(frmServer*, const QString&);
+    friend void TalveskB::AppendReceivedText(frmServer*, const QString&);
+    friend void TalveskB::LockReceivedPane();
+    friend void TalveskB::ShowReceivedPane();
+    friend void TalveskB::cmdRecv_Click(frmServer*);
+    friend void TalveskB::cmdRecvClear_Click(frmServer*);
+    friend void TalveskB::tolBarPassword_Click(frmServer*);
+    friend void TalveskB::mnuFileAllRecv_Click(frmServer*);
+    friend void TalveskB::mnuFileCopy_Click(frmServer*);
+    friend void TalveskB::mnuFilePrint_Click(frmServer*);
+    friend void TalveskB::mnuFileRecvEdit_Click(frmServer*);
+    friend void TalveskB::mnuFileClear_Click(frmServer*);
+    friend void TalveskB::mnuFileSend_Click(frmServer*);
+    friend void TalveskB::mnuOptionFont_Click(frmServer*);
+    friend void TalveskB::ConnectReceivedPane(frmServer*);
+    friend void TalveskB::ApplyFont(QWidget*, bool);
+
+    // ---- Menus (the three last are popup menus, hidden in the menu bar) ----
+    QMenu* mnuFileMenu;
+    QAction *mnuFileSend, *mnuFileRecvEdit, *mnuFileAllRecv, *mnuFileCopy, *mnuFileClear, *mnuFileSep1,
+        *mnuFilePrint, *mnuFileSep2, *mnuUserAppend, *mnuUserUpdate, *mnuUserDelete, *mnuUserReflesh,
+        *mnuSep1, *mnuEnd;
+    QMenu* mnuOptionMenu;
+    QAction *mnuSound, *mnuOptionFont;
+    QMenu* mnuHelpMenu;
+    QAction *mnuHelp, *mnuVersion;
+    QMenu* mnuPopUp;
+    QAction *mnuPopUpMotoSize, *mnuPopUpSound, *mnuPopUpHelp, *mnuPopUpNoBlink, *mnuPopUpNotStay,
+        *mnuPopUpNotStaySet, *mnuPopUpEnd;
+    QMenu* mnuListPopUpMenu;
+    QAction *mnuListPopUpMyComputer, *mnuListPopUpAdd, *mnuListPopUpUpdate, *mnuListPopUpDelete;
+    QMenu* mnuPopUpTempMenu;
+    QAction *mnuPopUpTempOpen, *mnuPopUpTempDelete;
+
+    // ---- Controls (a control array element is named with its index: fraFrame0, Label21) ----
+    QToolBar* tolBar;
+    TabStrip* tabStrip;
+    std::array<QFrame*, 3> fraFrame;
+    QPushButton *cmdSend, *cmdSendClear, *cmdAddFile;
+    QCheckBox* chkDoho;
+    QWidget* picFrame;
+    QPlainTextEdit* txtSendData;
+    QTreeWidget* lvwAddFile;
+    QWidget* picLine;
+    QPushButton *cmdRecv, *cmdRecvClear;
+    QPlainTextEdit* txtOutPut;
+    QPushButton *cmdLogRead, *cmdKakoLog, *cmdLogDelete;
+    QTextEdit* rtxLog;
+    QLabel* lblLogFileName;
+    QLabel* Label3;
+    QTreeWidget* LstView;
+    std::array<QLabel*, 2> Label2;
+    QLabel *lblMyComputer, *lblMyIPAddress, *lblLocalPort;
+    QPushButton* cmdEnd;
+    QStatusBar* StatusBar1;
+    UdpSocket* tcpServer;
+    Timer *timReflesh, *timModem, *timBlink;
+    QWidget* picTray;
+    QObject* CommonDialog1;
+    ImageList *ImgList, *imgToolBar, *ImgListDummy, *ImgListLargeDummy;
+    QLabel *PicDummy, *picLargeDummy;
+
     void buildMenus();
     void buildToolbar();
     void buildControls();
-    void armModemTimer();
     void restoreUnsentMessage();
     void layoutOnce();
     MainLayout::Input measure() const;

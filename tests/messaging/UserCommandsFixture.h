@@ -17,6 +17,7 @@
 #include "support/FakeShell.h"
 #include "support/FakeTray.h"
 #include "support/LoopbackPeer.h"
+#include "support/MainControls.h"
 #include "support/ScopedHook.h"
 #include "support/TestEnv.h"
 
@@ -63,8 +64,8 @@ protected:
         using namespace TalveskB;
         QFile::remove(IniPath());
         QDir(QueueRoot()).removeRecursively();
-        ASSERT_TRUE(window->tcpServer->Bind(0, QStringLiteral("127.0.0.1")));
-        ownPort = QString::number(window->tcpServer->LocalPort());
+        ASSERT_TRUE(Control<UdpSocket>(window, "tcpServer")->Bind(0, QStringLiteral("127.0.0.1")));
+        ownPort = QString::number(Control<UdpSocket>(window, "tcpServer")->LocalPort());
         const QString ip = QStringLiteral("127.0.0.1");
         UserEntries = {
             {"Mypc", "me", ip, ownPort, ""},
@@ -85,7 +86,7 @@ protected:
         boxes = std::make_unique<FakeMsgBox>();
     }
 
-    QTreeWidget* list() const { return window->LstView; }
+    QTreeWidget* list() const { return Control<QTreeWidget>(window, "LstView"); }
     QTreeWidgetItem* row(int n) const { return list()->topLevelItem(n - 1); }
     void select(const QList<int>& rows)
     {
@@ -123,7 +124,9 @@ protected:
     }
     QStringList labels() const
     {
-        return {window->lblMyComputer->text(), window->lblMyIPAddress->text(), window->lblLocalPort->text()};
+        return {Control<QLabel>(window, "lblMyComputer")->text(),
+                Control<QLabel>(window, "lblMyIPAddress")->text(),
+                Control<QLabel>(window, "lblLocalPort")->text()};
     }
     static bool queueExists(const QString& computer)
     {
