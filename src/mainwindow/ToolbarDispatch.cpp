@@ -56,12 +56,4 @@ void tolBar_ButtonClick(frmServer* form, const QString& key)
 
 void timReflesh_Timer() { UserReflesh(); }
 
-void ConnectToolbar(frmServer* form)
-{
-    QObject::connect(form->tolBar, &QToolBar::actionTriggered, form, [form](QAction* action) {
-        tolBar_ButtonClick(form, action ? action->objectName() : QString());
-    });
-    QObject::connect(form->timReflesh, &Timer::tick, form, [] { timReflesh_Timer(); });
-}
-
 } // namespace TalveskB

@@ -150,7 +150,7 @@ frmServer::frmServer()
     qApp->installEventFilter(this);
     ConnectReceivedPane(this);
     ConnectUserCommands(this);
-    ConnectToolbar(this);
+    connect(timReflesh, &Timer::tick, this, [] { timReflesh_Timer(); });
 
     resize(Twips::toPixelsX(9600), Twips::toPixelsY(6600));
     Form_Load();
@@ -249,30 +249,24 @@ void frmServer::buildMenus()
 
 void frmServer::buildToolbar()
 {
-    static const char* const Tips[] = {
-        "終了",     "ﾒｯｾｰｼﾞ送信", "返信編集", "受信ﾌｧｲﾙ一覧", "ｺﾋﾟｰ",   "送受信ﾒｯｾｰｼﾞｸﾘｱ",
-        "ﾕｰｻﾞ追加", "ﾕｰｻﾞ削除",   "ﾘﾌﾚｯｼｭ",   "ﾌｫﾝﾄ",         "ｵﾌﾟｼｮﾝ", "ﾊﾟｽﾜｰﾄﾞ",
-        "印刷",     "ﾍﾙﾌﾟ"};
-    tolBar = new QToolBar(this);
-    tolBar->setObjectName(QStringLiteral("tolBar"));
-    tolBar->setMovable(false);
-    tolBar->setFloatable(false);
-    tolBar->setIconSize(QSize(16, 16));
-    tolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    tolBar->toggleViewAction()->setEnabled(false);
-    tolBar->toggleViewAction()->setVisible(false);
-    const QStringList keys = Pictures::ToolbarKeys();
-    for (int i = 0; i < keys.size(); ++i) {
-        QAction* a = tolBar->addAction(imgToolBar->icon(keys[i]), QString());
-        a->setObjectName(keys[i]);
-        a->setToolTip(QString::fromUtf8(Tips[i]));
-    }
-    addToolBar(Qt::TopToolBarArea, tolBar);
+    tolBar = AddButtonToolbar(this, "tolBar", imgToolBar,
+                              {{"Exit", "終了"},
+                               {"Send", "ﾒｯｾｰｼﾞ送信"},
+                               {"Reverce", "返信編集"},
+                               {"AllRecv", "受信ﾌｧｲﾙ一覧"},
+                               {"Copy", "ｺﾋﾟｰ"},
+                               {"Clear", "送受信ﾒｯｾｰｼﾞｸﾘｱ"},
+                               {"UserAdd", "ﾕｰｻﾞ追加"},
+                               {"Trush", "ﾕｰｻﾞ削除"},
+                               {"Reflesh", "ﾘﾌﾚｯｼｭ"},
+                               {"Font", "ﾌｫﾝﾄ"},
+                               {"Option", "ｵﾌﾟｼｮﾝ"},
+                               {"Password", "ﾊﾟｽﾜｰﾄﾞ"},
+                               {"Print", "印刷"},
+                               {"Help", "ﾍﾙﾌﾟ"}},
+                              [this](const QString& key) { tolBar_ButtonClick(this, key); });
     setContextMenuPolicy(Qt::NoContextMenu);
-
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    setStatusBar(StatusBar1);
+    StatusBar1 = AddStatusBar(this, "StatusBar1");
 }
 
 void frmServer::buildControls()

@@ -165,7 +165,6 @@ private:
     friend void TalveskB::chkDoho_Click(frmServer*);
     friend void TalveskB::ConnectUserCommands(frmServer*);
     friend class TalveskB::UserListEvents;
-    friend void TalveskB::ConnectToolbar(frmServer*);
     friend void TalveskB::tolBar_ButtonClick(frmServer*, const QString&);
     friend void TalveskB::SetTrayIcon(frmServer*, int, int, const QString&, const QString&);
     friend void TalveskB::ShowModemStatus(bool);

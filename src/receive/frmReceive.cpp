@@ -216,47 +216,33 @@ void frmReceive::buildMenus()
 
 void frmReceive::buildToolbar()
 {
-    struct Button {
-        const char* key; // nullptr: a separator
-        const char* tip;
-        const char* picture;
-    };
-    static const Button Buttons[] = {
-        {nullptr, nullptr, nullptr},         {"Exit", "閉じる", "Exit"},
-        {nullptr, nullptr, nullptr},         {"Clear", "受信ﾒｯｾｰｼﾞをｸﾘｱする", "Clear"},
-        {"Reverce", "返信", "Reverce"},      {"Copy", "ｺﾋﾟｰ", "Copy"},
-        {nullptr, nullptr, nullptr},         {"Print", "印刷", "Print"},
-        {nullptr, nullptr, nullptr},         {"Font", "ﾌｫﾝﾄ", "Font"},
-        {nullptr, nullptr, nullptr},         {"File", "添付ﾌｧｲﾙ一覧", "AllRecv"},
-        {"Password", "ﾊﾟｽﾜｰﾄﾞ", "Password"},
-    };
-    tolBar = new QToolBar(this);
-    tolBar->setObjectName(QStringLiteral("tolBar"));
-    tolBar->setMovable(false);
-    tolBar->setFloatable(false);
-    tolBar->setIconSize(QSize(16, 16));
-    tolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    tolBar->toggleViewAction()->setEnabled(false);
-    tolBar->toggleViewAction()->setVisible(false);
-    for (const Button& b : Buttons) {
-        if (!b.key) {
-            tolBar->addSeparator();
-            continue;
-        }
-        const QString key = QLatin1String(b.key);
-        imgToolBar->add(key, Pictures::ToolbarImage(QLatin1String(b.picture)));
-        QAction* a = tolBar->addAction(imgToolBar->icon(key), QString());
-        a->setObjectName(key);
-        a->setToolTip(QString::fromUtf8(b.tip));
-    }
-    connect(tolBar, &QToolBar::actionTriggered, this,
-            [this](QAction* a) { tolBar_ButtonClick(a->objectName()); });
-    addToolBar(Qt::TopToolBarArea, tolBar);
+    // The pictures are kept under the buttons' keys.
+    for (const auto& [key, picture] : {std::pair{"Exit", "Exit"},
+                                       {"Clear", "Clear"},
+                                       {"Reverce", "Reverce"},
+                                       {"Copy", "Copy"},
+                                       {"Print", "Print"},
+                                       {"Font", "Font"},
+                                       {"File", "AllRecv"},
+                                       {"Password", "Password"}})
+        imgToolBar->add(QLatin1String(key), Pictures::ToolbarImage(QLatin1String(picture)));
+    tolBar = AddButtonToolbar(this, "tolBar", imgToolBar,
+                              {{nullptr, nullptr},
+                               {"Exit", "閉じる"},
+                               {nullptr, nullptr},
+                               {"Clear", "受信ﾒｯｾｰｼﾞをｸﾘｱする"},
+                               {"Reverce", "返信"},
+                               {"Copy", "ｺﾋﾟｰ"},
+                               {nullptr, nullptr},
+                               {"Print", "印刷"},
+                               {nullptr, nullptr},
+                               {"Font", "ﾌｫﾝﾄ"},
+                               {nullptr, nullptr},
+                               {"File", "添付ﾌｧｲﾙ一覧"},
+                               {"Password", "ﾊﾟｽﾜｰﾄﾞ"}},
+                              [this](const QString& key) { tolBar_ButtonClick(key); });
     setContextMenuPolicy(Qt::NoContextMenu);
-
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    setStatusBar(StatusBar1);
+    StatusBar1 = AddStatusBar(this, "StatusBar1");
 }
 
 void frmReceive::buildControls()
