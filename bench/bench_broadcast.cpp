@@ -217,13 +217,13 @@ void BM_Broadcast(benchmark::State& state)
 
 double refreshOnce()
 {
-    frmServer* w = g_setup->window;
+    auto* list = g_setup->window->findChild<QTreeWidget*>(QStringLiteral("LstView"));
     QElapsedTimer clock;
     clock.start();
     UserReflesh();
-    while (!allPresent(w->UserList()) && clock.elapsed() < TimeoutMs)
+    while (!allPresent(list) && clock.elapsed() < TimeoutMs)
         QCoreApplication::processEvents();
-    return allPresent(w->UserList()) ? elapsedMs(clock) : -1;
+    return allPresent(list) ? elapsedMs(clock) : -1;
 }
 
 double plainExchangeOnce(int n)

@@ -248,7 +248,7 @@ bool StartUp(SingleInstance& instance)
         }
     }
 
-    ApplyUserListStyles(main->UserList());
+    ApplyUserListStyles(main->findChild<QTreeWidget*>(QStringLiteral("LstView")));
     FillUserList(main);
     if (main)
         SelectListItem(main, 1);

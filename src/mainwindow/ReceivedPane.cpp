@@ -368,7 +368,7 @@ void mnuFileRecvEdit_Click(frmServer* form)
     Yield();
     if (!self)
         return;
-    TickOnlyComputer(form->LstView, LastSender);
+    TickOnlyComputer(form->Users(), LastSender);
     ClearArrivalNotice(true);
 }
 

@@ -28,7 +28,7 @@ void cmdSendClear_Click(frmServer* form)
     if (form->chkDoho->isChecked())
         form->chkDoho->setChecked(false);
     else
-        SetAllUserChecks(form->LstView, UserCheckOff);
+        SetAllUserChecks(&form->Users(), UserCheckOff);
     AddFileWidth = MainLayout::CollapsedPaneWidth;
     form->Form_Resize();
 }
@@ -90,7 +90,7 @@ void cmdAddFile_Click(frmServer* form)
 void chkDoho_Click(frmServer* form)
 {
     if (form)
-        SetAllUserChecks(form->LstView, form->chkDoho->isChecked() ? UserCheckOn : UserCheckOff);
+        SetAllUserChecks(&form->Users(), form->chkDoho->isChecked() ? UserCheckOn : UserCheckOff);
 }
 
 void ConnectSendCommands(frmServer* form)

@@ -25,6 +25,7 @@
 #include "mainwindow/TrayIcon.h"
 #include "mainwindow/UnsentMessage.h"
 #include "mainwindow/UserListEvents.h"
+#include "mainwindow/UserListRows.h"
 #include "mainwindow/frmAbout.h"
 #include "mainwindow/frmAppend.h"
 #include "mainwindow/frmOption.h"
@@ -173,7 +174,7 @@ void EndFromSignal()
 void TalveskB::BroadcastLogin(bool booLogin)
 {
     if (frmServer* f = Existing<frmServer>())
-        BroadcastLoginRows(f->UserList(), f->Socket(), booLogin);
+        BroadcastLoginRows(&f->Users(), f->Socket(), booLogin);
 }
 
 // ---------------------------------------------------------------- construction
@@ -885,7 +886,7 @@ void frmServer::unloadReceivedWindows()
     }
 }
 
-void frmServer::discardQueueFolders() { DiscardQueueFolders(LstView); }
+void frmServer::discardQueueFolders() { DiscardQueueFolders(&Users()); }
 
 // ---------------------------------------------------------------- send text and attachments
 
@@ -934,6 +935,8 @@ void frmServer::ShowOwnIdentity()
     lblMyIPAddress->setText(own.IPAddress);
     lblLocalPort->setText(own.LocalPort);
 }
+
+UserRows& frmServer::Users() { return *UserListRows::Of(LstView); }
 
 void frmServer::SelectUserRow(int position) { SelectListItem(this, position); }
 

@@ -113,7 +113,7 @@ public:
     QStringList AttachmentPaths() const override;
     void AddAttachmentRow(const QString& path, bool folder) override;
     bool AttachCommandRunning() const override { return AddFileBusy; }
-    QTreeWidget* UserList() override { return LstView; }
+    TalveskB::UserRows& Users() override;
     void SelectUserRow(int position) override;
     UdpSocket& Socket() override { return *tcpServer; }
     bool OpenUserEntry(const TalveskB::UserEntryPreset* preset) override;

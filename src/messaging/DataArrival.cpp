@@ -83,12 +83,12 @@ void answerAutomatically(MessengerWindow* form, const ArrivedDatagram& d, const 
 {
     if (d.automaticReply || !AutomaticAnswers::of(form)->take(d.sender))
         return;
-    SendToComputer(form->UserList(), form->Socket(), d.sender, text);
+    SendToComputer(&form->Users(), form->Socket(), d.sender, text);
 }
 
 void acknowledge(MessengerWindow* form, const ArrivedDatagram& d)
 {
-    SendToComputer(form->UserList(), form->Socket(), d.sender, MarkerOk);
+    SendToComputer(&form->Users(), form->Socket(), d.sender, MarkerOk);
 }
 
 // The delivery notices of one main window, one box at a time: a notice that arrives while a box is open
@@ -285,7 +285,7 @@ void tcpServer_DataArrival(MessengerWindow* form, const QByteArray& datagram, co
     case DatagramKind::LoginNotice:
         UpdateUser(form->Window(), d.sender, trustedInfo, true, senderIp);
         if (self)
-            SendToComputer(form->UserList(), form->Socket(), d.sender, LoginAnswerBody());
+            SendToComputer(&form->Users(), form->Socket(), d.sender, LoginAnswerBody());
         break;
     case DatagramKind::LogoutNotice:
         UpdateUser(form->Window(), d.sender, QString(), false);

@@ -10,11 +10,12 @@
 
 #include <functional>
 
-class QTreeWidget;
 class QWidget;
 class UdpSocket;
 
 namespace TalveskB {
+
+class UserRows;
 
 // What the user entry dialog comes up with for the update command.
 struct UserEntryPreset {
@@ -69,7 +70,8 @@ public:
     virtual bool AttachCommandRunning() const = 0;
 
     // ---- The user list and the socket ----
-    virtual QTreeWidget* UserList() = 0;
+    // The user list's rows.
+    virtual UserRows& Users() = 0;
     // Selects the user-list row at the position (1 for the first).
     virtual void SelectUserRow(int position) = 0;
     // Shows entry 0 as the own computer, address and port.

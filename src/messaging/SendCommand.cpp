@@ -10,12 +10,13 @@
 #include "messaging/TrafficLog.h"
 #include "messaging/UserDirectory.h"
 #include "messaging/UserListColumns.h"
+#include "messaging/UserRows.h"
 #include "platform/MsgBox.h"
 #include "platform/Shell.h"
 #include "platform/UdpSocket.h"
 #include "platform/Yield.h"
 
-#include <QTreeWidget>
+#include <optional>
 
 namespace TalveskB {
 
@@ -35,28 +36,33 @@ struct RowKey {
     QString computerName;
 };
 
-bool matches(const QTreeWidgetItem* row, const RowKey& key)
+bool matches(const UserRow& row, const RowKey& key)
 {
-    return row->text(LstCol::No) == key.no && row->text(LstCol::ComputerName) == key.computerName;
+    return row.No == key.no && row.ComputerName == key.computerName;
 }
 
-QTreeWidgetItem* findRow(QTreeWidget* list, const RowKey& key)
+std::optional<UserRow> findRow(const UserRows& list, const RowKey& key)
 {
-    if (key.index < list->topLevelItemCount() && matches(list->topLevelItem(key.index), key))
-        return list->topLevelItem(key.index);
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        if (matches(list->topLevelItem(i), key))
-            return list->topLevelItem(i);
-    return nullptr;
+    if (key.index < list.Count()) {
+        UserRow row = list.At(key.index);
+        if (matches(row, key))
+            return row;
+    }
+    for (int i = 0; i < list.Count(); ++i) {
+        UserRow row = list.At(i);
+        if (matches(row, key))
+            return row;
+    }
+    return std::nullopt;
 }
 
 // Whether a row gets the message, by the broadcast box and the row as they are now.
-bool isRecipientNow(const QTreeWidgetItem* row, bool broadcast)
+bool isRecipientNow(const UserRow& row, bool broadcast)
 {
-    if (row->text(LstCol::IPAddress).isEmpty())
+    if (row.IPAddress.isEmpty())
         return false;
     if (broadcast)
-        return row->text(LstCol::ComputerName) != ownComputerName();
+        return row.ComputerName != ownComputerName();
     return IsUserRowTicked(row);
 }
 
@@ -78,22 +84,18 @@ private:
 
 } // namespace
 
-bool IsUserRowTicked(const QTreeWidgetItem* row)
+bool IsUserRowTicked(const UserRow& row) { return row.ticked; }
+
+QString RecipientName(const UserRow& row)
 {
-    return row && row->checkState(LstCol::ComputerName) != Qt::Unchecked;
+    return IsBlank(row.UserName) ? Trim(row.ComputerName) : Trim(row.UserName);
 }
 
-QString RecipientName(const QTreeWidgetItem* row)
-{
-    const QString user = row->text(LstCol::UserName);
-    return IsBlank(user) ? Trim(row->text(LstCol::ComputerName)) : Trim(user);
-}
-
-QString RecipientListField(const QList<const QTreeWidgetItem*>& rows)
+QString RecipientListField(const QList<UserRow>& rows)
 {
     QStringList entries;
-    for (const QTreeWidgetItem* row : rows)
-        entries << RecipientName(row) + u'(' + UCase(row->text(LstCol::ComputerName)) + u')';
+    for (const UserRow& row : rows)
+        entries << RecipientName(row) + u'(' + UCase(row.ComputerName) + u')';
     return entries.isEmpty() ? QStringLiteral(" ") : entries.join(u',');
 }
 
@@ -140,7 +142,7 @@ void cmdSend_Click(MessengerWindow* form)
 {
     if (!form || sendRunning)
         return;
-    QTreeWidget* list = form->UserList();
+    const UserRows& list = form->Users();
     if (IsBlank(form->SendText()) && form->AttachmentPaths().isEmpty())
         return;
     if (UserEntries.isEmpty() || UserEntries.first().LocalPort.isEmpty()) {
@@ -155,8 +157,8 @@ void cmdSend_Click(MessengerWindow* form)
         return;
     }
     int ticked = 0;
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        if (IsUserRowTicked(list->topLevelItem(i)))
+    for (int i = 0; i < list.Count(); ++i)
+        if (IsUserRowTicked(list.At(i)))
             ++ticked;
     if (!form->BroadcastTicked() && ticked == 0) {
         MsgBox::show(QStringLiteral("送信先を指定して下さい"), MsgBox::vbOKOnly + MsgBox::vbExclamation);
@@ -173,11 +175,11 @@ void cmdSend_Click(MessengerWindow* form)
     // The recipients and the attachments, taken once; nothing lets events run from here to the loop.
     const bool broadcastAtStart = form->BroadcastTicked();
     QList<RowKey> rows;
-    QList<const QTreeWidgetItem*> recipients;
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* row = list->topLevelItem(i);
-        rows.append({i, row->text(LstCol::No), row->text(LstCol::ComputerName)});
-        if (broadcastAtStart ? row->text(LstCol::ComputerName) != ownComputerName() : IsUserRowTicked(row))
+    QList<UserRow> recipients;
+    for (int i = 0; i < list.Count(); ++i) {
+        const UserRow row = list.At(i);
+        rows.append({i, row.No, row.ComputerName});
+        if (broadcastAtStart ? row.ComputerName != ownComputerName() : IsUserRowTicked(row))
             recipients.append(row);
     }
     const QString recipientList = RecipientListField(recipients);
@@ -214,15 +216,15 @@ void cmdSend_Click(MessengerWindow* form)
     };
 
     for (const RowKey& key : rows) {
-        QTreeWidgetItem* row = findRow(self->UserList(), key);
+        std::optional<UserRow> row = findRow(self->Users(), key);
         if (!row)
             continue;
         const bool broadcast = self->BroadcastTicked();
-        if (!isRecipientNow(row, broadcast))
+        if (!isRecipientNow(*row, broadcast))
             continue;
 
         if (SendCheck != QLatin1String("0") && (!broadcast || DohoNoCheck == QLatin1String("0"))) {
-            const int answer = MsgBox::show(QStringLiteral("ﾕｰｻﾞ \"") + RecipientName(row) +
+            const int answer = MsgBox::show(QStringLiteral("ﾕｰｻﾞ \"") + RecipientName(*row) +
                                                 QStringLiteral("\" にﾒｯｾｰｼﾞを送信します"),
                                             MsgBox::vbOKCancel + MsgBox::vbQuestion);
             if (!self)
@@ -230,25 +232,24 @@ void cmdSend_Click(MessengerWindow* form)
             if (answer == MsgBox::vbCancel)
                 continue;
             // The list may have changed while the box was open.
-            row = findRow(self->UserList(), key);
+            row = findRow(self->Users(), key);
             if (!row)
                 continue;
         }
 
-        if (!IsBlank(row->text(LstCol::AddFolderName)) && !attachments.isEmpty()) {
-            const QString computerName = row->text(LstCol::ComputerName);
-            if (FileOperation(self->Window(), Shell::FO_COPY, sourceList, row->text(LstCol::AddFolderName)) >
-                0)
+        if (!IsBlank(row->AddFolderName) && !attachments.isEmpty()) {
+            const QString computerName = row->ComputerName;
+            if (FileOperation(self->Window(), Shell::FO_COPY, sourceList, row->AddFolderName) > 0)
                 QueueAttachments(self->Window(), computerName, sourceList);
             if (!self)
                 return;
-            row = findRow(self->UserList(), key);
+            row = findRow(self->Users(), key);
             if (!row)
                 continue;
         }
 
         UdpSocket& socket = self->Socket();
-        const bool sent = SendToRow(socket, row, datagram(self));
+        const bool sent = SendToRow(socket, *row, datagram(self));
         const int errorNumber = socket.ErrorNumber();
         const QString errorText = socket.ErrorText();
         Yield();
@@ -266,30 +267,29 @@ void cmdSend_Click(MessengerWindow* form)
     self->SetBroadcastTicked(false);
 }
 
-void SetAllUserChecks(QTreeWidget* list, int lngState)
+void SetAllUserChecks(UserRows* list, int lngState)
 {
     if (!list)
         return;
     // The state's check-box part: 1 is unticked, anything else ticked, as IsUserRowTicked reads it.
-    const Qt::CheckState state = (lngState & -4096) / 4096 == 1 ? Qt::Unchecked : Qt::Checked;
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        list->topLevelItem(i)->setCheckState(LstCol::ComputerName, state);
+    const bool ticked = (lngState & -4096) / 4096 != 1;
+    for (int i = 0; i < list->Count(); ++i)
+        list->SetTicked(i, ticked);
 }
 
-void TickOnlyComputer(QTreeWidget* list, const QString& computerName)
+void TickOnlyComputer(UserRows& list, const QString& computerName)
 {
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* row = list->topLevelItem(i);
-        const bool match = ComputerNameMatches(row->text(LstCol::ComputerName), computerName);
-        row->setSelected(match);
-        row->setCheckState(LstCol::ComputerName, match ? Qt::Checked : Qt::Unchecked);
+    for (int i = 0; i < list.Count(); ++i) {
+        const bool match = ComputerNameMatches(list.At(i).ComputerName, computerName);
+        list.SetSelected(i, match);
+        list.SetTicked(i, match);
     }
 }
 
 void SetAllUserChecks(int lngState)
 {
     if (MessengerWindow* w = TheMessengerWindow())
-        SetAllUserChecks(w->UserList(), lngState);
+        SetAllUserChecks(&w->Users(), lngState);
 }
 
 } // namespace TalveskB

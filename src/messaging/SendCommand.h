@@ -4,8 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-class QTreeWidget;
-class QTreeWidgetItem;
+#include "messaging/UserRows.h"
 
 namespace TalveskB {
 
@@ -16,15 +15,15 @@ constexpr int UserCheckOff = 0x1000;
 constexpr int UserCheckOn = 0x2000;
 
 // A row counts as ticked unless its check box is plainly unticked.
-bool IsUserRowTicked(const QTreeWidgetItem* row);
+bool IsUserRowTicked(const UserRow& row);
 
 // The name a recipient row goes by: its user name trimmed, or its computer name trimmed when the user
 // name is blank.
-QString RecipientName(const QTreeWidgetItem* row);
+QString RecipientName(const UserRow& row);
 
 // Field RecipientList of a message: "name(COMPUTER)" per row (the computer name in upper case), joined
 // by ","; one blank when there are none.
-QString RecipientListField(const QList<const QTreeWidgetItem*>& rows);
+QString RecipientListField(const QList<UserRow>& rows);
 
 // Field AttachmentList of a message: the part of each path after its last separator, joined by ",";
 // parts that are blank are left out; one blank when none remains.
@@ -47,10 +46,10 @@ void cmdSend_Click(MessengerWindow* form);
 bool SendLoopRunning();
 
 // Every row of the list gets the state: UserCheckOn ticks, UserCheckOff unticks.
-void SetAllUserChecks(QTreeWidget* list, int lngState);
+void SetAllUserChecks(UserRows* list, int lngState);
 // The same on the main window's user list.
 void SetAllUserChecks(int lngState);
 // The rows of the computer selected and ticked, every other row unselected and unticked.
-void TickOnlyComputer(QTreeWidget* list, const QString& computerName);
+void TickOnlyComputer(UserRows& list, const QString& computerName);
 
 } // namespace TalveskB

@@ -9,10 +9,9 @@
 #include "messaging/Datagram.h"
 #include "messaging/MessengerWindow.h"
 #include "messaging/UserDirectory.h"
+#include "messaging/UserRows.h"
 #include "platform/MsgBox.h"
 #include "platform/UdpSocket.h"
-
-#include <QTreeWidget>
 
 namespace TalveskB {
 
@@ -26,19 +25,20 @@ std::function<bool()>& sendRunningHook()
     return hook;
 }
 
-QTreeWidgetItem* firstSelectedRow(QTreeWidget* list)
+// The position of the first selected row, -1 when none is.
+int firstSelectedRow(const UserRows& list)
 {
-    for (int r = 0; r < list->topLevelItemCount(); ++r)
-        if (list->topLevelItem(r)->isSelected())
-            return list->topLevelItem(r);
-    return nullptr;
+    for (int r = 0; r < list.Count(); ++r)
+        if (list.At(r).selected)
+            return r;
+    return -1;
 }
 
 // The entry index in a row's "No"; -1 when it holds none.
-int rowEntryIndex(const QTreeWidgetItem* row)
+int rowEntryIndex(const UserRow& row)
 {
     bool ok = false;
-    const int n = Trim(row->text(LstCol::No)).toInt(&ok);
+    const int n = Trim(row.No).toInt(&ok);
     return ok ? n : -1;
 }
 
@@ -89,19 +89,19 @@ void UserUpdate()
     MessengerWindowPtr form = TheMessengerWindow();
     if (!form)
         return;
-    QTreeWidget* list = form->UserList();
-    QTreeWidgetItem* row = firstSelectedRow(list);
-    if (!row)
+    const int selected = firstSelectedRow(form->Users());
+    if (selected < 0)
         return;
-    const int position = list->indexOfTopLevelItem(row) + 1;
+    const int position = selected + 1;
+    // The row as it is now; the list may change while the dialog is open.
+    const UserRow row = form->Users().At(selected);
     UserEntryPreset preset;
-    preset.computerName = Trim(row->text(LstCol::ComputerName));
+    preset.computerName = Trim(row.ComputerName);
     preset.userNameEditable = preset.computerName == Trim(UserEntries.value(0).ComputerName);
-    preset.userName = Trim(row->text(LstCol::UserName));
-    preset.ipAddress = Trim(row->text(LstCol::IPAddress));
-    preset.addFolderName = Trim(row->text(LstCol::AddFolderName));
+    preset.userName = Trim(row.UserName);
+    preset.ipAddress = Trim(row.IPAddress);
+    preset.addFolderName = Trim(row.AddFolderName);
     preset.entryIndex = rowEntryIndex(row);
-    row = nullptr; // the list may change while the dialog is open
 
     if (!form->OpenUserEntry(&preset))
         return;
@@ -124,17 +124,17 @@ void UserDelete()
     if (!form)
         return;
     bool deleted = false;
-    const int rows = form->UserList()->topLevelItemCount();
+    const int rows = form->Users().Count();
     for (int r = 0; r < rows; ++r) {
         if (!form)
             return;
-        if (r >= form->UserList()->topLevelItemCount())
+        if (r >= form->Users().Count())
             break;
-        const QTreeWidgetItem* row = form->UserList()->topLevelItem(r);
-        if (!row->isSelected())
+        const UserRow row = form->Users().At(r);
+        if (!row.selected)
             continue;
         // The row as it was confirmed; the boxes let events run.
-        const QString computer = row->text(LstCol::ComputerName);
+        const QString computer = row.ComputerName;
         const int index = rowEntryIndex(row);
         if (ComputerNameMatches(computer, UserEntries.value(0).ComputerName) &&
             MsgBox::show(QStringLiteral("自ｺﾝﾋﾟｭｰﾀを削除しようとしています　よろしいですか"),
@@ -198,7 +198,7 @@ void UserReflesh()
     markOwnRowPresent(form);
     if (!form)
         return;
-    SendPendingFiles(form->UserList());
+    SendPendingFiles(&form->Users());
 }
 
 // ---------------------------------------------------------------- register own
@@ -208,15 +208,16 @@ void RegisterOwnComputer()
     MessengerWindowPtr form = TheMessengerWindow();
     if (!form)
         return;
-    if (const QTreeWidgetItem* row = firstSelectedRow(form->UserList())) {
+    if (const int selected = firstSelectedRow(form->Users()); selected >= 0) {
+        const UserRow row = form->Users().At(selected);
         if (UserEntries.isEmpty())
             UserEntries.resize(1);
         UserEntry& own = UserEntries[0];
-        own.ComputerName = row->text(LstCol::ComputerName);
-        own.UserName = row->text(LstCol::UserName);
-        own.IPAddress = row->text(LstCol::IPAddress);
-        own.LocalPort = row->text(LstCol::LocalPort);
-        own.AddFolderName = row->text(LstCol::AddFolderName);
+        own.ComputerName = row.ComputerName;
+        own.UserName = row.UserName;
+        own.IPAddress = row.IPAddress;
+        own.LocalPort = row.LocalPort;
+        own.AddFolderName = row.AddFolderName;
         form->ShowOwnIdentity();
 
         if (!own.LocalPort.isEmpty()) {

@@ -626,7 +626,7 @@ void frmReceive::cmdSend_Click()
         main->SetSendText(QuoteText(text));
     unload();
     if (main)
-        TickOnlyComputer(main->UserList(), sender);
+        TickOnlyComputer(main->Users(), sender);
     ClearArrivalNotice(true);
     if (main)
         main->FocusSendText();

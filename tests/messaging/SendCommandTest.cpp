@@ -1,5 +1,6 @@
 #include "messaging/SendCommand.h"
 #include "mainwindow/SendPage.h"
+#include "mainwindow/UserListRows.h"
 
 #include "core/TalveskB.h"
 #include "mainwindow/MainWindowFixture.h"
@@ -333,7 +334,7 @@ TEST_F(SendCommandTest, RecipientDecisionTable)
             boxes.queue(a);
         SendCheck = QString::fromLatin1(c.sendCheck);
         DohoNoCheck = QString::fromLatin1(c.dohoNoCheck);
-        SetAllUserChecks(Control<QTreeWidget>(w, "LstView"), UserCheckOff);
+        SetAllUserChecks(UserListRows::Of(Control<QTreeWidget>(w, "LstView")), UserCheckOff);
         for (int n : c.ticks)
             tick(n);
         Control<QCheckBox>(w, "chkDoho")->setChecked(c.broadcast);
@@ -622,7 +623,7 @@ TEST_F(SendCommandTest, BroadcastBoxTicksAndUnticksEveryRow)
     Control<QCheckBox>(w, "chkDoho")->setChecked(false);
     EXPECT_TRUE(tickedRows().isEmpty()) << "unticking the box unticks rows ticked by hand as well";
 
-    SetAllUserChecks(Control<QTreeWidget>(w, "LstView"), UserCheckOn);
+    SetAllUserChecks(UserListRows::Of(Control<QTreeWidget>(w, "LstView")), UserCheckOn);
     EXPECT_EQ(tickedRows(), (QList<int>{1, 2, 3}));
     SetAllUserChecks(UserCheckOff);
     EXPECT_TRUE(tickedRows().isEmpty()) << "the overload without a list works on the main window";
