@@ -14,6 +14,7 @@
 #include "BenchSupport.h"
 
 #include "core/TalveskB.h"
+#include "mainwindow/UserListRows.h"
 #include "mainwindow/frmServer.h"
 #include "messaging/SendCommand.h"
 #include "messaging/UserCommands.h"

@@ -74,7 +74,7 @@ bool movesBetweenControls(const QEvent* event)
 
 } // namespace
 
-frmAppend::frmAppend(QWidget* owner) : QDialog(owner ? owner : MainForm())
+frmAppend::frmAppend(QWidget* owner) : QDialog(owner ? owner : qobject_cast<QWidget*>(MainForm()))
 {
     setObjectName(QStringLiteral("frmAppend"));
     setWindowTitle(Caption);

@@ -193,7 +193,7 @@ void showOrdinaryMessage(MessengerWindow* form, const ArrivedDatagram& d)
     const bool ownWindow = ReceiveDialog != QLatin1String("0") && !form->ShutdownStarted() &&
                            form->ShowInReceiveWindow(display, d.attachmentList, d.sender, [form, &d] {
                                acknowledge(form, d);
-                               UpdateUser(form->Window(), d.sender, QString(), true);
+                               UpdateUser(form->WindowObject(), d.sender, QString(), true);
                            });
     if (!ownWindow) {
         form->ShowReceivePage();
@@ -201,7 +201,7 @@ void showOrdinaryMessage(MessengerWindow* form, const ArrivedDatagram& d)
         if (!self)
             return;
         acknowledge(form, d);
-        UpdateUser(form->Window(), d.sender, QString(), true);
+        UpdateUser(form->WindowObject(), d.sender, QString(), true);
     }
 }
 
@@ -265,7 +265,7 @@ void tcpServer_DataArrival(MessengerWindow* form, const QByteArray& datagram, co
         if (d.isControl())
             return;
         answerAutomatically(form, d, NoStayText);
-        UpdateUser(form->Window(), d.sender, QString(), true);
+        UpdateUser(form->WindowObject(), d.sender, QString(), true);
         return;
     }
     if (form->AttachCommandRunning()) {
@@ -283,15 +283,15 @@ void tcpServer_DataArrival(MessengerWindow* form, const QByteArray& datagram, co
         deliveryNotice(form, d);
         break;
     case DatagramKind::LoginNotice:
-        UpdateUser(form->Window(), d.sender, trustedInfo, true, senderIp);
+        UpdateUser(form->WindowObject(), d.sender, trustedInfo, true, senderIp);
         if (self)
             SendToComputer(&form->Users(), form->Socket(), d.sender, LoginAnswerBody());
         break;
     case DatagramKind::LogoutNotice:
-        UpdateUser(form->Window(), d.sender, QString(), false);
+        UpdateUser(form->WindowObject(), d.sender, QString(), false);
         break;
     case DatagramKind::LoginAnswer:
-        UpdateUser(form->Window(), d.sender, trustedInfo, true, senderIp);
+        UpdateUser(form->WindowObject(), d.sender, trustedInfo, true, senderIp);
         break;
     case DatagramKind::LogoutAnswer:
         break;

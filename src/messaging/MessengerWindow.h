@@ -33,10 +33,10 @@ class MessengerWindow {
 public:
     virtual ~MessengerWindow() = default;
 
-    // The window as an object: what is guarded across yields and what keeps per-window records.
+    // The window as an object: what is guarded across yields, what keeps per-window records and what the
+    // user directory functions take.
     virtual QObject* WindowObject() = 0;
-    // The window itself: the owner of the boxes and progress windows that messaging opens, and the window
-    // whose user list the user directory functions find by name.
+    // The window itself: the owner of the boxes and progress windows that messaging opens.
     virtual QWidget* Window() = 0;
     // The wait cursor over the window, on or off.
     virtual void SetWaitCursor(bool on) = 0;

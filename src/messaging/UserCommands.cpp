@@ -44,13 +44,13 @@ int rowEntryIndex(const UserRow& row)
 
 void markOwnRowPresent(MessengerWindow* form)
 {
-    UpdateUser(form->Window(), UserEntries.value(0).ComputerName, QString(), true);
+    UpdateUser(form->WindowObject(), UserEntries.value(0).ComputerName, QString(), true);
 }
 
 // After a change: the list rebuilt, the start notice out whatever Login says, the own row present.
 void announceChange(const MessengerWindowPtr& form)
 {
-    FillUserList(form->Window());
+    FillUserList(form->WindowObject());
     if (!form)
         return;
     BroadcastLogin(true);
@@ -191,7 +191,7 @@ void UserReflesh()
         Busy& operator=(const Busy&) = delete;
     } busy;
 
-    MarkAllUsersAbsent(form->Window());
+    MarkAllUsersAbsent(form->WindowObject());
     BroadcastLogin(true);
     if (!form)
         return;

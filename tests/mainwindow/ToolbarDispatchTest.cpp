@@ -3,6 +3,7 @@
 #include "core/TalveskB.h"
 #include "mainwindow/ReceivedPane.h"
 #include "mainwindow/ToolbarDispatch.h"
+#include "mainwindow/UserListRows.h"
 #include "messaging/UserDirectory.h"
 #include "platform/Timer.h"
 #include "platform/WindowPlacement.h"

@@ -3,6 +3,7 @@
 #include "core/AttachIcons.h"
 #include "core/Settings.h"
 #include "mainwindow/TabStrip.h"
+#include "mainwindow/UserListRows.h"
 #include "mainwindow/frmOption.h"
 #include "messaging/UserDirectory.h"
 #include "platform/HostResolver.h"

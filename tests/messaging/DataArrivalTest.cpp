@@ -1,6 +1,7 @@
 #include "ArrivalFixture.h"
 
 #include "mainwindow/TabStrip.h"
+#include "mainwindow/UserListRows.h"
 #include "messaging/TrafficLog.h"
 #include "platform/AnsiCodec.h"
 #include "platform/MsgBox.h"

@@ -4,6 +4,7 @@
 //   row 1 "Mypc" (the own row), row 2 "Pc-a" (peer A), row 3 "Pc-b" (peer B), row 4 "Pc-c" (no address).
 #include "core/Settings.h"
 #include "core/TalveskB.h"
+#include "mainwindow/UserListRows.h"
 #include "mainwindow/frmAppend.h"
 #include "mainwindow/frmServer.h"
 #include "messaging/AttachQueue.h"
