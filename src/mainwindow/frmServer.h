@@ -150,22 +150,17 @@ private:
     // The window's own code in the other files of this folder: its pages, tray and commands.
     friend void TalveskB::ConnectAttachPane(frmServer*);
     friend void TalveskB::mnuPopUpTempOpen_Click(frmServer*);
-    friend void TalveskB::mnuPopUpTempDelete_Click(frmServer*);
-    friend void TalveskB::lvwAddFile_MouseDown(frmServer*, Qt::MouseButtons);
     friend void TalveskB::lvwAddFile_Click(frmServer*);
-    friend void TalveskB::lvwAddFile_DblClick(frmServer*);
     friend void TalveskB::lvwAddFile_KeyDown(frmServer*, int);
     friend void TalveskB::ConnectAbsenceMode(frmServer*);
     friend void TalveskB::mnuPopUpNotStay_Click(frmServer*);
     friend void TalveskB::SetAbsenceMode(frmServer*);
-    friend void TalveskB::mnuPopUpNotStaySet_Click(frmServer*);
     friend void TalveskB::ConnectSendCommands(frmServer*);
     friend void TalveskB::cmdSendClear_Click(frmServer*);
     friend void TalveskB::cmdAddFile_Click(frmServer*);
     friend void TalveskB::chkDoho_Click(frmServer*);
     friend void TalveskB::ConnectUserCommands(frmServer*);
     friend class TalveskB::UserListEvents;
-    friend void TalveskB::tolBar_ButtonClick(frmServer*, const QString&);
     friend void TalveskB::SetTrayIcon(frmServer*, int, int, const QString&, const QString&);
     friend void TalveskB::ShowModemStatus(bool);
     friend void TalveskB::ClearArrivalNotice(bool);
@@ -177,18 +172,11 @@ private:
     friend void TalveskB::AppendReceivedText(frmServer*, const QString&);
     friend void TalveskB::LockReceivedPane();
     friend void TalveskB::ShowReceivedPane();
-    friend void TalveskB::cmdRecv_Click(frmServer*);
     friend void TalveskB::cmdRecvClear_Click(frmServer*);
-    friend void TalveskB::tolBarPassword_Click(frmServer*);
-    friend void TalveskB::mnuFileAllRecv_Click(frmServer*);
-    friend void TalveskB::mnuFileCopy_Click(frmServer*);
-    friend void TalveskB::mnuFilePrint_Click(frmServer*);
     friend void TalveskB::mnuFileRecvEdit_Click(frmServer*);
     friend void TalveskB::mnuFileClear_Click(frmServer*);
     friend void TalveskB::mnuFileSend_Click(frmServer*);
-    friend void TalveskB::mnuOptionFont_Click(frmServer*);
     friend void TalveskB::ConnectReceivedPane(frmServer*);
-    friend void TalveskB::ApplyFont(QWidget*, bool);
 
     // ---- Menus (the three last are popup menus, hidden in the menu bar) ----
     QMenu* mnuFileMenu;
