@@ -5,6 +5,7 @@
 #include "mainwindow/UserRowIndex.h"
 #include "platform/Twips.h"
 #include "platform/Yield.h"
+#include "support/MemoryUserRows.h"
 #include "support/ScopedHook.h"
 
 #include <QHeaderView>
@@ -591,4 +592,39 @@ TEST_F(UserDirectoryTest, RowIndexAnswersAsAScanOfTheRowsThroughEveryChange)
     fillWith(w, {entry("Pc05", "goro", "", "1000", "")});
     UpdateUser(w.form.get(), "pc05", "", true);
     check("filled again");
+}
+
+TEST_F(UserDirectoryTest, TheDirectoryWorksOnRowsWithoutAWidget)
+{
+    QObject window;
+    auto* rows = new MemoryUserRows(&window);
+    UserEntries.resize(1);
+    UserEntries << entry("Pc01", "taro", "192.168.10.1", "1001", "") << entry("Pc02", "jiro", "", "1000", "");
+
+    YieldCounter yields;
+    FillUserList(&window);
+    EXPECT_EQ(yields.count, 2) << "one yield per row";
+    ASSERT_EQ(rows->Count(), 2);
+    EXPECT_EQ(rows->At(0).ComputerName, "Pc01");
+    EXPECT_EQ(rows->At(1).No, "2");
+    EXPECT_FALSE(rows->At(0).present);
+    EXPECT_TRUE(rows->painting) << "painting is back on after the fill";
+    EXPECT_EQ(rows->fits, 1);
+
+    UpdateUser(&window, " pc02 ", "192.168.10.2#hanako#", true, "192.168.10.2");
+    EXPECT_TRUE(rows->At(1).present);
+    EXPECT_EQ(rows->At(1).UserName, "hanako");
+    EXPECT_EQ(rows->At(1).LocalPort, "1002") << "a new address gives the port";
+    EXPECT_EQ(entryTexts(2), (QStringList{"Pc02", "hanako", "192.168.10.2", "1002", ""}));
+
+    UpdateUser(&window, "NEWPC", "192.168.10.9#saburo#", true, "192.168.10.9");
+    ASSERT_EQ(rows->Count(), 3);
+    EXPECT_EQ(rows->At(2).ComputerName, "Newpc");
+    EXPECT_EQ(rows->At(2).No, "3");
+    EXPECT_TRUE(rows->At(2).present);
+    EXPECT_EQ(entryTexts(3), (QStringList{"Newpc", "saburo", "192.168.10.9", "1009", ""}));
+
+    MarkAllUsersAbsent(&window);
+    for (int r = 0; r < rows->Count(); ++r)
+        EXPECT_FALSE(rows->At(r).present) << r;
 }
