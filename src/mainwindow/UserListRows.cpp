@@ -92,7 +92,6 @@ UserRow UserListRows::rowOf(const QTreeWidgetItem* item)
     row.No = item->text(LstCol::No);
     row.present = UserRowIconKey(item) == UserPresentKey;
     row.ticked = item->checkState(LstCol::ComputerName) != Qt::Unchecked;
-    row.selected = item->isSelected();
     return row;
 }
 
@@ -108,6 +107,8 @@ void UserListRows::SetTicked(int position, bool ticked)
 {
     m_list->topLevelItem(position)->setCheckState(LstCol::ComputerName, ticked ? Qt::Checked : Qt::Unchecked);
 }
+
+bool UserListRows::IsSelected(int position) const { return m_list->topLevelItem(position)->isSelected(); }
 
 void UserListRows::SetSelected(int position, bool selected)
 {

@@ -22,6 +22,7 @@ public:
     UserRow At(int position) const override;
     std::optional<UserRow> LastOf(const QString& computerName) const override;
     void SetTicked(int position, bool ticked) override;
+    bool IsSelected(int position) const override;
     void SetSelected(int position, bool selected) override;
     QWidget* Owner() const override;
 

@@ -29,7 +29,7 @@ std::function<bool()>& sendRunningHook()
 int firstSelectedRow(const UserRows& list)
 {
     for (int r = 0; r < list.Count(); ++r)
-        if (list.At(r).selected)
+        if (list.IsSelected(r))
             return r;
     return -1;
 }
@@ -130,9 +130,9 @@ void UserDelete()
             return;
         if (r >= form->Users().Count())
             break;
-        const UserRow row = form->Users().At(r);
-        if (!row.selected)
+        if (!form->Users().IsSelected(r))
             continue;
+        const UserRow row = form->Users().At(r);
         // The row as it was confirmed; the boxes let events run.
         const QString computer = row.ComputerName;
         const int index = rowEntryIndex(row);

@@ -24,7 +24,6 @@ struct UserRow {
     bool present = false;
     // A row counts as ticked unless its check box is plainly unticked.
     bool ticked = false;
-    bool selected = false;
 };
 
 class UserRows : public QObject {
@@ -38,6 +37,7 @@ public:
     // The last row whose computer name matches (ComputerNameMatches), found without reading every row.
     virtual std::optional<UserRow> LastOf(const QString& computerName) const = 0;
     virtual void SetTicked(int position, bool ticked) = 0;
+    virtual bool IsSelected(int position) const = 0;
     virtual void SetSelected(int position, bool selected) = 0;
     // The window that shows the list: the owner of what the commands on its rows open.
     virtual QWidget* Owner() const = 0;

@@ -5,6 +5,7 @@
 #include "messaging/UserRows.h"
 
 #include <QList>
+#include <QSet>
 
 #include <memory>
 #include <vector>
@@ -26,7 +27,14 @@ public:
         return Get(rows.last());
     }
     void SetTicked(int position, bool ticked) override { m_rows[position]->ticked = ticked; }
-    void SetSelected(int position, bool selected) override { m_rows[position]->selected = selected; }
+    bool IsSelected(int position) const override { return m_selected.contains(RowAt(position)); }
+    void SetSelected(int position, bool selected) override
+    {
+        if (selected)
+            m_selected.insert(RowAt(position));
+        else
+            m_selected.remove(RowAt(position));
+    }
     QWidget* Owner() const override { return nullptr; }
 
     Row RowAt(int position) const override { return m_rows[position].get(); }
@@ -69,7 +77,11 @@ public:
         m_rows.erase(m_rows.begin() + at);
         m_rows.push_back(std::move(moved));
     }
-    void Clear() override { m_rows.clear(); }
+    void Clear() override
+    {
+        m_rows.clear();
+        m_selected.clear();
+    }
     void SetDetails(Row row, const TalveskB::UserRow& fields) override
     {
         auto* r = mutableRow(row);
@@ -90,4 +102,5 @@ private:
     }
 
     std::vector<std::unique_ptr<TalveskB::UserRow>> m_rows;
+    QSet<Row> m_selected;
 };
