@@ -18,10 +18,14 @@
 #include <QTextEdit>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <gtest/gtest.h>
 
-// The window's child of that class and name; nullptr when it has none.
+// The window's child of that class and name; a failure of the test, and nullptr, when it has none.
 template <class T>
 T* Control(const QObject* window, const QString& name)
 {
-    return window ? window->findChild<T*>(name) : nullptr;
+    T* control = window ? window->findChild<T*>(name) : nullptr;
+    if (!control)
+        ADD_FAILURE() << "no control " << qPrintable(name);
+    return control;
 }
