@@ -2,10 +2,10 @@
 
 #include "archive/OrleLhaB.h"
 #include "core/PathHelpers.h"
+#include "core/Pictures.h"
 #include "core/ShellFileOps.h"
 #include "core/TalveskB.h"
 #include "core/TextHelpers.h"
-#include "mainwindow/Pictures.h"
 #include "platform/MsgBox.h"
 #include "platform/NetworkPath.h"
 #include "platform/Shell.h"

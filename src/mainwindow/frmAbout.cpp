@@ -2,10 +2,10 @@
 
 #include "core/CommonDlg.h"
 #include "core/PathHelpers.h"
+#include "core/Pictures.h"
 #include "core/TalveskB.h"
 #include "core/TextHelpers.h"
 #include "mainwindow/LogViewer.h"
-#include "mainwindow/Pictures.h"
 #include "mainwindow/frmServer.h"
 #include "platform/MsgBox.h"
 #include "platform/ProgramFolder.h"

@@ -1,8 +1,8 @@
 #include "mainwindow/frmPassword.h"
 
+#include "core/Pictures.h"
 #include "core/Settings.h"
 #include "core/TalveskB.h"
-#include "mainwindow/Pictures.h"
 #include "platform/MsgBox.h"
 #include "platform/Twips.h"
 
