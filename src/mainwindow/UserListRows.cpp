@@ -97,7 +97,7 @@ UserRow UserListRows::rowOf(const QTreeWidgetItem* item)
 
 std::optional<UserRow> UserListRows::LastOf(const QString& computerName) const
 {
-    const QTreeWidgetItem* found = m_list ? UserRowIndex::Of(m_list)->LastRow(computerName) : nullptr;
+    const QTreeWidgetItem* found = m_list ? index()->LastRow(computerName) : nullptr;
     if (!found)
         return std::nullopt;
     return rowOf(found);
@@ -139,12 +139,19 @@ UserRow UserListRows::Get(Row row) const { return rowOf(static_cast<const QTreeW
 QList<UserRows::Row> UserListRows::RowsOf(const QString& computerName) const
 {
     QList<Row> rows;
-    for (QTreeWidgetItem* item : UserRowIndex::Of(m_list)->Rows(computerName))
+    for (QTreeWidgetItem* item : index()->Rows(computerName))
         rows.append(item);
     return rows;
 }
 
-int UserListRows::HighestNumber() const { return UserRowIndex::Of(m_list)->HighestNumber(); }
+int UserListRows::HighestNumber() const { return index()->HighestNumber(); }
+
+UserRowIndex* UserListRows::index() const
+{
+    if (!m_index)
+        m_index = UserRowIndex::Of(m_list);
+    return m_index;
+}
 
 UserRows::Row UserListRows::Append(const UserRow& fields)
 {

@@ -11,6 +11,10 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace TalveskB {
+class UserRowIndex;
+}
+
+namespace TalveskB {
 
 class UserListRows : public UserRows {
     Q_OBJECT
@@ -44,10 +48,12 @@ private:
     explicit UserListRows(QTreeWidget* list);
     static UserRow rowOf(const QTreeWidgetItem* item);
     const ImageList* images() const;
+    UserRowIndex* index() const;
     void ensureColumns();
 
     QPointer<QTreeWidget> m_list;
     mutable QPointer<ImageList> m_images;
+    mutable QPointer<UserRowIndex> m_index;
 };
 
 // Gives a list the six user-list columns with their header texts and initial widths (the "No" column
