@@ -8,11 +8,8 @@
 #include "mainwindow/frmServer.h"
 #include "messaging/SendCommand.h"
 #include "messaging/UserCommands.h"
-#include "platform/Timer.h"
 
-#include <QAction>
 #include <QPointer>
-#include <QToolBar>
 
 namespace TalveskB {
 

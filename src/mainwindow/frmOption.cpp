@@ -17,7 +17,6 @@
 #include "platform/HostResolver.h"
 #include "platform/MsgBox.h"
 #include "platform/Sound.h"
-#include "platform/Timer.h"
 #include "platform/Twips.h"
 #include "platform/Yield.h"
 

@@ -1097,7 +1097,7 @@ void frmServer::mnuPopUpMotoSize_Click()
 void frmServer::mnuPopUpSound_Click()
 {
     mnuPopUpMotoSize_Click();
-    // The options command follows: ConnectOptions connects it after this handler.
+    // The options command follows: the window connects it after this handler.
 }
 
 void frmServer::mnuPopUpNoBlink_Click() { ClearArrivalNotice(false); }
