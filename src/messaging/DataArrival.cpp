@@ -210,7 +210,7 @@ void showOrdinaryMessage(frmServer* form, const ArrivedDatagram& d)
     if (ReceiveDialog != QLatin1String("0") && !form->ShutdownStarted())
         slot = TakeReceiveSlot([] { return NewReceiveWindow(); });
     if (slot >= 0) {
-        const QPointer<QWidget> window = ReceiveForms[slot];
+        const QPointer<QWidget> window = qobject_cast<QWidget*>(ReceiveForms[slot].data());
         if (window)
             ShowReceivedMessage(window, display, d.attachmentList, slot, d.sender);
         if (!self)

@@ -1,7 +1,7 @@
 // Test entry point: a QApplication on the offscreen platform, a fixed time zone, and HOME and XDG_* in a
 // temporary folder so no test touches the real user's files. The Windows font names map to installed
-// faces as in the program. Before every test the shared settings go back to their defaults and the
-// shared state to start-up's, so tests pass in any order in one process. The network browser sees no
+// faces as in the program. Before every test the shared state is fresh (the settings at their
+// defaults), so tests pass in any order in one process. The network browser sees no
 // network.
 #include "core/Settings.h"
 #include "core/TalveskB.h"
@@ -20,15 +20,7 @@ namespace {
 class SharedStateReset : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo&) override
     {
-        using namespace TalveskB;
-        ResetSettings();
-        ResetSharedState();
-        // Flags that start-up does not reset, at their values when the program starts.
-        DialogOk = false;
-        AppendOk = false;
-        PopUpShowing = false;
-        AddFileWidth = 120;
-        RecvAddFileWidth = 120;
+        TalveskB::ResetState();
     }
 };
 
