@@ -845,7 +845,7 @@ void frmServer::unloadReceivedWindows()
         for (qsizetype i = ReceiveForms.size() - 1; i >= 0; --i) {
             if (i >= ReceiveForms.size())
                 continue;
-            QPointer<QWidget> w = ReceiveForms[i];
+            QPointer<QWidget> w = qobject_cast<QWidget*>(ReceiveForms[i].data());
             if (!w)
                 continue;
             ReceiveForms[i].clear();

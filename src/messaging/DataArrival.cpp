@@ -12,6 +12,7 @@
 #include "messaging/TrafficLog.h"
 #include "messaging/UserDirectory.h"
 #include "platform/AnsiCodec.h"
+#include "platform/CaretBlink.h"
 #include "platform/Clock.h"
 #include "platform/MsgBox.h"
 #include "platform/Sound.h"
@@ -210,7 +211,7 @@ void showOrdinaryMessage(frmServer* form, const ArrivedDatagram& d)
     if (ReceiveDialog != QLatin1String("0") && !form->ShutdownStarted())
         slot = TakeReceiveSlot([] { return NewReceiveWindow(); });
     if (slot >= 0) {
-        const QPointer<QWidget> window = ReceiveForms[slot];
+        const QPointer<QWidget> window = qobject_cast<QWidget*>(ReceiveForms[slot].data());
         if (window)
             ShowReceivedMessage(window, display, d.attachmentList, slot, d.sender);
         if (!self)

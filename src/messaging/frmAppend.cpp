@@ -4,6 +4,7 @@
 #include "core/Settings.h"
 #include "core/ShellFileOps.h"
 #include "core/TalveskB.h"
+#include "core/TextBoxes.h"
 #include "core/TextHelpers.h"
 #include "core/WaitCursor.h"
 #include "mainwindow/frmServer.h"

@@ -93,7 +93,7 @@ TEST(ReceivedFilesE2E, AnAttachmentFromAStationIsListedAndMoved)
     EXPECT_TRUE(files.isNull() || !files->isVisible());
     EXPECT_FALSE(PackFileViewWidth.isEmpty());
     delete main.data();
-    for (const QPointer<QWidget>& w : ReceiveForms)
+    for (const QPointer<QObject>& w : ReceiveForms)
         delete w.data();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -5,6 +5,7 @@
 #include "mainwindow/TabStrip.h"
 #include "mainwindow/frmOption.h"
 #include "messaging/UserDirectory.h"
+#include "platform/CaretBlink.h"
 #include "platform/HostResolver.h"
 #include "platform/MsgBox.h"
 #include "platform/Shell.h"

@@ -343,7 +343,7 @@ TEST_F(ReceiveTest, AMessageArrivingDuringAFillTakesTheNextSlot)
 TEST_F(ReceiveTest, AWindowUnloadedDuringItsFillIsLeftAlone)
 {
     const int slot = TakeReceiveSlot(NewReceiveWindow);
-    QPointer<QWidget> w = ReceiveForms[slot];
+    QPointer<QWidget> w = qobject_cast<QWidget*>(ReceiveForms[slot].data());
     const ScopedHook yieldHook(SetYieldHook, [&] { delete w.data(); });
     ShowReceivedMessage(w, display(), QStringLiteral("a.txt,b.txt"), slot);
     SetYieldHook({});
