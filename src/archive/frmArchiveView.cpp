@@ -9,7 +9,9 @@
 #include "core/PathHelpers.h"
 #include "core/ShellFileOps.h"
 #include "core/TalveskB.h"
+#include "core/WaitCursor.h"
 #include "mainwindow/Pictures.h"
+#include "platform/Fonts.h"
 #include "platform/MsgBox.h"
 #include "platform/NetworkPath.h"
 #include "platform/Shell.h"
@@ -35,6 +37,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
+#include <optional>
 #include <unistd.h>
 
 using namespace TalveskB;
@@ -69,9 +72,7 @@ std::function<void(frmArchiveView*)>& frmArchiveView::shownHook()
 frmArchiveView::frmArchiveView()
 {
     setObjectName(QStringLiteral("frmArchiveView"));
-    QFont f(QStringLiteral("ＭＳ Ｐゴシック"));
-    f.setPointSize(9);
-    setFont(f);
+    setFont(MakeFont(WindowFontName, 9));
 
     ImgList = new ImageList(QStringLiteral("ImgList"), this);
     for (const char* key : {"Exit", "Open", "UnPack", "Trash"})
@@ -206,7 +207,7 @@ void frmArchiveView::Form_Load()
 
 void frmArchiveView::ListArchive()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    std::optional<WaitCursor> wait(std::in_place);
     InitAttachList(this);
     const Listing listing = OrleLhaB::ListArchive(ArchiveFileName, m_type);
     lstView->setSortingEnabled(false);
@@ -228,7 +229,7 @@ void frmArchiveView::ListArchive()
     }
     lstView->setSortingEnabled(true);
     lstView->sortByColumn(0, Qt::AscendingOrder);
-    QApplication::restoreOverrideCursor();
+    wait.reset();
     if (listing.error != 0)
         MsgBox::show(OpenErrorText + QString::number(listing.error),
                      MsgBox::vbOKOnly + MsgBox::vbExclamation);
@@ -396,9 +397,8 @@ void frmArchiveView::mnuOpen_Click()
         request.baseFolder = m_viewFolder;
         request.members = {storedPath};
         request.useFolders = false;
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const WaitCursor wait;
         result = RunRequest(m_type, request);
-        QApplication::restoreOverrideCursor();
     }
     if (result != 0) {
         MsgBox::show(FailureReport(OpenFailedText, result), MsgBox::vbOKOnly + MsgBox::vbExclamation);
@@ -451,9 +451,10 @@ void frmArchiveView::deleteMembers(bool askFirst)
     request.archive = ArchiveFileName;
     request.baseFolder = NetworkPath::ToHostPath(AddBackslash(dropFolder));
     request.members = members;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const int result = ExecUnlha(request);
-    QApplication::restoreOverrideCursor();
+    const int result = [&] {
+        const WaitCursor wait;
+        return ExecUnlha(request);
+    }();
     if (result != 0) {
         MsgBox::show(FailureReport(DeleteFailedText, result), MsgBox::vbOKOnly + MsgBox::vbExclamation);
         if (!self)

@@ -15,6 +15,7 @@
 #include "core/WaitCursor.h"
 #include "mainwindow/Pictures.h"
 #include "platform/AnsiCodec.h"
+#include "platform/Fonts.h"
 #include "platform/MsgBox.h"
 #include "platform/Shell.h"
 #include "platform/Twips.h"
@@ -51,9 +52,7 @@ frmPackFileView::frmPackFileView()
     setWindowTitle(Caption);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    QFont f(QStringLiteral("ＭＳ Ｐゴシック"));
-    f.setPointSize(9);
-    setFont(f);
+    setFont(MakeFont(WindowFontName, 9));
 
     ImageList2 = new ImageList(QStringLiteral("ImageList2"), this);
     for (const char* key : {"Recv", "Trash", "DeComp", "Exit", "AllRecv", "Archive", "Closed", "Leaf",

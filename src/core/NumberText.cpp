@@ -4,6 +4,7 @@
 #include <QLocale>
 
 #include "core/TextHelpers.h"
+#include "platform/WindowPlacement.h"
 
 #include <charconv>
 #include <cmath>
@@ -69,12 +70,10 @@ bool WholeNumberIsZero(const QString& text)
 
 bool WholeTwips(const QString& text, int* value)
 {
-    bool ok = false;
-    const double v = Trim(text).toDouble(&ok);
-    if (!ok || !std::isfinite(v) || std::fabs(v) > 1e9)
-        return false;
-    *value = int(std::nearbyint(v));
-    return true;
+    const std::optional<int> twips = WindowPlacement::StoredTwips(text);
+    if (twips)
+        *value = *twips;
+    return twips.has_value();
 }
 
 } // namespace TalveskB

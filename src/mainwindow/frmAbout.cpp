@@ -7,6 +7,7 @@
 #include "mainwindow/LogViewer.h"
 #include "mainwindow/Pictures.h"
 #include "mainwindow/frmServer.h"
+#include "platform/Fonts.h"
 #include "platform/MsgBox.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Registry.h"
@@ -28,22 +29,11 @@ using namespace TalveskB;
 
 namespace {
 
-const QString WindowFontName = QStringLiteral("ＭＳ Ｐゴシック");
-const QString FixedFontName = QStringLiteral("ＭＳ ゴシック");
-
 // The help viewer's command for its contents.
 constexpr quint32 HELP_FINDER = 0xB;
 
 const QString SysInfoKey = QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools\\MSINFO");
 const QString SysInfoLocationKey = QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools Location");
-
-QFont MakeFont(const QString& family, double points, bool bold = false)
-{
-    QFont f(family);
-    f.setPointSizeF(points);
-    f.setBold(bold);
-    return f;
-}
 
 QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, const QFont& font, int left,
                   int top)

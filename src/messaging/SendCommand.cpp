@@ -7,6 +7,7 @@
 #include "core/ShellFileOps.h"
 #include "core/TalveskB.h"
 #include "core/TextHelpers.h"
+#include "core/WaitCursor.h"
 #include "mainwindow/MainLayout.h"
 #include "mainwindow/frmServer.h"
 #include "messaging/AttachQueue.h"
@@ -75,21 +76,6 @@ bool isRecipientNow(const QTreeWidgetItem* row, bool broadcast)
         return row->text(LstCol::ComputerName) != ownComputerName();
     return IsUserRowTicked(row);
 }
-
-class WaitCursor {
-public:
-    explicit WaitCursor(QWidget* w) : m_widget(w) { m_widget->setCursor(Qt::WaitCursor); }
-    ~WaitCursor()
-    {
-        if (m_widget)
-            m_widget->unsetCursor();
-    }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    QPointer<QWidget> m_widget;
-};
 
 } // namespace
 
