@@ -2,6 +2,7 @@
 // wire format, from its own address and port; SIGTERM makes each announce its end and save its
 // settings, which still hold the other station.
 #include "support/ProcessChecks.h"
+#include "support/ScopedFd.h"
 #include "support/TestEnv.h"
 #include "support/TestNetwork.h"
 
@@ -42,15 +43,6 @@ bool isDecimal(const QByteArray& text)
     text.toInt(&ok);
     return ok && !text.isEmpty() && text.trimmed() == text;
 }
-
-struct Sniffer {
-    int fd = -1;
-    ~Sniffer()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
 
 // Kills a copy that is still running when the test leaves early.
 struct Running {
@@ -134,9 +126,9 @@ TEST(TwoCopies, AnnounceStartAndEndToEachOtherAndKeepEachOther)
 
     TestNetwork net(2);
     ASSERT_TRUE(net.error().isEmpty()) << net.error().toStdString();
-    Sniffer sniffers[2];
+    ScopedFd sniffers[2];
     for (int h = 0; h < 2; ++h) {
-        sniffers[h].fd = net.packetSniffer(h);
+        sniffers[h].reset(net.packetSniffer(h));
         ASSERT_GE(sniffers[h].fd, 0);
     }
 
