@@ -11,7 +11,7 @@
 #include "platform/Fonts.h"
 #include "platform/MsgBox.h"
 #include "platform/NetworkPath.h"
-#include "platform/Shell.h"
+#include "platform/FolderPickers.h"
 #include "platform/Twips.h"
 
 #include <QApplication>
@@ -133,7 +133,7 @@ void frmArchiveDown::keyPressEvent(QKeyEvent* event)
 
 void frmArchiveDown::CmdFolderSearch_Click()
 {
-    const QString folder = BrowseForFolder(this, CSIDL_DESKTOP, FolderTitle, Shell::BIF_RETURNONLYFSDIRS);
+    const QString folder = BrowseForFolder(this, CSIDL_DESKTOP, FolderTitle, FolderPickers::BIF_RETURNONLYFSDIRS);
     TxtLhaDown->setText(folder.isEmpty() ? QString() : AddBackslash(folder));
 }
 

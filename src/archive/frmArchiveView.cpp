@@ -14,7 +14,7 @@
 #include "platform/Fonts.h"
 #include "platform/MsgBox.h"
 #include "platform/NetworkPath.h"
-#include "platform/Shell.h"
+#include "platform/ChildFolders.h"
 #include "platform/Twips.h"
 #include "platform/WindowPlacement.h"
 
@@ -288,7 +288,7 @@ void frmArchiveView::closeEvent(QCloseEvent* event)
                                     ArchiveViewHeight);
     // Only what this window put into Temp goes: its view folder and its list file.
     if (!m_viewFolder.isEmpty())
-        Shell::DiscardChildFolder(TempFolder(), GetFileName(m_viewFolder.chopped(1)));
+        ChildFolders::DiscardChildFolder(TempFolder(), GetFileName(m_viewFolder.chopped(1)));
     if (m_wroteListFile)
         QFile::remove(ListFilePath());
     if (modalLoop())
@@ -368,12 +368,12 @@ bool frmArchiveView::makeViewFolder()
         return false;
     if (m_viewFolder.isEmpty()) {
         const QString name = QStringLiteral("view-%1-%2").arg(::getpid()).arg(++g_viewFolders);
-        if (!Shell::MakeChildFolder(TempFolder(), name))
+        if (!ChildFolders::MakeChildFolder(TempFolder(), name))
             return false;
         m_viewFolder = TempFolder() + name + u'/';
         return true;
     }
-    return Shell::MakeChildFolder(TempFolder(), GetFileName(m_viewFolder.chopped(1)));
+    return ChildFolders::MakeChildFolder(TempFolder(), GetFileName(m_viewFolder.chopped(1)));
 }
 
 void frmArchiveView::mnuOpen_Click()

@@ -17,7 +17,8 @@
 #include "platform/AnsiCodec.h"
 #include "platform/Fonts.h"
 #include "platform/MsgBox.h"
-#include "platform/Shell.h"
+#include "platform/FileOperations.h"
+#include "platform/FolderProbe.h"
 #include "platform/Twips.h"
 #include "platform/WindowPlacement.h"
 #include "platform/Yield.h"
@@ -319,9 +320,9 @@ void frmPackFileView::RefreshList()
     const QString folder = ListedFolder();
     const QString prefix = AddBackslash(folder);
     // The folder is read on its own thread while the old rows go.
-    std::optional<Shell::FolderReading> reading;
+    std::optional<FolderProbe::FolderReading> reading;
     if (!IsBlank(folder))
-        reading = Shell::StartReadingFolder(folder);
+        reading = FolderProbe::StartReadingFolder(folder);
     InitAttachList(this); // the list emptied, the icon caches back to their base pictures
     QList<QTreeWidgetItem*> items;
     if (const auto entries = reading ? reading->wait() : std::nullopt) {
@@ -466,7 +467,7 @@ void frmPackFileView::MenuTrash_Click()
     if (refuseBlankFolder())
         return;
     QPointer<frmPackFileView> self(this);
-    FileOperationSelected(this, LstView, Shell::FOF_ALLOWUNDO, Shell::FO_DELETE, QString(), true,
+    FileOperationSelected(this, LstView, FileOperations::FOF_ALLOWUNDO, FileOperations::FO_DELETE, QString(), true,
                           ListedFolder());
     if (self)
         refreshAndSize();
@@ -474,7 +475,7 @@ void frmPackFileView::MenuTrash_Click()
 
 void frmPackFileView::DeleteKey(bool forGood)
 {
-    FileOperationSelected(this, LstView, forGood ? 0 : Shell::FOF_ALLOWUNDO, Shell::FO_DELETE, QString(),
+    FileOperationSelected(this, LstView, forGood ? 0 : FileOperations::FOF_ALLOWUNDO, FileOperations::FO_DELETE, QString(),
                           true, ListedFolder());
 }
 

@@ -11,7 +11,7 @@
 #include "platform/MsgBox.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Registry.h"
-#include "platform/Shell.h"
+#include "platform/Programs.h"
 #include "platform/Twips.h"
 
 #include <QAction>
@@ -164,12 +164,12 @@ void frmAbout::StartSysInfo()
 {
     QString program;
     if (GetKeyValue(Registry::HKEY_LOCAL_MACHINE, SysInfoKey, QStringLiteral("PATH"), program)) {
-        if (Shell::Launch(program, {}, QString()))
+        if (Programs::Launch(program, {}, QString()))
             return;
     } else if (GetKeyValue(Registry::HKEY_LOCAL_MACHINE, SysInfoLocationKey, QStringLiteral("MSINFO"),
                            program)) {
         const QString file = AddBackslash(program) + QStringLiteral("MSINFO32.EXE");
-        if (QFileInfo(file).isFile() && Shell::Launch(file, {}, QString()))
+        if (QFileInfo(file).isFile() && Programs::Launch(file, {}, QString()))
             return;
     }
     MsgBox::show(NoSysInfoText, MsgBox::vbOKOnly);
@@ -236,7 +236,7 @@ void frmAbout::Form_MouseMove()
 void frmAbout::Label4_DblClick(int index)
 {
     if (QLabel* l = Label4(index))
-        Shell::Launch(QStringLiteral("xdg-open"), {LinkTarget(l->text())}, QString());
+        Programs::Launch(QStringLiteral("xdg-open"), {LinkTarget(l->text())}, QString());
 }
 
 bool frmAbout::eventFilter(QObject* watched, QEvent* event)

@@ -16,7 +16,7 @@
 #include "messaging/UserListColumns.h"
 #include "platform/MsgBox.h"
 #include "platform/ProgramFolder.h"
-#include "platform/Shell.h"
+#include "platform/FileOperations.h"
 #include "platform/UdpSocket.h"
 #include "platform/Yield.h"
 
@@ -244,7 +244,7 @@ void cmdSend_Click(frmServer* form)
 
         if (!IsBlank(row->text(LstCol::AddFolderName)) && !attachments.isEmpty()) {
             const QString computerName = row->text(LstCol::ComputerName);
-            if (FileOperation(self, Shell::FO_COPY, sourceList, row->text(LstCol::AddFolderName)) > 0)
+            if (FileOperation(self, FileOperations::FO_COPY, sourceList, row->text(LstCol::AddFolderName)) > 0)
                 QueueAttachments(self, computerName, sourceList);
             if (!self)
                 return;

@@ -19,6 +19,7 @@
 #include "mainwindow/frmServer.h"
 #include "messaging/UserDirectory.h"
 #include "platform/Dialogs.h"
+#include "platform/FileOperations.h"
 #include "platform/Fonts.h"
 #include "platform/MsgBox.h"
 #include "platform/Twips.h"
@@ -781,7 +782,7 @@ void frmReceive::mnuFileDelete_Click()
         return;
     }
     QPointer<frmReceive> self(this);
-    FileOperationSelected(this, lvwAddFile, Shell::FOF_ALLOWUNDO, Shell::FO_DELETE, QString(), false,
+    FileOperationSelected(this, lvwAddFile, FileOperations::FOF_ALLOWUNDO, FileOperations::FO_DELETE, QString(), false,
                           AttachFolder());
     if (self)
         afterAttachmentsChanged();
@@ -789,7 +790,7 @@ void frmReceive::mnuFileDelete_Click()
 
 void frmReceive::DeleteKey(bool forGood)
 {
-    FileOperationSelected(this, lvwAddFile, forGood ? 0 : Shell::FOF_ALLOWUNDO, Shell::FO_DELETE, QString(),
+    FileOperationSelected(this, lvwAddFile, forGood ? 0 : FileOperations::FOF_ALLOWUNDO, FileOperations::FO_DELETE, QString(),
                           false, AttachFolder());
 }
 
