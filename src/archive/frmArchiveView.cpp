@@ -6,15 +6,16 @@
 #include "core/ImageList.h"
 #include "core/ListHelpers.h"
 #include "core/NamedControls.h"
+#include "core/NumberText.h"
 #include "core/PathHelpers.h"
 #include "core/ShellFileOps.h"
 #include "core/TalveskB.h"
 #include "core/WaitCursor.h"
 #include "mainwindow/Pictures.h"
+#include "platform/ChildFolders.h"
 #include "platform/Fonts.h"
 #include "platform/MsgBox.h"
 #include "platform/NetworkPath.h"
-#include "platform/ChildFolders.h"
 #include "platform/Twips.h"
 #include "platform/WindowPlacement.h"
 
@@ -193,8 +194,8 @@ void frmArchiveView::buildControls()
 
 void frmArchiveView::Form_Load()
 {
-    if (const std::optional<QRect> r = WindowPlacement::StoredRectTwips(ArchiveViewLeft, ArchiveViewTop,
-                                                                        ArchiveViewWidth, ArchiveViewHeight))
+    if (const std::optional<QRect> r =
+            StoredRectTwips(ArchiveViewLeft, ArchiveViewTop, ArchiveViewWidth, ArchiveViewHeight))
         WindowPlacement::SetOuterRectTwips(this, *r);
     setWindowTitle(ArchiveFileName);
     m_type = ArchiveType(ArchiveFileName);

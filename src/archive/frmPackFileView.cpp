@@ -8,6 +8,7 @@
 #include "core/ImageList.h"
 #include "core/ListHelpers.h"
 #include "core/NamedControls.h"
+#include "core/NumberText.h"
 #include "core/PathHelpers.h"
 #include "core/ShellFileOps.h"
 #include "core/TalveskB.h"
@@ -15,10 +16,10 @@
 #include "core/WaitCursor.h"
 #include "mainwindow/Pictures.h"
 #include "platform/AnsiCodec.h"
-#include "platform/Fonts.h"
-#include "platform/MsgBox.h"
 #include "platform/FileOperations.h"
 #include "platform/FolderProbe.h"
+#include "platform/Fonts.h"
+#include "platform/MsgBox.h"
 #include "platform/Twips.h"
 #include "platform/WindowPlacement.h"
 #include "platform/Yield.h"
@@ -209,8 +210,8 @@ void frmPackFileView::SetListedFolder(const QString& folder) { setProperty(Liste
 
 void frmPackFileView::Form_Load()
 {
-    if (const std::optional<QRect> r = WindowPlacement::StoredRectTwips(
-            PackFileViewLeft, PackFileViewTop, PackFileViewWidth, PackFileViewHeight))
+    if (const std::optional<QRect> r =
+            StoredRectTwips(PackFileViewLeft, PackFileViewTop, PackFileViewWidth, PackFileViewHeight))
         WindowPlacement::SetOuterRectTwips(this, *r);
     ToggleFlatToolbar(Toolbar1);
 }
@@ -467,16 +468,16 @@ void frmPackFileView::MenuTrash_Click()
     if (refuseBlankFolder())
         return;
     QPointer<frmPackFileView> self(this);
-    FileOperationSelected(this, LstView, FileOperations::FOF_ALLOWUNDO, FileOperations::FO_DELETE, QString(), true,
-                          ListedFolder());
+    FileOperationSelected(this, LstView, FileOperations::FOF_ALLOWUNDO, FileOperations::FO_DELETE, QString(),
+                          true, ListedFolder());
     if (self)
         refreshAndSize();
 }
 
 void frmPackFileView::DeleteKey(bool forGood)
 {
-    FileOperationSelected(this, LstView, forGood ? 0 : FileOperations::FOF_ALLOWUNDO, FileOperations::FO_DELETE, QString(),
-                          true, ListedFolder());
+    FileOperationSelected(this, LstView, forGood ? 0 : FileOperations::FOF_ALLOWUNDO,
+                          FileOperations::FO_DELETE, QString(), true, ListedFolder());
 }
 
 void frmPackFileView::MenuDeComp_Click()

@@ -253,8 +253,8 @@ void frmFileSelect::buildControls()
 
 void frmFileSelect::Form_Load()
 {
-    const std::optional<QRect> r = WindowPlacement::StoredRectTwips(CommonDialogLeft, CommonDialogTop,
-                                                                    CommonDialogWidth, CommonDialogHeight);
+    const std::optional<QRect> r =
+        StoredRectTwips(CommonDialogLeft, CommonDialogTop, CommonDialogWidth, CommonDialogHeight);
     if (r && r->width() >= 0 && r->height() >= 0)
         WindowPlacement::SetOuterRectTwips(this, *r);
     ToggleFlatToolbar(Toolbar);

@@ -4,7 +4,6 @@
 #include <QLocale>
 
 #include "core/TextHelpers.h"
-#include "platform/WindowPlacement.h"
 
 #include <charconv>
 #include <cmath>
@@ -70,10 +69,21 @@ bool WholeNumberIsZero(const QString& text)
 
 bool WholeTwips(const QString& text, int* value)
 {
-    const std::optional<int> twips = WindowPlacement::StoredTwips(text);
-    if (twips)
-        *value = *twips;
-    return twips.has_value();
+    bool ok = false;
+    const double v = Trim(text).toDouble(&ok);
+    if (!ok || !std::isfinite(v) || std::fabs(v) > 1e9)
+        return false;
+    *value = int(std::nearbyint(v));
+    return true;
+}
+
+std::optional<QRect> StoredRectTwips(const QString& left, const QString& top, const QString& width,
+                                     const QString& height)
+{
+    int l = 0, t = 0, w = 0, h = 0;
+    if (!WholeTwips(left, &l) || !WholeTwips(top, &t) || !WholeTwips(width, &w) || !WholeTwips(height, &h))
+        return std::nullopt;
+    return QRect(l, t, w, h);
 }
 
 } // namespace TalveskB

@@ -1,3 +1,4 @@
+// The splash window shown during start-up (Openning).
 #include "core/Openning.h"
 
 #include "platform/Fonts.h"

@@ -216,28 +216,4 @@ void StoreRectTwips(const QWidget* window, QString& left, QString& top, QString&
     height = QString::number(r.height());
 }
 
-std::optional<int> StoredTwips(const QString& stored)
-{
-    QString text = stored;
-    while (text.startsWith(u' '))
-        text.remove(0, 1);
-    while (text.endsWith(u' '))
-        text.chop(1);
-    bool ok = false;
-    const double v = text.toDouble(&ok);
-    if (!ok || !std::isfinite(v) || std::fabs(v) > 1e9)
-        return std::nullopt;
-    return int(std::nearbyint(v));
-}
-
-std::optional<QRect> StoredRectTwips(const QString& left, const QString& top, const QString& width,
-                                     const QString& height)
-{
-    const std::optional<int> l = StoredTwips(left), t = StoredTwips(top), w = StoredTwips(width),
-                             h = StoredTwips(height);
-    if (!l || !t || !w || !h)
-        return std::nullopt;
-    return QRect(*l, *t, *w, *h);
-}
-
 } // namespace WindowPlacement

@@ -37,14 +37,6 @@ void SetOuterSizeTwips(QWidget* window, int widthTwips, int heightTwips);
 // Stores the outer rectangle in twips as decimal texts, unless the window is minimized: then they stay.
 void StoreRectTwips(const QWidget* window, QString& left, QString& top, QString& width, QString& height);
 
-// A stored placement text in whole twips: blanks around it allowed, a fraction rounded; nullopt when it
-// is no number (or beyond a billion).
-std::optional<int> StoredTwips(const QString& text);
-// The rectangle of four stored placement texts, each read as StoredTwips does; nullopt when one of them
-// is no number.
-std::optional<QRect> StoredRectTwips(const QString& left, const QString& top, const QString& width,
-                                     const QString& height);
-
 // Raises the window above the others and gives it the input focus.
 void BringToFront(QWidget* window);
 

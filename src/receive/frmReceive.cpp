@@ -351,8 +351,7 @@ void frmReceive::Form_Load()
     if (!ReceiveOpening)
         return;
     ToggleFlatToolbar(tolBar);
-    const std::optional<QRect> r =
-        WindowPlacement::StoredRectTwips(DialogLeft, DialogTop, DialogWidth, DialogHeight);
+    const std::optional<QRect> r = StoredRectTwips(DialogLeft, DialogTop, DialogWidth, DialogHeight);
     if (r && r->width() >= 0 && r->height() >= 0)
         WindowPlacement::SetOuterRectTwips(this, *r);
     txtReceive->setFont(StoredFont(txtReceive->font(), true));
@@ -782,16 +781,16 @@ void frmReceive::mnuFileDelete_Click()
         return;
     }
     QPointer<frmReceive> self(this);
-    FileOperationSelected(this, lvwAddFile, FileOperations::FOF_ALLOWUNDO, FileOperations::FO_DELETE, QString(), false,
-                          AttachFolder());
+    FileOperationSelected(this, lvwAddFile, FileOperations::FOF_ALLOWUNDO, FileOperations::FO_DELETE,
+                          QString(), false, AttachFolder());
     if (self)
         afterAttachmentsChanged();
 }
 
 void frmReceive::DeleteKey(bool forGood)
 {
-    FileOperationSelected(this, lvwAddFile, forGood ? 0 : FileOperations::FOF_ALLOWUNDO, FileOperations::FO_DELETE, QString(),
-                          false, AttachFolder());
+    FileOperationSelected(this, lvwAddFile, forGood ? 0 : FileOperations::FOF_ALLOWUNDO,
+                          FileOperations::FO_DELETE, QString(), false, AttachFolder());
 }
 
 void frmReceive::afterAttachmentsChanged()
