@@ -25,6 +25,7 @@ bool isSingleName(const QString& name)
            !name.contains(u'/') && !name.contains(QChar(0));
 }
 
+// The child folder opened without following a link; -1 when it is no real folder.
 int openChildFolder(const QString& parent, const QString& name, int* parentFd = nullptr)
 {
     if (!isSingleName(name))
@@ -39,6 +40,7 @@ int openChildFolder(const QString& parent, const QString& name, int* parentFd = 
         ::close(pfd);
     return fd;
 }
+
 } // namespace
 
 bool IsChildFolder(const QString& parent, const QString& name)
