@@ -1,9 +1,9 @@
 // Test entry point: a QApplication on the offscreen platform, a fixed time zone, and HOME and XDG_* in a
 // temporary folder so no test touches the real user's files; the system's data dirs are seen without
 // their applications, so only the applications a test installs exist. The Windows font names map to
-// installed faces as in the program. Before every test the shared settings go back to their defaults and the
-// shared state to start-up's, so tests pass in any order in one process. The network browser sees no
-// network.
+// installed faces as in the program. Before every test the shared settings go back to their defaults
+// and the shared state to start-up's, so tests pass in any order in one process. The network browser
+// sees no network.
 #include "core/Settings.h"
 #include "core/TalveskB.h"
 #include "platform/Fonts.h"
