@@ -1,6 +1,7 @@
 #include "mainwindow/frmAbout.h"
 
 #include "core/CommonDlg.h"
+#include "core/HelpWindow.h"
 #include "core/PathHelpers.h"
 #include "core/TalveskB.h"
 #include "core/TextHelpers.h"
@@ -10,8 +11,8 @@
 #include "platform/Fonts.h"
 #include "platform/MsgBox.h"
 #include "platform/ProgramFolder.h"
-#include "platform/Registry.h"
 #include "platform/Programs.h"
+#include "platform/Registry.h"
 #include "platform/Twips.h"
 
 #include <QAction>
@@ -28,9 +29,6 @@
 using namespace TalveskB;
 
 namespace {
-
-// The help viewer's command for its contents.
-constexpr quint32 HELP_FINDER = 0xB;
 
 const QString SysInfoKey = QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools\\MSINFO");
 const QString SysInfoLocationKey = QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools Location");
