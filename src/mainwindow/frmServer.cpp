@@ -5,6 +5,7 @@
 #include "attach/FileSelect.h"
 
 #include "core/AttachIcons.h"
+#include "core/FormDesign.h"
 #include "core/ImageList.h"
 #include "core/ListHelpers.h"
 #include "core/ListView.h"
@@ -29,6 +30,7 @@
 #include "messaging/SendCommand.h"
 #include "messaging/UserCommands.h"
 #include "messaging/UserDirectory.h"
+#include "platform/Fonts.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SerialPort.h"
 #include "platform/Timer.h"
@@ -61,27 +63,6 @@
 
 using namespace TalveskB;
 using WindowPlacement::State;
-
-namespace {
-
-const QString WindowFontName = QStringLiteral("ＭＳ Ｐゴシック");
-const QString TextFontName = QStringLiteral("ＭＳ ゴシック");
-
-QFont MakeFont(const QString& family, int points, bool bold = false)
-{
-    QFont f(family);
-    f.setPointSize(points);
-    f.setBold(bold);
-    return f;
-}
-
-// Places a control from its design rectangle in twips.
-void design(QWidget* w, int left, int top, int width, int height)
-{
-    w->setGeometry(Twips::toPixels(left, top, width, height));
-}
-
-} // namespace
 
 frmServer::Hooks& frmServer::hooks()
 {
@@ -315,7 +296,7 @@ void frmServer::buildControls()
     picLine->installEventFilter(this);
     txtSendData = new QPlainTextEdit(picFrame);
     txtSendData->setObjectName(QStringLiteral("txtSendData"));
-    txtSendData->setFont(MakeFont(TextFontName, 9));
+    txtSendData->setFont(MakeFont(FixedFontName, 9));
     txtSendData->setLineWrapMode(QPlainTextEdit::NoWrap);
     txtSendData->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtSendData->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -336,7 +317,7 @@ void frmServer::buildControls()
     txtOutPut = new QPlainTextEdit(recv);
     txtOutPut->setObjectName(QStringLiteral("txtOutPut"));
     txtOutPut->setReadOnly(true);
-    txtOutPut->setFont(MakeFont(TextFontName, 9));
+    txtOutPut->setFont(MakeFont(FixedFontName, 9));
     txtOutPut->setLineWrapMode(QPlainTextEdit::NoWrap);
     txtOutPut->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtOutPut->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -7,6 +7,7 @@
 #include "core/ShellFileOps.h"
 #include "core/TalveskB.h"
 #include "core/TextHelpers.h"
+#include "core/WaitCursor.h"
 #include "mainwindow/MainLayout.h"
 #include "mainwindow/frmServer.h"
 #include "messaging/AttachQueue.h"
@@ -15,7 +16,7 @@
 #include "messaging/UserListColumns.h"
 #include "platform/MsgBox.h"
 #include "platform/ProgramFolder.h"
-#include "platform/Shell.h"
+#include "platform/FileOperations.h"
 #include "platform/UdpSocket.h"
 #include "platform/Yield.h"
 
@@ -75,21 +76,6 @@ bool isRecipientNow(const QTreeWidgetItem* row, bool broadcast)
         return row->text(LstCol::ComputerName) != ownComputerName();
     return IsUserRowTicked(row);
 }
-
-class WaitCursor {
-public:
-    explicit WaitCursor(QWidget* w) : m_widget(w) { m_widget->setCursor(Qt::WaitCursor); }
-    ~WaitCursor()
-    {
-        if (m_widget)
-            m_widget->unsetCursor();
-    }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    QPointer<QWidget> m_widget;
-};
 
 } // namespace
 
@@ -258,7 +244,7 @@ void cmdSend_Click(frmServer* form)
 
         if (!IsBlank(row->text(LstCol::AddFolderName)) && !attachments.isEmpty()) {
             const QString computerName = row->text(LstCol::ComputerName);
-            if (FileOperation(self, Shell::FO_COPY, sourceList, row->text(LstCol::AddFolderName)) > 0)
+            if (FileOperation(self, FileOperations::FO_COPY, sourceList, row->text(LstCol::AddFolderName)) > 0)
                 QueueAttachments(self, computerName, sourceList);
             if (!self)
                 return;

@@ -8,7 +8,7 @@
 #include "platform/CaretBlink.h"
 #include "platform/HostResolver.h"
 #include "platform/MsgBox.h"
-#include "platform/Shell.h"
+#include "platform/FolderPickers.h"
 #include "platform/Sound.h"
 #include "platform/Timer.h"
 #include "support/FakeDialogs.h"
@@ -715,7 +715,7 @@ TEST_F(OptionsTest, DropFolderBrowseAddsOneSeparator)
     QString answer;
     QStringList asked;
     const ScopedHook networkPicker(
-        Shell::SetNetworkPicker, [&](QWidget* owner, const QString& title, int flags) {
+        FolderPickers::SetNetworkPicker, [&](QWidget* owner, const QString& title, int flags) {
             asked << QStringLiteral("%1 %2 %3").arg(owner == dialog.data()).arg(title).arg(flags);
             return answer;
         });

@@ -10,7 +10,7 @@
 #include "messaging/UserDirectory.h"
 #include "messaging/frmAppend.h"
 #include "platform/HostResolver.h"
-#include "platform/Shell.h"
+#include "platform/FolderPickers.h"
 #include "platform/UdpSocket.h"
 #include "platform/Yield.h"
 #include "support/FakeMsgBox.h"
@@ -150,8 +150,8 @@ protected:
         frmServer::hooks() = {};
         SetYieldHook({});
         TalveskB::SetSendRunningHook({});
-        Shell::SetNetworkPicker({});
-        Shell::SetFolderPicker({});
+        FolderPickers::SetNetworkPicker({});
+        FolderPickers::SetFolderPicker({});
         HostResolver::SetLookupHook({});
     }};
     ScopedProgramFolder folder;

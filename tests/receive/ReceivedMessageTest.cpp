@@ -3,7 +3,7 @@
 #include "core/ImageList.h"
 #include "core/TextHelpers.h"
 #include "platform/FileIcons.h"
-#include "platform/Shell.h"
+#include "platform/FolderProbe.h"
 #include "platform/Twips.h"
 #include "platform/WindowPlacement.h"
 #include "support/DeadFolder.h"
@@ -52,7 +52,7 @@ struct FileSystemLookups {
                           paths << path;
                           return FileIcons::DesktopIcon(path);
                       }};
-    ScopedHook probe{Shell::SetProbeHook, [this](const QString& path) { paths << path; }};
+    ScopedHook probe{FolderProbe::SetProbeHook, [this](const QString& path) { paths << path; }};
 };
 
 // The process's current folder for the lifetime of the object.
