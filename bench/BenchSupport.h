@@ -323,6 +323,20 @@ struct Pairs {
     }
 };
 
+// The counters of a figure in milliseconds, taken in turns with its reference: program_ms and
+// reference_ms (medians), and the ratio's median ("ratio"), minimum and maximum.
+inline void ReportMilliseconds(benchmark::State& state, const std::vector<double>& programMs,
+                               const std::vector<double>& referenceMs, const std::vector<double>& ratios)
+{
+    if (ratios.empty())
+        return;
+    state.counters["program_ms"] = medianOf(programMs);
+    state.counters["reference_ms"] = medianOf(referenceMs);
+    state.counters["ratio"] = medianOf(ratios);
+    state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
+    state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
+}
+
 inline void PrintSummary()
 {
     std::printf("\n");

@@ -2,6 +2,7 @@
 // for a folder of its own) and the file list shows all its entries with size, type, date and letters.
 // Reference, timed in the same repetitions, interleaved: QDir listings of the folder and of each of its
 // subfolders, and a MIME look-up by name for each file.
+#include "BenchSupport.h"
 #include "attach/FileList.h"
 #include "attach/cDTree.h"
 #include "attach/frmFileSelect.h"
@@ -63,12 +64,6 @@ qint64 reference(const QString& folder)
     return clock.nsecsElapsed();
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 void BM_ClickFolder(benchmark::State& state)
 {
     const int n = int(state.range(0));
@@ -113,11 +108,7 @@ void BM_ClickFolder(benchmark::State& state)
         state.ResumeTiming();
     }
     Mounts::SetSource({});
-    state.counters["program_ms"] = median(programMs);
-    state.counters["reference_ms"] = median(referenceMs);
-    state.counters["ratio"] = median(ratios);
-    state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
-    state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
+    BenchSupport::ReportMilliseconds(state, programMs, referenceMs, ratios);
 }
 BENCHMARK(BM_ClickFolder)->Arg(2500)->Arg(5000)->Arg(10000)->Iterations(9)->Unit(benchmark::kMillisecond);
 

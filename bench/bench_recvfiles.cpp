@@ -3,6 +3,7 @@
 // up once per extension. Reference, timed in the same repetitions, interleaved (before and after each
 // listing, their mean): a QDir listing of the folder, folders first in name order, and the same icon
 // look-ups (FileIcons::IconForFile of the first file of each extension).
+#include "BenchSupport.h"
 #include "archive/PackFileView.h"
 #include "archive/frmPackFileView.h"
 #include "core/PathHelpers.h"
@@ -65,12 +66,6 @@ qint64 reference(const QString& folder)
     return clock.nsecsElapsed();
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 void BM_ListDropFolder(benchmark::State& state)
 {
     const int n = int(state.range(0));
@@ -106,11 +101,7 @@ void BM_ListDropFolder(benchmark::State& state)
     }
     UnloadPackFileView();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    state.counters["program_ms"] = median(programMs);
-    state.counters["reference_ms"] = median(referenceMs);
-    state.counters["ratio"] = median(ratios);
-    state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
-    state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
+    BenchSupport::ReportMilliseconds(state, programMs, referenceMs, ratios);
 }
 BENCHMARK(BM_ListDropFolder)->Arg(2500)->Arg(5000)->Arg(10000)->Iterations(31)->Unit(benchmark::kMillisecond);
 

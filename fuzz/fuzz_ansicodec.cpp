@@ -1,5 +1,6 @@
 // libFuzzer target: the CP932 codec. Bytes survive decode and encode unchanged, a cut is the longest
 // prefix on a character boundary, and text read from bytes encodes and decodes to itself.
+#include "FuzzSupport.h"
 #include "platform/AnsiCodec.h"
 
 #include <QByteArray>
@@ -8,18 +9,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-
-namespace {
-
-// A broken invariant stops the run with its line.
-void fail(int line)
-{
-    std::fprintf(stderr, "invariant broken at line %d\n", line);
-    std::abort();
-}
-#define check(ok) ((ok) ? void() : fail(__LINE__))
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

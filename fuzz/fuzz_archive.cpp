@@ -2,6 +2,7 @@
 // the plan of a delete), and read as 7-Zip's listing and the ZIP text listing. Every member path that the
 // extraction accepts stays below its destination.
 #include "ArchiveSeeds.h"
+#include "FuzzSupport.h"
 #include "archive/LzhHeaders.h"
 #include "archive/OrleLhaB.h"
 #include "platform/ArchiveFiles.h"
@@ -21,19 +22,6 @@
 
 namespace {
 
-void fail(int line)
-{
-    std::fprintf(stderr, "invariant broken at line %d\n", line);
-    std::abort();
-}
-#define check(ok) ((ok) ? void() : fail(__LINE__))
-
-QString& madeFolder()
-{
-    static QString* folder = new QString;
-    return *folder;
-}
-
 struct Environment {
     int argc = 1;
     char name[16] = "fuzz_archive";
@@ -42,11 +30,7 @@ struct Environment {
 
     Environment()
     {
-        char folder[] = "/tmp/fuzz_archive-XXXXXX";
-        if (char* made = mkdtemp(folder)) {
-            madeFolder() = QString::fromLocal8Bit(made);
-            std::atexit([] { QDir(madeFolder()).removeRecursively(); });
-        }
+        FuzzSupport::MakeRunFolder("/tmp/fuzz_archive-XXXXXX");
         app = new QCoreApplication(argc, argv);
     }
 };
@@ -95,14 +79,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } files[] = {{"/a.lzh", ArchiveFiles::Format::Lha}, {"/a.zip", ArchiveFiles::Format::Zip},
                  {"/a.cab", ArchiveFiles::Format::Cab}, {"/a.tar", ArchiveFiles::Format::Tar},
                  {"/a.gz", ArchiveFiles::Format::Tar},  {"/a.rar", ArchiveFiles::Format::Rar}};
-    const QString path = madeFolder() + QStringLiteral("/input");
+    const QString path = FuzzSupport::RunFolder() + QStringLiteral("/input");
     {
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
             return 0;
     }
     for (const auto& file : files) {
-        const QString named = madeFolder() + QLatin1String(file.name);
+        const QString named = FuzzSupport::RunFolder() + QLatin1String(file.name);
         QFile::remove(named);
         if (!QFile::link(path, named))
             continue;

@@ -2,6 +2,7 @@
 // bytes. Every step and mode runs; widening at most doubles Shift-JIS and never lengthens EUC-JP, JIS
 // writers end in one-byte mode, Shift-JIS through JIS and back is the same text, and well-formed Base64
 // decodes as QByteArray::fromBase64 does.
+#include "FuzzSupport.h"
 #include "platform/AnsiCodec.h"
 #include "receive/clsConvert.h"
 
@@ -13,14 +14,6 @@
 #include <cstdlib>
 
 namespace {
-
-// A broken invariant stops the run with its line.
-void fail(int line)
-{
-    std::fprintf(stderr, "invariant broken at line %d\n", line);
-    std::abort();
-}
-#define check(ok) ((ok) ? void() : fail(__LINE__))
 
 // A JIS writer's output ends in one-byte mode: no ESC $ B after the last return escape. Only for inputs
 // without ESC, whose output holds no escapes but the writer's own.
@@ -61,8 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (const int option : {0, 1})
             (void)convert.KanjiConv(text, mode, option);
     if (withoutEsc)
-        check(convert.KanjiConv(convert.KanjiConv(text, clsConvert::SJisToJisMode, 1), clsConvert::JisToSJisMode,
-                                0) == text);
+        check(convert.KanjiConv(convert.KanjiConv(text, clsConvert::SJisToJisMode, 1),
+                                clsConvert::JisToSJisMode, 0) == text);
 
     // The input as a mail body: any text, and the input's bytes in well-formed Base64 lines.
     convert.Base64ToSJis(out, text);

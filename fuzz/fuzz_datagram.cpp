@@ -1,6 +1,7 @@
 // libFuzzer target: datagrams taken apart and handled by the main window's arrival handler, with the
 // settings and modes chosen by the first input byte. Nothing touches the network: the window's socket is
 // never bound, so every answer fails quietly, and names are never looked up.
+#include "FuzzSupport.h"
 #include "core/TalveskB.h"
 #include "mainwindow/ReceivedPane.h"
 #include "mainwindow/frmServer.h"
@@ -43,10 +44,10 @@ struct Environment {
     Environment()
     {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        char folder[] = "/tmp/fuzz_datagram-XXXXXX";
-        if (char* made = mkdtemp(folder)) {
-            setenv("XDG_DATA_HOME", made, 1);
-            setenv("XDG_RUNTIME_DIR", made, 1);
+        if (FuzzSupport::MakeRunFolder("/tmp/fuzz_datagram-XXXXXX")) {
+            const QByteArray made = FuzzSupport::RunFolder().toLocal8Bit();
+            setenv("XDG_DATA_HOME", made.constData(), 1);
+            setenv("XDG_RUNTIME_DIR", made.constData(), 1);
         }
         app = new QApplication(argc, argv);
         MsgBox::setHandler([](const QString&, int, const QString&) { return MsgBox::vbOK; });

@@ -2,6 +2,7 @@
 // the own: the attachment names of a received message, the queue-folder names, the path helpers, the
 // mapping of network folders and the drop folders taken from the network. An accepted name joined to its
 // folder stays in that folder and holds no NUL or control character.
+#include "FuzzSupport.h"
 #include "core/PathHelpers.h"
 #include "messaging/AttachQueue.h"
 #include "platform/AnsiCodec.h"
@@ -21,14 +22,6 @@
 using namespace TalveskB;
 
 namespace {
-
-// A broken invariant stops the run with its line.
-void fail(int line)
-{
-    std::fprintf(stderr, "invariant broken at line %d\n", line);
-    std::abort();
-}
-#define check(ok) ((ok) ? void() : fail(__LINE__))
 
 bool hasControl(const QString& s)
 {
@@ -54,13 +47,6 @@ void checkChild(const QString& folder, const QString& joined)
     check(!hasControl(joined.mid(folder.size())));
 }
 
-// The temporary folder of this run, removed when the run ends.
-QString& madeFolder()
-{
-    static QString* folder = new QString;
-    return *folder;
-}
-
 struct Environment {
     int argc = 1;
     char name[16] = "fuzz_pathguards";
@@ -69,12 +55,10 @@ struct Environment {
 
     Environment()
     {
-        char folder[] = "/tmp/fuzz_pathguards-XXXXXX";
-        if (char* made = mkdtemp(folder)) {
-            setenv("XDG_DATA_HOME", made, 1);
-            setenv("XDG_RUNTIME_DIR", made, 1); // no GVfs mounts
-            madeFolder() = QString::fromLocal8Bit(made);
-            std::atexit([] { QDir(madeFolder()).removeRecursively(); });
+        if (FuzzSupport::MakeRunFolder("/tmp/fuzz_pathguards-XXXXXX")) {
+            const QByteArray made = FuzzSupport::RunFolder().toLocal8Bit();
+            setenv("XDG_DATA_HOME", made.constData(), 1);
+            setenv("XDG_RUNTIME_DIR", made.constData(), 1); // no GVfs mounts
         }
         app = new QCoreApplication(argc, argv);
     }

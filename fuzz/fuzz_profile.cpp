@@ -2,6 +2,7 @@
 // removed, and the text is parsed again: a value reads back as written (blanks around it, one pair of
 // quotes and everything past 255 bytes gone), lines of keys not touched keep their bytes and order, and
 // no value adds a section or a key.
+#include "FuzzSupport.h"
 #include "platform/AnsiCodec.h"
 #include "platform/Profile.h"
 
@@ -18,14 +19,6 @@
 #include <utility>
 
 namespace {
-
-// A broken invariant stops the run with its line.
-void fail(int line)
-{
-    std::fprintf(stderr, "invariant broken at line %d\n", line);
-    std::abort();
-}
-#define check(ok) ((ok) ? void() : fail(__LINE__))
 
 const QString Marker = QStringLiteral("=?CP932?B?");
 

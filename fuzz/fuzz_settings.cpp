@@ -1,6 +1,7 @@
 // libFuzzer target: LoadSettings and SaveSettings over a fuzzed Talvesk.INI in a program folder of its
 // own, and WriteIni/ReadIni with a fuzzed value. A saved file loads again, and a second load and save
 // of it writes the same bytes.
+#include "FuzzSupport.h"
 #include "core/Settings.h"
 #include "core/TalveskB.h"
 #include "core/TextHelpers.h"
@@ -21,14 +22,6 @@ using namespace TalveskB;
 
 namespace {
 
-// A broken invariant stops the run with its line.
-void fail(int line)
-{
-    std::fprintf(stderr, "invariant broken at line %d\n", line);
-    std::abort();
-}
-#define check(ok) ((ok) ? void() : fail(__LINE__))
-
 QByteArray readAll(const QString& path)
 {
     QFile f(path);
@@ -42,13 +35,6 @@ void writeAll(const QString& path, const QByteArray& bytes)
     check(f.write(bytes) == bytes.size());
 }
 
-// The temporary folder of this run, removed when the run ends.
-QString& madeFolder()
-{
-    static QString* folder = new QString;
-    return *folder;
-}
-
 struct Environment {
     int argc = 1;
     char name[16] = "fuzz_settings";
@@ -59,15 +45,9 @@ struct Environment {
     {
         // A folder in memory where there is one: every save syncs the file, which on a disk costs
         // milliseconds. Never the user's own program folder.
-        char memory[] = "/dev/shm/fuzz_settings-XXXXXX";
-        char disk[] = "/tmp/fuzz_settings-XXXXXX";
-        const char* made = mkdtemp(memory);
-        if (!made)
-            made = mkdtemp(disk);
-        check(made != nullptr);
-        setenv("XDG_DATA_HOME", made, 1);
-        madeFolder() = QString::fromLocal8Bit(made);
-        std::atexit([] { QDir(madeFolder()).removeRecursively(); });
+        check(FuzzSupport::MakeRunFolder("/dev/shm/fuzz_settings-XXXXXX") ||
+              FuzzSupport::MakeRunFolder("/tmp/fuzz_settings-XXXXXX"));
+        setenv("XDG_DATA_HOME", FuzzSupport::RunFolder().toLocal8Bit().constData(), 1);
         app = new QCoreApplication(argc, argv);
         check(ProgramFolder::ensure());
     }

@@ -5,7 +5,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6opengl6-dev
   libarchive-dev libcanberra-dev 7zip libarchive-tools
-  libsmbclient-dev shared-mime-info
+  libsmbclient-dev libglib2.0-dev shared-mime-info
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-ipafont fonts-liberation2 xvfb xauth iproute2 libcap2-bin util-linux
 )

@@ -6,7 +6,9 @@
 #include "core/TalveskB.h"
 #include "platform/AnsiCodec.h"
 #include "platform/MsgBox.h"
-#include "platform/Shell.h"
+#include "platform/FileOperations.h"
+#include "platform/FolderPickers.h"
+#include "platform/FolderProbe.h"
 
 #include <QPointer>
 #include <QTreeWidget>
@@ -31,9 +33,9 @@ bool isAtOrBelow(const QByteArray& path, const QByteArray& folder)
 }
 
 // Why an entry cannot go into the target folder ("" when it can).
-QString refusal(const Shell::KeptEntry& entry, const QByteArray& target, Shell::EntryType there)
+QString refusal(const FolderProbe::KeptEntry& entry, const QByteArray& target, FolderProbe::EntryType there)
 {
-    using Shell::EntryType;
+    using FolderProbe::EntryType;
     if (entry.ownType == EntryType::None)
         return QStringLiteral("ﾌｧｲﾙが見つかりません");
     if (folderOf(entry.path) == target)
@@ -60,22 +62,22 @@ QList<QTreeWidgetItem*> MoveSelectedFiles(QWidget* window, QTreeWidget* list, bo
     QStringList texts;
     for (const QTreeWidgetItem* row : rows)
         texts.append(row->text(0));
-    const QVector<Shell::KeptEntry> entries = RowEntries(rows, booAddFolder, folder);
+    const QVector<FolderProbe::KeptEntry> entries = RowEntries(rows, booAddFolder, folder);
     if (RefuseRowsOutside(rows, entries, folder))
         return {};
 
     const QString answer =
-        BrowseForFolder(window, CSIDL_DESKTOP, MoveFolderTitle, Shell::BIF_RETURNONLYFSDIRS);
+        BrowseForFolder(window, CSIDL_DESKTOP, MoveFolderTitle, FolderPickers::BIF_RETURNONLYFSDIRS);
     if (answer.isEmpty() || !guard)
         return {};
     const QString target = AddBackslash(answer);
     QVector<QByteArray> names;
-    for (const Shell::KeptEntry& e : entries)
+    for (const FolderProbe::KeptEntry& e : entries)
         names.append(lastElement(e.path));
-    const Shell::NamesProbe there = Shell::ProbeNames(target, names);
+    const FolderProbe::NamesProbe there = FolderProbe::ProbeNames(target, names);
     if (!there.answered || there.resolved.isEmpty()) {
         WarnOperationFailed(MoveFailedText, target,
-                            there.answered ? Shell::ErrDestination : Shell::ErrTimeout);
+                            there.answered ? FileOperations::ErrDestination : FileOperations::ErrTimeout);
         return {};
     }
 
@@ -101,7 +103,7 @@ QList<QTreeWidgetItem*> MoveSelectedFiles(QWidget* window, QTreeWidget* list, bo
     state.SetMoveOk(false);
     QVector<qsizetype> queued;
     for (const qsizetype i : candidates) {
-        if (there.types[i] == Shell::EntryType::None) {
+        if (there.types[i] == FolderProbe::EntryType::None) {
             queued.append(i);
             state.SetMoveOk(true);
             continue;
@@ -128,12 +130,12 @@ QList<QTreeWidgetItem*> MoveSelectedFiles(QWidget* window, QTreeWidget* list, bo
     QVector<QByteArray> sources;
     for (const qsizetype i : queued)
         sources.append(entries[i].path);
-    const Shell::Result result = Shell::FileOperationOnPaths(
-        Shell::FO_MOVE, sources, target, Shell::FOF_NOCONFIRMATION | Shell::FOF_ALLOWUNDO);
+    const FileOperations::Result result = FileOperations::FileOperationOnPaths(
+        FileOperations::FO_MOVE, sources, target, FileOperations::FOF_NOCONFIRMATION | FileOperations::FOF_ALLOWUNDO);
     QList<QTreeWidgetItem*> moved;
     for (qsizetype k = 0; k < std::min<qsizetype>(result.finished, queued.size()); ++k)
         moved.append(rows[queued[k]]);
-    if (result.code != Shell::NoError)
+    if (result.code != FileOperations::NoError)
         WarnOperationFailed(MoveFailedText, texts[queued.value(result.finished, queued.front())],
                             result.code);
     return guard ? moved : QList<QTreeWidgetItem*>();

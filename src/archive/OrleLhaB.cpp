@@ -10,7 +10,7 @@
 #include "platform/MsgBox.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SevenZip.h"
-#include "platform/Shell.h"
+#include "platform/ChildFolders.h"
 
 #include <QDir>
 #include <QLocale>
@@ -166,7 +166,7 @@ int execArj(const ArcRequest& request)
         QDir().mkpath(TempFolder());
         static int counter = 0;
         const QString workName = QStringLiteral("arj-%1-%2").arg(::getpid()).arg(++counter);
-        if (!Shell::MakeChildFolder(TempFolder(), workName))
+        if (!ChildFolders::MakeChildFolder(TempFolder(), workName))
             return 1;
         const QString work = TempFolder() + workName;
         code = SevenZip::Extract(request.archive, members, work);

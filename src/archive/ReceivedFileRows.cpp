@@ -5,12 +5,12 @@
 
 namespace TalveskB {
 
-QVector<ReceivedFileRow> ReceivedFileRows(const QVector<Shell::FolderEntry>& entries)
+QVector<ReceivedFileRow> ReceivedFileRows(const QVector<FolderProbe::FolderEntry>& entries)
 {
-    using Shell::EntryType;
+    using FolderProbe::EntryType;
     QVector<ReceivedFileRow> folders, files;
     files.reserve(entries.size());
-    for (const Shell::FolderEntry& e : entries) {
+    for (const FolderProbe::FolderEntry& e : entries) {
         ReceivedFileRow row;
         row.nameBytes = e.nameBytes;
         row.name = AnsiCodec::decodeFileName(e.nameBytes, &row.utf8);

@@ -1,8 +1,8 @@
 #pragma once
 // The rows of the received-files list for one listing of the drop folder: folders first, then files,
 // each group in name order (FileRowText), with the date and attribute cells of the file rows. Plain logic
-// over Shell::ReadFolder's entries; the received-files window shows the rows.
-#include "platform/Shell.h"
+// over FolderProbe::ReadFolder's entries; the received-files window shows the rows.
+#include "platform/FolderProbe.h"
 
 #include <QByteArray>
 #include <QString>
@@ -20,6 +20,6 @@ struct ReceivedFileRow {
     bool iconByName = false; // links and what is neither file nor folder: the icon comes from the name alone
 };
 
-QVector<ReceivedFileRow> ReceivedFileRows(const QVector<Shell::FolderEntry>& entries);
+QVector<ReceivedFileRow> ReceivedFileRows(const QVector<FolderProbe::FolderEntry>& entries);
 
 } // namespace TalveskB

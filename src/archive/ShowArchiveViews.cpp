@@ -25,9 +25,9 @@ bool ShowArchiveViews(QWidget* window)
     if (rows.isEmpty() || IsBlank(folder))
         return false;
     // The rows are looked at once, before the first window; each window then waits for the user.
-    const QVector<Shell::KeptEntry> entries = RowEntries(rows, true, folder);
+    const QVector<FolderProbe::KeptEntry> entries = RowEntries(rows, true, folder);
     const QPointer<QWidget> owner(window);
-    for (const Shell::KeptEntry& entry : entries) {
+    for (const FolderProbe::KeptEntry& entry : entries) {
         if (!owner) // closed while an archive window was open
             break;
         bool utf8 = false;

@@ -1,14 +1,17 @@
 #include "archive/frmArchiveDown.h"
 
 #include "archive/OrleLhaB.h"
+#include "core/FormDesign.h"
 #include "core/PathHelpers.h"
 #include "core/Pictures.h"
 #include "core/ShellFileOps.h"
 #include "core/TalveskB.h"
 #include "core/TextHelpers.h"
+#include "core/WaitCursor.h"
+#include "platform/FolderPickers.h"
+#include "platform/Fonts.h"
 #include "platform/MsgBox.h"
 #include "platform/NetworkPath.h"
-#include "platform/Shell.h"
 #include "platform/Twips.h"
 
 #include <QApplication>
@@ -25,15 +28,6 @@
 using namespace TalveskB;
 using namespace OrleLhaB;
 
-namespace {
-
-void design(QWidget* w, int left, int top, int width, int height)
-{
-    w->setGeometry(Twips::toPixels(left, top, width, height));
-}
-
-} // namespace
-
 std::function<void(frmArchiveDown*)>& frmArchiveDown::shownHook()
 {
     static std::function<void(frmArchiveDown*)> hook;
@@ -47,9 +41,7 @@ frmArchiveDown::frmArchiveDown(const QStringList& members, QWidget* owner)
 {
     setObjectName(QStringLiteral("frmArchiveDown"));
     setWindowTitle(Caption);
-    QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
-    font.setPointSize(9);
-    setFont(font);
+    setFont(MakeFont(WindowFontName, 9));
     setFixedSize(Twips::toPixelsX(5445), Twips::toPixelsY(2880));
 
     PicIcon = new QLabel(this);
@@ -141,7 +133,8 @@ void frmArchiveDown::keyPressEvent(QKeyEvent* event)
 
 void frmArchiveDown::CmdFolderSearch_Click()
 {
-    const QString folder = BrowseForFolder(this, CSIDL_DESKTOP, FolderTitle, Shell::BIF_RETURNONLYFSDIRS);
+    const QString folder =
+        BrowseForFolder(this, CSIDL_DESKTOP, FolderTitle, FolderPickers::BIF_RETURNONLYFSDIRS);
     TxtLhaDown->setText(folder.isEmpty() ? QString() : AddBackslash(folder));
 }
 
@@ -173,9 +166,10 @@ void frmArchiveDown::CmdOk_Click()
         request.useFolders = useFolders;
         request.newerOnly = newerOnly;
         QPointer<frmArchiveDown> self(this);
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        const int result = RunRequest(type, request);
-        QApplication::restoreOverrideCursor();
+        const int result = [&] {
+            const WaitCursor wait;
+            return RunRequest(type, request);
+        }();
         if (result != 0)
             MsgBox::show(FailureReport(QStringLiteral("書庫ﾌｧｲﾙを解凍できませんでした"), result),
                          MsgBox::vbOKOnly + MsgBox::vbExclamation);

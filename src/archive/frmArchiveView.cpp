@@ -6,13 +6,16 @@
 #include "core/ImageList.h"
 #include "core/ListHelpers.h"
 #include "core/NamedControls.h"
+#include "core/NumberText.h"
 #include "core/PathHelpers.h"
 #include "core/Pictures.h"
 #include "core/ShellFileOps.h"
 #include "core/TalveskB.h"
+#include "core/WaitCursor.h"
+#include "platform/ChildFolders.h"
+#include "platform/Fonts.h"
 #include "platform/MsgBox.h"
 #include "platform/NetworkPath.h"
-#include "platform/Shell.h"
 #include "platform/Twips.h"
 #include "platform/WindowPlacement.h"
 
@@ -35,6 +38,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
+#include <optional>
 #include <unistd.h>
 
 using namespace TalveskB;
@@ -69,9 +73,7 @@ std::function<void(frmArchiveView*)>& frmArchiveView::shownHook()
 frmArchiveView::frmArchiveView()
 {
     setObjectName(QStringLiteral("frmArchiveView"));
-    QFont f(QStringLiteral("ＭＳ Ｐゴシック"));
-    f.setPointSize(9);
-    setFont(f);
+    setFont(MakeFont(WindowFontName, 9));
 
     ImgList = new ImageList(QStringLiteral("ImgList"), this);
     for (const char* key : {"Exit", "Open", "UnPack", "Trash"})
@@ -192,8 +194,8 @@ void frmArchiveView::buildControls()
 
 void frmArchiveView::Form_Load()
 {
-    if (const std::optional<QRect> r = WindowPlacement::StoredRectTwips(ArchiveViewLeft, ArchiveViewTop,
-                                                                        ArchiveViewWidth, ArchiveViewHeight))
+    if (const std::optional<QRect> r =
+            StoredRectTwips(ArchiveViewLeft, ArchiveViewTop, ArchiveViewWidth, ArchiveViewHeight))
         WindowPlacement::SetOuterRectTwips(this, *r);
     setWindowTitle(ArchiveFileName);
     m_type = ArchiveType(ArchiveFileName);
@@ -206,7 +208,7 @@ void frmArchiveView::Form_Load()
 
 void frmArchiveView::ListArchive()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    std::optional<WaitCursor> wait(std::in_place);
     InitAttachList(this);
     const Listing listing = OrleLhaB::ListArchive(ArchiveFileName, m_type);
     lstView->setSortingEnabled(false);
@@ -228,7 +230,7 @@ void frmArchiveView::ListArchive()
     }
     lstView->setSortingEnabled(true);
     lstView->sortByColumn(0, Qt::AscendingOrder);
-    QApplication::restoreOverrideCursor();
+    wait.reset();
     if (listing.error != 0)
         MsgBox::show(OpenErrorText + QString::number(listing.error),
                      MsgBox::vbOKOnly + MsgBox::vbExclamation);
@@ -287,7 +289,7 @@ void frmArchiveView::closeEvent(QCloseEvent* event)
                                     ArchiveViewHeight);
     // Only what this window put into Temp goes: its view folder and its list file.
     if (!m_viewFolder.isEmpty())
-        Shell::DiscardChildFolder(TempFolder(), GetFileName(m_viewFolder.chopped(1)));
+        ChildFolders::DiscardChildFolder(TempFolder(), GetFileName(m_viewFolder.chopped(1)));
     if (m_wroteListFile)
         QFile::remove(ListFilePath());
     if (modalLoop())
@@ -367,12 +369,12 @@ bool frmArchiveView::makeViewFolder()
         return false;
     if (m_viewFolder.isEmpty()) {
         const QString name = QStringLiteral("view-%1-%2").arg(::getpid()).arg(++g_viewFolders);
-        if (!Shell::MakeChildFolder(TempFolder(), name))
+        if (!ChildFolders::MakeChildFolder(TempFolder(), name))
             return false;
         m_viewFolder = TempFolder() + name + u'/';
         return true;
     }
-    return Shell::MakeChildFolder(TempFolder(), GetFileName(m_viewFolder.chopped(1)));
+    return ChildFolders::MakeChildFolder(TempFolder(), GetFileName(m_viewFolder.chopped(1)));
 }
 
 void frmArchiveView::mnuOpen_Click()
@@ -396,9 +398,8 @@ void frmArchiveView::mnuOpen_Click()
         request.baseFolder = m_viewFolder;
         request.members = {storedPath};
         request.useFolders = false;
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const WaitCursor wait;
         result = RunRequest(m_type, request);
-        QApplication::restoreOverrideCursor();
     }
     if (result != 0) {
         MsgBox::show(FailureReport(OpenFailedText, result), MsgBox::vbOKOnly + MsgBox::vbExclamation);
@@ -451,9 +452,10 @@ void frmArchiveView::deleteMembers(bool askFirst)
     request.archive = ArchiveFileName;
     request.baseFolder = NetworkPath::ToHostPath(AddBackslash(dropFolder));
     request.members = members;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const int result = ExecUnlha(request);
-    QApplication::restoreOverrideCursor();
+    const int result = [&] {
+        const WaitCursor wait;
+        return ExecUnlha(request);
+    }();
     if (result != 0) {
         MsgBox::show(FailureReport(DeleteFailedText, result), MsgBox::vbOKOnly + MsgBox::vbExclamation);
         if (!self)

@@ -1,7 +1,9 @@
 #include "archive/frmFileOverWrite.h"
 
 #include "archive/clsPrivate.h"
+#include "core/FormDesign.h"
 #include "core/TalveskB.h"
+#include "platform/Fonts.h"
 #include "platform/Twips.h"
 
 #include <QCloseEvent>
@@ -13,15 +15,6 @@
 #include <QTimer>
 
 using namespace TalveskB;
-
-namespace {
-
-void design(QWidget* w, int left, int top, int width, int height)
-{
-    w->setGeometry(Twips::toPixels(left, top, width, height));
-}
-
-} // namespace
 
 namespace TalveskB {
 
@@ -45,9 +38,7 @@ frmFileOverWrite::frmFileOverWrite(QWidget* owner)
 {
     setObjectName(QStringLiteral("frmFileOverWrite"));
     setWindowTitle(Caption);
-    QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
-    font.setPointSize(9);
-    setFont(font);
+    setFont(MakeFont(WindowFontName, 9));
     setFixedSize(Twips::toPixelsX(5415), Twips::toPixelsY(1560));
 
     Label1 = new QLabel(Question, this);

@@ -8,6 +8,7 @@
 #include "core/ImageList.h"
 #include "core/ListHelpers.h"
 #include "core/NamedControls.h"
+#include "core/NumberText.h"
 #include "core/PathHelpers.h"
 #include "core/Pictures.h"
 #include "core/ShellFileOps.h"
@@ -15,8 +16,10 @@
 #include "core/TextHelpers.h"
 #include "core/WaitCursor.h"
 #include "platform/AnsiCodec.h"
+#include "platform/FileOperations.h"
+#include "platform/FolderProbe.h"
+#include "platform/Fonts.h"
 #include "platform/MsgBox.h"
-#include "platform/Shell.h"
 #include "platform/Twips.h"
 #include "platform/WindowPlacement.h"
 #include "platform/Yield.h"
@@ -51,9 +54,7 @@ frmPackFileView::frmPackFileView()
     setWindowTitle(Caption);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    QFont f(QStringLiteral("ＭＳ Ｐゴシック"));
-    f.setPointSize(9);
-    setFont(f);
+    setFont(MakeFont(WindowFontName, 9));
 
     ImageList2 = new ImageList(QStringLiteral("ImageList2"), this);
     for (const char* key : {"Recv", "Trash", "DeComp", "Exit", "AllRecv", "Archive", "Closed", "Leaf",
@@ -209,8 +210,8 @@ void frmPackFileView::SetListedFolder(const QString& folder) { setProperty(Liste
 
 void frmPackFileView::Form_Load()
 {
-    if (const std::optional<QRect> r = WindowPlacement::StoredRectTwips(
-            PackFileViewLeft, PackFileViewTop, PackFileViewWidth, PackFileViewHeight))
+    if (const std::optional<QRect> r =
+            StoredRectTwips(PackFileViewLeft, PackFileViewTop, PackFileViewWidth, PackFileViewHeight))
         WindowPlacement::SetOuterRectTwips(this, *r);
     ToggleFlatToolbar(Toolbar1);
 }
@@ -320,9 +321,9 @@ void frmPackFileView::RefreshList()
     const QString folder = ListedFolder();
     const QString prefix = AddBackslash(folder);
     // The folder is read on its own thread while the old rows go.
-    std::optional<Shell::FolderReading> reading;
+    std::optional<FolderProbe::FolderReading> reading;
     if (!IsBlank(folder))
-        reading = Shell::StartReadingFolder(folder);
+        reading = FolderProbe::StartReadingFolder(folder);
     InitAttachList(this); // the list emptied, the icon caches back to their base pictures
     QList<QTreeWidgetItem*> items;
     if (const auto entries = reading ? reading->wait() : std::nullopt) {
@@ -467,16 +468,16 @@ void frmPackFileView::MenuTrash_Click()
     if (refuseBlankFolder())
         return;
     QPointer<frmPackFileView> self(this);
-    FileOperationSelected(this, LstView, Shell::FOF_ALLOWUNDO, Shell::FO_DELETE, QString(), true,
-                          ListedFolder());
+    FileOperationSelected(this, LstView, FileOperations::FOF_ALLOWUNDO, FileOperations::FO_DELETE, QString(),
+                          true, ListedFolder());
     if (self)
         refreshAndSize();
 }
 
 void frmPackFileView::DeleteKey(bool forGood)
 {
-    FileOperationSelected(this, LstView, forGood ? 0 : Shell::FOF_ALLOWUNDO, Shell::FO_DELETE, QString(),
-                          true, ListedFolder());
+    FileOperationSelected(this, LstView, forGood ? 0 : FileOperations::FOF_ALLOWUNDO,
+                          FileOperations::FO_DELETE, QString(), true, ListedFolder());
 }
 
 void frmPackFileView::MenuDeComp_Click()

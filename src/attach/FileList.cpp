@@ -9,7 +9,7 @@
 #include "core/PathHelpers.h"
 #include "core/TalveskB.h"
 #include "core/WaitCursor.h"
-#include "platform/Shell.h"
+#include "platform/FolderProbe.h"
 
 #include <QPointer>
 #include <QTreeWidget>
@@ -30,9 +30,9 @@ void ShowFileList(const QString& folder)
     list->clear();
 
     const QString listed = AddBackslash(folder);
-    std::optional<QVector<Shell::FolderEntry>> entries = FileSelectTree().TakeListing(listed);
+    std::optional<QVector<FolderProbe::FolderEntry>> entries = FileSelectTree().TakeListing(listed);
     if (!entries)
-        entries = Shell::ReadFolder(listed);
+        entries = FolderProbe::ReadFolder(listed);
     QList<QTreeWidgetItem*> items;
     if (entries) {
         const QVector<ContentRow> rows = FolderContentRows(listed, *entries);

@@ -65,18 +65,18 @@ QString SizeText(qint64 bytes) { return CellTexts().size(bytes); }
 
 QString FolderDateText(qint64 modifiedMs) { return CellTexts().folderDate(modifiedMs); }
 
-QVector<ContentRow> FolderContentRows(const QString& folder, const QVector<Shell::FolderEntry>& entries)
+QVector<ContentRow> FolderContentRows(const QString& folder, const QVector<FolderProbe::FolderEntry>& entries)
 {
     const QString base = AddBackslash(folder);
     CellTexts texts;
     QVector<ContentRow> folders, files;
-    for (const Shell::FolderEntry& e : entries) {
+    for (const FolderProbe::FolderEntry& e : entries) {
         ContentRow row;
         bool addressable = false;
         row.name =
             AnsiCodec::decodeFileName(e.nameBytes.isEmpty() ? e.name.toUtf8() : e.nameBytes, &addressable);
         row.path = addressable ? base + row.name : QString();
-        row.folder = e.targetType == Shell::EntryType::Folder;
+        row.folder = e.targetType == FolderProbe::EntryType::Folder;
         row.marker = row.folder ? QStringLiteral("1") : QStringLiteral("0");
         if (row.folder) {
             row.size = QStringLiteral("<DIR>");
@@ -85,7 +85,7 @@ QVector<ContentRow> FolderContentRows(const QString& folder, const QVector<Shell
             row.attributes = AttributeLetters(row.name, e);
             folders.append(row);
         } else {
-            if (e.targetType != Shell::EntryType::None) {
+            if (e.targetType != FolderProbe::EntryType::None) {
                 row.size = texts.size(e.size);
                 row.type = texts.typeName(row.name);
                 row.date = FileDateText(e.modifiedMs);

@@ -1,9 +1,9 @@
 #pragma once
 // The rows of the selection window's file list for one folder listing: folders first, then files, each
 // group in the locale's name order (case-blind, ties by the exact name), with the size, type, date and
-// attribute cells. Plain logic over Shell::ReadFolder's entries; the window shows the rows.
+// attribute cells. Plain logic over FolderProbe::ReadFolder's entries; the window shows the rows.
 #include "core/FileRowText.h"
-#include "platform/Shell.h"
+#include "platform/FolderProbe.h"
 
 #include <QString>
 #include <QVector>
@@ -27,7 +27,7 @@ struct ContentRow {
 
 // The rows of the entries of folder (a host path, with or without its final "/"). Links to folders are
 // folders; a broken link is a file row with empty size, type, date and attribute cells.
-QVector<ContentRow> FolderContentRows(const QString& folder, const QVector<Shell::FolderEntry>& entries);
+QVector<ContentRow> FolderContentRows(const QString& folder, const QVector<FolderProbe::FolderEntry>& entries);
 
 // The type name of a file name: the comment, in the user's language, of the MIME type its name matches;
 // with no match "XYZ ﾌｧｲﾙ" for the extension .xyz, and "ﾌｧｲﾙ" for a name without extension.

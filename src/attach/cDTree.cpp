@@ -9,7 +9,7 @@
 #include "platform/MsgBox.h"
 #include "platform/NetworkBrowser.h"
 #include "platform/ProgramFolder.h"
-#include "platform/Shell.h"
+#include "platform/FolderProbe.h"
 #include "platform/Yield.h"
 
 #include <QApplication>
@@ -196,7 +196,7 @@ bool cDTree::askRetry(const QString& key, const QString& failure) const
 
 bool cDTree::probe(const QString& key, QString* failure) const
 {
-    const Shell::Probe p = Shell::ProbePath(key);
+    const FolderProbe::Probe p = FolderProbe::ProbePath(key);
     if (p.readable)
         return true;
     if (failure)
@@ -237,15 +237,15 @@ void cDTree::AddDummyNode(const QString& key)
 
 std::optional<QVector<cDTree::SubFolder>> cDTree::ListSubFolders(const QString& path, QString* failure)
 {
-    std::optional<QVector<Shell::FolderEntry>> entries = Shell::ReadFolder(path, true, failure);
+    std::optional<QVector<FolderProbe::FolderEntry>> entries = FolderProbe::ReadFolder(path, true, failure);
     if (!entries)
         return std::nullopt;
     m_listedKey = path;
     m_listed = *entries;
     QStringList names;
     QHash<QString, SubFolder> byName;
-    for (const Shell::FolderEntry& e : *entries) {
-        if (e.targetType != Shell::EntryType::Folder)
+    for (const FolderProbe::FolderEntry& e : *entries) {
+        if (e.targetType != FolderProbe::EntryType::Folder)
             continue;
         SubFolder sub;
         sub.name = AnsiCodec::decodeFileName(e.nameBytes, &sub.addressable);
@@ -339,9 +339,9 @@ void cDTree::Expand(QTreeWidgetItem* Node)
     }
 }
 
-std::optional<QVector<Shell::FolderEntry>> cDTree::TakeListing(const QString& key)
+std::optional<QVector<FolderProbe::FolderEntry>> cDTree::TakeListing(const QString& key)
 {
-    std::optional<QVector<Shell::FolderEntry>> taken;
+    std::optional<QVector<FolderProbe::FolderEntry>> taken;
     if (!m_listedKey.isEmpty() && m_listedKey == key)
         taken = std::move(m_listed);
     m_listedKey.clear();
@@ -380,7 +380,7 @@ QString cDTree::GetLongPath(const QString& path)
         return path;
     QString result = QStringLiteral("/");
     for (const QString& part : QDir::cleanPath(path).split(u'/', Qt::SkipEmptyParts)) {
-        const Shell::Probe p = Shell::ProbePath(result + part);
+        const FolderProbe::Probe p = FolderProbe::ProbePath(result + part);
         if (!p.answered || !p.isFolder)
             break;
         result += part + u'/';

@@ -11,7 +11,7 @@
 // parent again.
 #include "attach/DriveRoots.h"
 #include "core/ImageList.h"
-#include "platform/Shell.h"
+#include "platform/FolderProbe.h"
 
 #include <QHash>
 #include <QIcon>
@@ -105,7 +105,7 @@ public:
 
     // The entries of a folder (key with its final "/") that the last click listed for the tree, once:
     // the file list then shows them without reading the folder again.
-    std::optional<QVector<Shell::FolderEntry>> TakeListing(const QString& key);
+    std::optional<QVector<FolderProbe::FolderEntry>> TakeListing(const QString& key);
 
     // A long path shortened for display: /a/bb/ccc/file.txt gives /.../ccc/file.txt; unchanged when that
     // is not shorter.
@@ -157,7 +157,7 @@ private:
     QStringList m_remoteNames; // computers added during the current enumeration
     std::function<void(const QString&)> m_rootCollapsed;
     QString m_listedKey;
-    QVector<Shell::FolderEntry> m_listed;
+    QVector<FolderProbe::FolderEntry> m_listed;
 };
 
 namespace TalveskB {

@@ -15,6 +15,7 @@
 #include "core/WaitCursor.h"
 #include "messaging/MessengerWindow.h"
 #include "messaging/SendCommand.h"
+#include "platform/Fonts.h"
 #include "platform/Twips.h"
 #include "platform/WindowPlacement.h"
 #include "platform/Yield.h"
@@ -114,7 +115,7 @@ frmFileSelect::frmFileSelect(QWidget* owner) : QDialog(owner)
     // A sizable border without a control box.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setWindowTitle(Caption);
-    setFont(QFont(QStringLiteral("ＭＳ Ｐゴシック"), 9));
+    setFont(QFont(WindowFontName, 9));
 
     ImgList = new ImageList(QStringLiteral("ImgList"), this);
     for (const QString& key : {QStringLiteral("Closed"), QStringLiteral("Leaf"), QStringLiteral("Archive")})
@@ -252,11 +253,10 @@ void frmFileSelect::buildControls()
 
 void frmFileSelect::Form_Load()
 {
-    int left = 0, top = 0, width = 0, height = 0;
-    if (WholeTwips(CommonDialogLeft, &left) && WholeTwips(CommonDialogTop, &top) &&
-        WholeTwips(CommonDialogWidth, &width) && WholeTwips(CommonDialogHeight, &height) && width >= 0 &&
-        height >= 0)
-        WindowPlacement::SetOuterRectTwips(this, QRect(left, top, width, height));
+    const std::optional<QRect> r =
+        StoredRectTwips(CommonDialogLeft, CommonDialogTop, CommonDialogWidth, CommonDialogHeight);
+    if (r && r->width() >= 0 && r->height() >= 0)
+        WindowPlacement::SetOuterRectTwips(this, *r);
     ToggleFlatToolbar(Toolbar);
     setBarColour(picLine, false);
     setBarColour(picRightLine, false);

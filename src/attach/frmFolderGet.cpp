@@ -5,6 +5,7 @@
 #include "core/ImageList.h"
 #include "core/TalveskB.h"
 #include "core/WaitCursor.h"
+#include "platform/Fonts.h"
 #include "platform/Twips.h"
 #include "platform/Yield.h"
 
@@ -30,7 +31,7 @@ frmFolderGet::frmFolderGet(QWidget* owner) : QDialog(owner)
     setObjectName(QStringLiteral("frmFolderGet"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setWindowTitle(Caption);
-    setFont(QFont(QStringLiteral("ＭＳ Ｐゴシック"), 9));
+    setFont(QFont(WindowFontName, 9));
     setFixedSize(Twips::toPixelsX(4470), Twips::toPixelsY(4065));
 
     imlDriveFolder = new ImageList(QStringLiteral("imlDriveFolder"), this);

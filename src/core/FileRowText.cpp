@@ -44,12 +44,12 @@ QString FileDateText(qint64 modifiedMs)
     return QString(text, 17);
 }
 
-QString AttributeLetters(const QString& name, const Shell::FolderEntry& entry)
+QString AttributeLetters(const QString& name, const FolderProbe::FolderEntry& entry)
 {
     QString letters;
     if (name.startsWith(u'.'))
         letters += u'H';
-    if (Shell::ModeDeniesWriting(entry))
+    if (FolderProbe::ModeDeniesWriting(entry))
         letters += u'R';
     return letters;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // What the windows that list a folder share of their rows: the order of names, the date text of a file
 // row and the attribute letters of an entry. Plain logic; the windows make the rows.
-#include "platform/Shell.h"
+#include "platform/FolderProbe.h"
 
 #include <QCollator>
 #include <QString>
@@ -51,7 +51,7 @@ void SortNames(QStringList& names);
 QString FileDateText(qint64 modifiedMs);
 
 // The letters of an entry whose name reads as name: "H" for a leading dot, then "R" when its mode bits
-// deny the user writing it (Shell::ModeDeniesWriting, root included).
-QString AttributeLetters(const QString& name, const Shell::FolderEntry& entry);
+// deny the user writing it (FolderProbe::ModeDeniesWriting, root included).
+QString AttributeLetters(const QString& name, const FolderProbe::FolderEntry& entry);
 
 } // namespace TalveskB

@@ -5,6 +5,18 @@
 #include <QUrl>
 #include <QWidget>
 
+// Help commands of the help viewer.
+constexpr quint32 HELP_CONTEXT = 0x1;
+constexpr quint32 HELP_QUIT = 0x2;
+constexpr quint32 HELP_CONTENTS = 0x3; // also HELP_INDEX
+constexpr quint32 HELP_HELPONHELP = 0x4;
+constexpr quint32 HELP_CONTEXTPOPUP = 0x8;
+constexpr quint32 HELP_FORCEFILE = 0x9;
+constexpr quint32 HELP_FINDER = 0xB;
+constexpr quint32 HELP_KEY = 0x101;
+constexpr quint32 HELP_PARTIALKEY = 0x105;
+constexpr quint32 HELP_MULTIKEY = 0x201;
+
 class QLineEdit;
 class QTextBrowser;
 class QTreeWidget;

@@ -77,4 +77,13 @@ bool WholeTwips(const QString& text, int* value)
     return true;
 }
 
+std::optional<QRect> StoredRectTwips(const QString& left, const QString& top, const QString& width,
+                                     const QString& height)
+{
+    int l = 0, t = 0, w = 0, h = 0;
+    if (!WholeTwips(left, &l) || !WholeTwips(top, &t) || !WholeTwips(width, &w) || !WholeTwips(height, &h))
+        return std::nullopt;
+    return QRect(l, t, w, h);
+}
+
 } // namespace TalveskB

@@ -1,6 +1,9 @@
 #pragma once
 // Numbers read from settings texts.
+#include <QRect>
 #include <QString>
+
+#include <optional>
 
 namespace TalveskB {
 
@@ -16,5 +19,9 @@ bool WholeNumberIsZero(const QString& text);
 // A placement setting (twips) read as a whole number, a half rounded to the even one: false, and value
 // untouched, for a text that is no number.
 bool WholeTwips(const QString& text, int* value);
+// The window rectangle of four placement settings (left, top, width, height), each read as WholeTwips
+// reads it; nullopt when one of them is no number.
+std::optional<QRect> StoredRectTwips(const QString& left, const QString& top, const QString& width,
+                                     const QString& height);
 
 } // namespace TalveskB

@@ -1,5 +1,7 @@
+// The splash window shown during start-up (Openning).
 #include "core/Openning.h"
 
+#include "platform/Fonts.h"
 #include "platform/Twips.h"
 
 #include <QFrame>
@@ -49,8 +51,8 @@ Openning::Openning(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Frameless
         Twips::toPixels(FrameLeft, FrameTop, clientWidth - 2 * FrameLeft, clientHeight - FrameTop - FrameLeft)
             .translated(BorderPixels, BorderPixels));
 
-    const QFont product = lineFont(QStringLiteral("ＭＳ Ｐ明朝"), 14.25);
-    const QFont edition = lineFont(QStringLiteral("Times New Roman"), 12);
+    const QFont product = lineFont(SerifFontName, 14.25);
+    const QFont edition = lineFont(LatinSerifFontName, 12);
     const QString productText = QStringLiteral("たるべすく 【くるりんぱ】");
     const QString editionText = QStringLiteral("for Windows98/NT4.0    Ver1.3.4");
 

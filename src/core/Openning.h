@@ -1,6 +1,6 @@
 #pragma once
-// The splash window shown during start-up: a fixed dialog without caption, two embossed lines of text in
-// one frame. Its load centres it on the screen.
+// Openning, the splash window shown during start-up: a fixed dialog without caption, two embossed lines
+// of text in one frame. Its load centres it on the screen.
 #include <QDialog>
 
 class QFrame;

@@ -3,19 +3,13 @@
 #include "platform/AnsiCodec.h"
 
 #include <QDir>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QTextEdit>
 
 #include <cstring>
 
 namespace TalveskB {
 
 namespace {
-bool isSeparator(QChar c)
-{
-    return c == u'/' || c == u'\\';
-}
+bool isSeparator(QChar c) { return c == u'/' || c == u'\\'; }
 
 // Longest ANSI text PointerToString takes, without its NUL.
 constexpr qsizetype MaxAnsiBytes = 254;
@@ -90,16 +84,6 @@ QString PointerToString(const char* text)
     // One byte more than the bound tells whether a double-byte character straddles it.
     const QByteArray bytes(text, qsizetype(strnlen(text, MaxAnsiBytes + 1)));
     return AnsiCodec::decode(bytes.size() > MaxAnsiBytes ? AnsiCodec::cutBytes(bytes, MaxAnsiBytes) : bytes);
-}
-
-void SelectAllText(QWidget* textBox)
-{
-    if (auto* line = qobject_cast<QLineEdit*>(textBox))
-        line->selectAll();
-    else if (auto* edit = qobject_cast<QTextEdit*>(textBox))
-        edit->selectAll();
-    else if (auto* plain = qobject_cast<QPlainTextEdit*>(textBox))
-        plain->selectAll();
 }
 
 } // namespace TalveskB

@@ -1,9 +1,7 @@
 #pragma once
-// Path and text-box helpers. Paths are host paths; "/" and "\" both separate folders, and a network
+// Path helpers. Paths are host paths; "/" and "\" both separate folders, and a network
 // folder may be written //PC1/share or \\PC1\share. None of them keeps state or shows a message.
 #include <QString>
-
-class QWidget;
 
 namespace TalveskB {
 
@@ -30,8 +28,5 @@ QString GetExtension(const QString& path);
 // The ANSI (CP932) text at the address up to its NUL, at most 254 bytes (cut on a character
 // boundary). A null address gives "".
 QString PointerToString(const char* text);
-
-// Selects the whole text of a QLineEdit, QTextEdit or QPlainTextEdit; any other widget is left alone.
-void SelectAllText(QWidget* textBox);
 
 } // namespace TalveskB

@@ -5,6 +5,7 @@
 #include "core/TalveskB.h"
 #include "core/TextHelpers.h"
 #include "platform/AnsiCodec.h"
+#include "platform/NetworkPath.h"
 #include "platform/Profile.h"
 #include "platform/ProgramFolder.h"
 
@@ -285,6 +286,9 @@ void LoadSettings()
             *k.text = HashPassword(*k.text);
     }
 
+    // Read only: the save keeps the line as the user wrote it.
+    NetworkPath::SetNetworkRoot(readIni(profile, QStringLiteral("Platform"), QStringLiteral("NetworkRoot")));
+
     for (int i = 0;; ++i) {
         const QString key = entryKey(i);
         const QString computer = readIni(profile, kComputerName, key);
@@ -310,6 +314,7 @@ void ResetSettings()
         else
             *k.text = defaultText(k);
     }
+    NetworkPath::SetNetworkRoot(QString());
 }
 
 bool SaveSettings()

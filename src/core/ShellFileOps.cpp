@@ -9,7 +9,10 @@
 #include "platform/MsgBox.h"
 #include "platform/NetworkPath.h"
 #include "platform/ProgramFolder.h"
-#include "platform/Shell.h"
+#include "platform/FileOperations.h"
+#include "platform/FolderPickers.h"
+#include "platform/FolderProbe.h"
+#include "platform/Programs.h"
 #include "platform/Yield.h"
 
 #include <QFile>
@@ -30,8 +33,8 @@ QStringList splitSourceList(const QString& sourceList)
 
 int FileOperation(QWidget* owner, int operation, const QString& sourceList, const QString& destination)
 {
-    const Shell::Result result = Shell::FileOperation(operation, splitSourceList(sourceList), destination,
-                                                      Shell::FOF_NOCONFIRMATION | Shell::FOF_ALLOWUNDO);
+    const FileOperations::Result result = FileOperations::FileOperation(operation, splitSourceList(sourceList), destination,
+                                                      FileOperations::FOF_NOCONFIRMATION | FileOperations::FOF_ALLOWUNDO);
     return result.code;
 }
 
@@ -48,10 +51,10 @@ QList<QTreeWidgetItem*> SelectedRows(const QTreeWidget* list)
     return rows;
 }
 
-QVector<Shell::KeptEntry> RowEntries(const QList<QTreeWidgetItem*>& rows, bool addFolder,
+QVector<FolderProbe::KeptEntry> RowEntries(const QList<QTreeWidgetItem*>& rows, bool addFolder,
                                      const QString& folder)
 {
-    QVector<Shell::RowEntry> named;
+    QVector<FolderProbe::RowEntry> named;
     named.reserve(rows.size());
     for (const QTreeWidgetItem* row : rows) {
         const QVariant bytes = row->data(0, RowNameBytesRole);
@@ -63,10 +66,10 @@ QVector<Shell::KeptEntry> RowEntries(const QList<QTreeWidgetItem*>& rows, bool a
             named.append({text.left(text.size() - name.size()), QFile::encodeName(name)});
         }
     }
-    return Shell::KeptEntries(folder, named);
+    return FolderProbe::KeptEntries(folder, named);
 }
 
-bool RefuseRowsOutside(const QList<QTreeWidgetItem*>& rows, const QVector<Shell::KeptEntry>& entries,
+bool RefuseRowsOutside(const QList<QTreeWidgetItem*>& rows, const QVector<FolderProbe::KeptEntry>& entries,
                        const QString& folder)
 {
     QString names;
@@ -90,11 +93,11 @@ bool RefuseRowsOutside(const QList<QTreeWidgetItem*>& rows, const QVector<Shell:
 QString OpenablePath(QTreeWidgetItem* row, bool addFolder, const QString& folder)
 {
     const QString text = row->text(0);
-    const QVector<Shell::KeptEntry> entries = RowEntries({row}, addFolder, folder);
+    const QVector<FolderProbe::KeptEntry> entries = RowEntries({row}, addFolder, folder);
     if (RefuseRowsOutside({row}, entries, folder))
         return {};
-    const Shell::KeptEntry& entry = entries[0];
-    if (entry.ownType == Shell::EntryType::None || entry.target.isEmpty())
+    const FolderProbe::KeptEntry& entry = entries[0];
+    if (entry.ownType == FolderProbe::EntryType::None || entry.target.isEmpty())
         return {};
     bool utf8 = false;
     const QString target = AnsiCodec::decodeFileName(entry.target, &utf8);
@@ -111,17 +114,17 @@ namespace {
 QString reasonText(int code)
 {
     switch (code) {
-    case Shell::ErrSourceMissing:
+    case FileOperations::ErrSourceMissing:
         return QStringLiteral("ﾌｧｲﾙが見つかりません");
-    case Shell::ErrDestination:
+    case FileOperations::ErrDestination:
         return QStringLiteral("移動先のﾌｫﾙﾀﾞを使えません");
-    case Shell::ErrSameFile:
+    case FileOperations::ErrSameFile:
         return QStringLiteral("移動元と移動先が同じです");
-    case Shell::ErrTimeout:
+    case FileOperations::ErrTimeout:
         return QStringLiteral("ﾌｫﾙﾀﾞが応答しません");
-    case Shell::ErrKindClash:
+    case FileOperations::ErrKindClash:
         return QStringLiteral("同じ名前のﾌｫﾙﾀﾞとﾌｧｲﾙがあります");
-    case Shell::ErrIo:
+    case FileOperations::ErrIo:
         return QStringLiteral("読み書きできませんでした");
     default:
         return QStringLiteral("処理できませんでした");
@@ -145,18 +148,18 @@ void FileOperationSelected(QWidget* form, QTreeWidget* list, int flags, int oper
     QStringList texts;
     for (const QTreeWidgetItem* row : rows)
         texts.append(row->text(0));
-    const QVector<Shell::KeptEntry> entries = RowEntries(rows, addFolder, folder);
+    const QVector<FolderProbe::KeptEntry> entries = RowEntries(rows, addFolder, folder);
     if (RefuseRowsOutside(rows, entries, folder))
         return;
     QVector<QByteArray> paths;
-    for (const Shell::KeptEntry& entry : entries)
+    for (const FolderProbe::KeptEntry& entry : entries)
         paths.append(entry.path);
 
     QPointer<QTreeWidget> guard(list);
     QPointer<QWidget> formGuard(form);
-    const bool withDestination = operation == Shell::FO_MOVE || operation == Shell::FO_COPY;
-    const Shell::Result result =
-        Shell::FileOperationOnPaths(operation, paths, withDestination ? destination : QString(), flags);
+    const bool withDestination = operation == FileOperations::FO_MOVE || operation == FileOperations::FO_COPY;
+    const FileOperations::Result result =
+        FileOperations::FileOperationOnPaths(operation, paths, withDestination ? destination : QString(), flags);
     // The rows of the entries done, last first; a row another handler removed meanwhile is no longer found.
     if (guard) {
         for (qsizetype i = std::min<qsizetype>(result.finished, rows.size()) - 1; i >= 0; --i) {
@@ -167,9 +170,9 @@ void FileOperationSelected(QWidget* form, QTreeWidget* list, int flags, int oper
     }
     if (result.finished > 0 && formGuard)
         SelectListItem(formGuard, 1);
-    if (result.code != Shell::NoError && result.code != Shell::ErrCancelled) {
-        const QString what = operation == Shell::FO_DELETE ? QStringLiteral("ﾌｧｲﾙを削除できませんでした")
-                             : operation == Shell::FO_MOVE ? QStringLiteral("ﾌｧｲﾙを移動できませんでした")
+    if (result.code != FileOperations::NoError && result.code != FileOperations::ErrCancelled) {
+        const QString what = operation == FileOperations::FO_DELETE ? QStringLiteral("ﾌｧｲﾙを削除できませんでした")
+                             : operation == FileOperations::FO_MOVE ? QStringLiteral("ﾌｧｲﾙを移動できませんでした")
                                                            : QStringLiteral("ﾌｧｲﾙを処理できませんでした");
         WarnOperationFailed(what, texts.value(result.finished), result.code);
     }
@@ -178,19 +181,19 @@ void FileOperationSelected(QWidget* form, QTreeWidget* list, int flags, int oper
 QString BrowseForFolder(QWidget* owner, int root, const QString& title, int flags)
 {
     if (root == CSIDL_NETWORK)
-        return Shell::PickNetwork(owner, title, flags);
-    return Shell::PickFolder(owner, title);
+        return FolderPickers::PickNetwork(owner, title, flags);
+    return FolderPickers::PickFolder(owner, title);
 }
 
-QString GetOpenCommand(const QString& extension) { return Shell::OpenCommandForExtension(extension); }
+QString GetOpenCommand(const QString& extension) { return Programs::OpenCommandForExtension(extension); }
 
 void ShellOpenFile(const QString& path)
 {
     const QString hostPath = NetworkPath::ToHostPath(path);
-    const Shell::Probe probe = Shell::ProbePath(hostPath);
+    const FolderProbe::Probe probe = FolderProbe::ProbePath(hostPath);
     QStringList command;
     if (probe.isFolder) {
-        if (const auto manager = Shell::FileManager())
+        if (const auto manager = Programs::FileManager())
             command = DesktopApps::CommandFor(*manager, hostPath);
         if (command.isEmpty())
             command = QStringList{QStringLiteral("xdg-open"), hostPath};
@@ -199,14 +202,14 @@ void ShellOpenFile(const QString& path)
         // in the text editor like a file without an association.
         const bool readContent = probe.answered && probe.exists;
         std::optional<DesktopApps::Entry> app;
-        if (!Shell::IsProgramFile(hostPath, readContent))
-            app = Shell::ApplicationForFile(hostPath, readContent);
+        if (!Programs::IsProgramFile(hostPath, readContent))
+            app = Programs::ApplicationForFile(hostPath, readContent);
         if (!app)
-            app = Shell::TextEditor();
+            app = Programs::TextEditor();
         if (app)
             command = DesktopApps::CommandFor(*app, hostPath);
     }
-    if (command.isEmpty() || !Shell::Launch(command.front(), command.mid(1), ProgramFolder::path()))
+    if (command.isEmpty() || !Programs::Launch(command.front(), command.mid(1), ProgramFolder::path()))
         MsgBox::show(QStringLiteral("関連づけられたﾌｧｲﾙが見つかりません\r\nﾌｧｲﾙ名 = ") + path,
                      MsgBox::vbOKOnly + MsgBox::vbExclamation);
     Yield();

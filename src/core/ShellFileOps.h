@@ -1,7 +1,8 @@
 #pragma once
 // File work handed to the desktop shell: copying, moving and deleting lists of files and folders, folder
 // and computer browsing, and opening a file with the program the desktop associates with it.
-#include "platform/Shell.h"
+#include "platform/FolderProbe.h"
+#include "platform/Programs.h"
 
 #include <QList>
 #include <QString>
@@ -21,15 +22,15 @@ constexpr int RowNameBytesRole = 0x0102;
 QString OwnDropFolder();
 
 // The entries that rows of a list stand for, checked against the folder the list keeps (one
-// Shell::KeptEntries call): with addFolder the rows are names in that folder, else full paths.
-QVector<Shell::KeptEntry> RowEntries(const QList<QTreeWidgetItem*>& rows, bool addFolder,
+// FolderProbe::KeptEntries call): with addFolder the rows are names in that folder, else full paths.
+QVector<FolderProbe::KeptEntry> RowEntries(const QList<QTreeWidgetItem*>& rows, bool addFolder,
                                      const QString& folder);
 // The rows of a list that are selected, in row order.
 QList<QTreeWidgetItem*> SelectedRows(const QTreeWidget* list);
 
 // Whether a command on the rows is refused because a row names nothing of the folder (entries: what
 // RowEntries gave for them); then a warning names those rows, or says that the folder does not answer.
-bool RefuseRowsOutside(const QList<QTreeWidgetItem*>& rows, const QVector<Shell::KeptEntry>& entries,
+bool RefuseRowsOutside(const QList<QTreeWidgetItem*>& rows, const QVector<FolderProbe::KeptEntry>& entries,
                        const QString& folder);
 // The path that opening a row reaches, its links resolved, after the checks of RowEntries: "" and a warning
 // naming the row when it names nothing in the folder, when it leads outside the folder, or when that path
@@ -68,7 +69,7 @@ QString BrowseForFolder(QWidget* owner, int root, const QString& title, int flag
 QString GetOpenCommand(const QString& extension);
 
 // Opens a file with the program the desktop associates with it (a folder in the file manager), the
-// file's path handed over as one argument. Program files (Shell::IsProgramFile) are never started and
+// file's path handed over as one argument. Program files (Programs::IsProgramFile) are never started and
 // never handed to an application that would run them: they open in the desktop's text editor, as does a
 // file without an association. When no program can be started a warning says so. Yields to pending
 // events at the end.

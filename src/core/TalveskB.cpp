@@ -1,7 +1,14 @@
 #include "core/TalveskB.h"
+#include "core/Settings.h"
 #include "core/TextHelpers.h"
 
 namespace TalveskB {
+
+void ResetState()
+{
+    Shared = SharedState();
+    ResetSettings();
+}
 
 void ResetSharedState()
 {
@@ -13,14 +20,14 @@ void ResetSharedState()
     LastSender.clear();
     UserEntries = QVector<UserEntry>(1);
     ReceiveSlots = QStringList{QString()};
-    ReceiveForms = QVector<QPointer<QWidget>>(1);
+    ReceiveForms = QVector<QPointer<QObject>>(1);
 }
 
-int TakeReceiveSlot(const std::function<QWidget*()>& create)
+int TakeReceiveSlot(const std::function<QObject*()>& create)
 {
     if (ReceiveSlots.isEmpty()) {
         ReceiveSlots = QStringList{QString()};
-        ReceiveForms = QVector<QPointer<QWidget>>(1);
+        ReceiveForms = QVector<QPointer<QObject>>(1);
     }
     int i = 0;
     const int last = int(ReceiveSlots.size()) - 1;
@@ -28,7 +35,7 @@ int TakeReceiveSlot(const std::function<QWidget*()>& create)
         ++i;
     if (i >= MaxReceiveSlots)
         return -1;
-    if (QWidget* old = ReceiveForms[i].data()) {
+    if (QObject* old = ReceiveForms[i].data()) {
         ReceiveForms[i].clear();
         old->deleteLater();
     }
@@ -45,9 +52,10 @@ void FreeReceiveSlot(int i)
 {
     if (i < 0 || i >= ReceiveSlots.size())
         return;
-    if (QWidget* w = ReceiveForms[i].data()) {
+    if (QObject* w = ReceiveForms[i].data()) {
         ReceiveForms[i].clear();
-        w->close();
+        // The window's own close (its close event runs); the slots know windows only as objects.
+        QMetaObject::invokeMethod(w, "close", Qt::DirectConnection);
         w->deleteLater();
     }
     ReceiveSlots[i].clear();

@@ -1,11 +1,7 @@
 #include "core/TextHelpers.h"
+#include "platform/AsciiCase.h"
 
 namespace TalveskB {
-
-namespace {
-QChar asciiUpper(QChar c) { return (c >= u'a' && c <= u'z') ? QChar(c.unicode() - 32) : c; }
-QChar asciiLower(QChar c) { return (c >= u'A' && c <= u'Z') ? QChar(c.unicode() + 32) : c; }
-} // namespace
 
 QString LTrim(const QString& s)
 {
@@ -33,21 +29,9 @@ bool IsBlank(const QString& s)
     return true;
 }
 
-QString UCase(const QString& s)
-{
-    QString r = s;
-    for (QChar& c : r)
-        c = asciiUpper(c);
-    return r;
-}
+QString UCase(const QString& s) { return AsciiCase::Upper(s); }
 
-QString LCase(const QString& s)
-{
-    QString r = s;
-    for (QChar& c : r)
-        c = asciiLower(c);
-    return r;
-}
+QString LCase(const QString& s) { return AsciiCase::Lower(s); }
 
 QString ProperCase(const QString& s)
 {
@@ -58,7 +42,7 @@ QString ProperCase(const QString& s)
             wordStart = true;
             continue;
         }
-        c = wordStart ? asciiUpper(c) : asciiLower(c);
+        c = wordStart ? AsciiCase::Upper(c) : AsciiCase::Lower(c);
         wordStart = false;
     }
     return r;

@@ -1,16 +1,23 @@
 #pragma once
-// The hourglass over the whole program for the lifetime of the object.
-#include <QCursor>
-#include <QGuiApplication>
+// The hourglass for the lifetime of the object: over the whole program, or over one window only.
+#include <QPointer>
+
+class QWidget;
 
 namespace TalveskB {
 
 class WaitCursor {
 public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor();
+    // Only the window shows it; a window that is gone by the end is left alone.
+    explicit WaitCursor(QWidget* window);
+    ~WaitCursor();
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    bool m_overApplication = false;
+    QPointer<QWidget> m_window;
 };
 
 } // namespace TalveskB

@@ -7,7 +7,8 @@
 #include "mainwindow/frmServer.h"
 #include "platform/NetworkPath.h"
 #include "platform/ProgramFolder.h"
-#include "platform/Shell.h"
+#include "platform/FolderProbe.h"
+#include "platform/Programs.h"
 
 #include <QAction>
 #include <QCursor>
@@ -83,11 +84,11 @@ private:
 void openFolder(const QString& hostPath)
 {
     QStringList command;
-    if (const auto manager = Shell::FileManager())
+    if (const auto manager = Programs::FileManager())
         command = DesktopApps::CommandFor(*manager, hostPath);
     if (command.isEmpty())
         command = QStringList{QStringLiteral("xdg-open"), hostPath};
-    Shell::Launch(command.front(), command.mid(1), ProgramFolder::path());
+    Programs::Launch(command.front(), command.mid(1), ProgramFolder::path());
 }
 
 } // namespace
@@ -108,7 +109,7 @@ void mnuPopUpTempOpen_Click(frmServer* form)
     if (!found)
         return;
     const QString hostPath = NetworkPath::ToHostPath(path);
-    const Shell::Probe probe = Shell::ProbePath(hostPath);
+    const FolderProbe::Probe probe = FolderProbe::ProbePath(hostPath);
     if (!probe.answered || !probe.exists)
         return;
     if (probe.isFolder)

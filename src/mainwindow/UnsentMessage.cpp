@@ -5,7 +5,7 @@
 #include "platform/AnsiCodec.h"
 #include "platform/NetworkPath.h"
 #include "platform/ProgramFolder.h"
-#include "platform/Shell.h"
+#include "platform/FolderProbe.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,7 +21,7 @@ QString tempFolder() { return TalveskB::AddBackslash(ProgramFolder::path()) + QS
 // missing rather than holding up the start.
 bool existingFile(const QString& path)
 {
-    const Shell::Probe probe = Shell::ProbePath(NetworkPath::ToHostPath(path));
+    const FolderProbe::Probe probe = FolderProbe::ProbePath(NetworkPath::ToHostPath(path));
     return probe.answered && probe.exists && !probe.isFolder;
 }
 } // namespace

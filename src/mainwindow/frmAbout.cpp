@@ -1,16 +1,18 @@
 #include "mainwindow/frmAbout.h"
 
 #include "core/CommonDlg.h"
+#include "core/HelpWindow.h"
 #include "core/PathHelpers.h"
 #include "core/Pictures.h"
 #include "core/TalveskB.h"
 #include "core/TextHelpers.h"
 #include "mainwindow/LogViewer.h"
 #include "mainwindow/frmServer.h"
+#include "platform/Fonts.h"
 #include "platform/MsgBox.h"
 #include "platform/ProgramFolder.h"
+#include "platform/Programs.h"
 #include "platform/Registry.h"
-#include "platform/Shell.h"
 #include "platform/Twips.h"
 
 #include <QAction>
@@ -28,22 +30,8 @@ using namespace TalveskB;
 
 namespace {
 
-const QString WindowFontName = QStringLiteral("ＭＳ Ｐゴシック");
-const QString FixedFontName = QStringLiteral("ＭＳ ゴシック");
-
-// The help viewer's command for its contents.
-constexpr quint32 HELP_FINDER = 0xB;
-
 const QString SysInfoKey = QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools\\MSINFO");
 const QString SysInfoLocationKey = QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools Location");
-
-QFont MakeFont(const QString& family, double points, bool bold = false)
-{
-    QFont f(family);
-    f.setPointSizeF(points);
-    f.setBold(bold);
-    return f;
-}
 
 QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, const QFont& font, int left,
                   int top)
@@ -174,12 +162,12 @@ void frmAbout::StartSysInfo()
 {
     QString program;
     if (GetKeyValue(Registry::HKEY_LOCAL_MACHINE, SysInfoKey, QStringLiteral("PATH"), program)) {
-        if (Shell::Launch(program, {}, QString()))
+        if (Programs::Launch(program, {}, QString()))
             return;
     } else if (GetKeyValue(Registry::HKEY_LOCAL_MACHINE, SysInfoLocationKey, QStringLiteral("MSINFO"),
                            program)) {
         const QString file = AddBackslash(program) + QStringLiteral("MSINFO32.EXE");
-        if (QFileInfo(file).isFile() && Shell::Launch(file, {}, QString()))
+        if (QFileInfo(file).isFile() && Programs::Launch(file, {}, QString()))
             return;
     }
     MsgBox::show(NoSysInfoText, MsgBox::vbOKOnly);
@@ -246,7 +234,7 @@ void frmAbout::Form_MouseMove()
 void frmAbout::Label4_DblClick(int index)
 {
     if (QLabel* l = Label4(index))
-        Shell::Launch(QStringLiteral("xdg-open"), {LinkTarget(l->text())}, QString());
+        Programs::Launch(QStringLiteral("xdg-open"), {LinkTarget(l->text())}, QString());
 }
 
 bool frmAbout::eventFilter(QObject* watched, QEvent* event)

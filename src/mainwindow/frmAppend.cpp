@@ -1,9 +1,11 @@
 #include "mainwindow/frmAppend.h"
 
+#include "core/FormDesign.h"
 #include "core/PathHelpers.h"
 #include "core/Settings.h"
 #include "core/ShellFileOps.h"
 #include "core/TalveskB.h"
+#include "core/TextBoxes.h"
 #include "core/TextHelpers.h"
 #include "core/WaitCursor.h"
 #include "mainwindow/frmServer.h"
@@ -11,6 +13,7 @@
 #include "messaging/MessengerWindow.h"
 #include "messaging/UserDirectory.h"
 #include "messaging/UserSections.h"
+#include "platform/Fonts.h"
 #include "platform/HostResolver.h"
 #include "platform/Twips.h"
 #include "platform/Yield.h"
@@ -30,9 +33,6 @@ using namespace TalveskB;
 
 namespace {
 
-const QString WindowFontName = QStringLiteral("ＭＳ Ｐゴシック");
-const QString TextFontName = QStringLiteral("ＭＳ ゴシック");
-
 // Limits what is typed to a number of characters; a longer text put in by the program stays whole and
 // can still be shortened.
 class TypedLengthValidator : public QValidator {
@@ -51,18 +51,7 @@ private:
     qsizetype m_current = 0;
 };
 
-void design(QWidget* w, int left, int top, int width, int height)
-{
-    w->setGeometry(Twips::toPixels(left, top, width, height));
-}
-
-QFont boxFont()
-{
-    QFont f(TextFontName);
-    f.setPointSize(9);
-    f.setBold(true);
-    return f;
-}
+QFont boxFont() { return MakeFont(FixedFontName, 9, true); }
 
 // Focus that comes or goes with the whole window (another window activated, a popup) is not a move
 // between the dialog's boxes.
@@ -80,9 +69,7 @@ frmAppend::frmAppend(QWidget* owner) : QDialog(owner ? owner : qobject_cast<QWid
     setWindowTitle(Caption);
     // Fixed border, title only: no close, minimize or maximize button.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    QFont windowFont(WindowFontName);
-    windowFont.setPointSize(9);
-    setFont(windowFont);
+    setFont(MakeFont(WindowFontName, 9));
 
     auto label = [this](const char* name, const QString& caption, int left, int top) {
         auto* l = new QLabel(caption, this);

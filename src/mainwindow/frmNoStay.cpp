@@ -1,5 +1,6 @@
 #include "mainwindow/frmNoStay.h"
 
+#include "core/FormDesign.h"
 #include "core/TalveskB.h"
 #include "core/TextHelpers.h"
 #include "mainwindow/AbsenceMode.h"
@@ -15,13 +16,6 @@
 #include <QScreen>
 
 using namespace TalveskB;
-
-namespace {
-void design(QWidget* w, int left, int top, int width, int height)
-{
-    w->setGeometry(Twips::toPixels(left, top, width, height));
-}
-} // namespace
 
 frmNoStay::frmNoStay(QWidget* parent)
     : QDialog(parent,

@@ -2,11 +2,13 @@
 
 #include "core/AttachIcons.h"
 #include "core/CommonDlg.h"
+#include "core/FormDesign.h"
 #include "core/NumberText.h"
 #include "core/PathHelpers.h"
 #include "core/Settings.h"
 #include "core/ShellFileOps.h"
 #include "core/TalveskB.h"
+#include "core/TextBoxes.h"
 #include "core/TextHelpers.h"
 #include "core/WaitCursor.h"
 #include "mainwindow/ReceivedPane.h"
@@ -14,6 +16,8 @@
 #include "mainwindow/frmServer.h"
 #include "messaging/Datagram.h"
 #include "messaging/UserDirectory.h"
+#include "platform/CaretBlink.h"
+#include "platform/Fonts.h"
 #include "platform/HostResolver.h"
 #include "platform/MsgBox.h"
 #include "platform/Sound.h"
@@ -31,7 +35,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -42,15 +45,6 @@
 using namespace TalveskB;
 
 namespace {
-
-const QString WindowFontName = QStringLiteral("ＭＳ Ｐゴシック");
-const QString FixedFontName = QStringLiteral("ＭＳ ゴシック");
-
-// Places a control from its design rectangle in twips.
-void design(QWidget* w, int left, int top, int width, int height)
-{
-    w->setGeometry(Twips::toPixels(left, top, width, height));
-}
 
 // A check box with the states 0 (clear), 1 (ticked) and 2 (grayed). Grayed is set by the program only;
 // a click ticks a clear box and clears any other.
@@ -105,18 +99,6 @@ public:
 private:
     QLineEdit* m_box;
     int m_limit;
-};
-
-// The masked box shows every typed character as "*".
-class AsteriskStyle : public QProxyStyle {
-public:
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* returnData) const override
-    {
-        if (hint == SH_LineEdit_PasswordCharacter)
-            return '*';
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
-    }
 };
 
 QCheckBox* checkBox(QWidget* parent, const char* name, const QString& caption, int left, int top,
@@ -197,9 +179,7 @@ frmOption::frmOption(QWidget* owner)
     if (!InstanceSlot<frmOption>)
         InstanceSlot<frmOption> = this;
     setWindowTitle(Caption);
-    QFont font(WindowFontName);
-    font.setPointSize(9);
-    setFont(font);
+    setFont(MakeFont(WindowFontName, 9));
     setFixedSize(Twips::toPixelsX(5325), Twips::toPixelsY(5010));
 
     TabStrip1 = new TabStrip(
@@ -295,10 +275,7 @@ void frmOption::buildPage2(QFrame* page)
     chkPassword = captionCheckBox(Frame4, "chkPassword", QStringLiteral("ﾒｯｾｰｼﾞ受信時ﾊﾟｽﾜｰﾄﾞを使用する(&P)"));
     Label2 = label(Frame4, "Label2", QStringLiteral("ﾊﾟｽﾜｰﾄﾞ(&W)"), 390, 195, 1200);
     txtPassword = textBox(Frame4, "txtPassword", 1650, 195, 1800);
-    auto* mask = new AsteriskStyle;
-    mask->setParent(txtPassword);
-    txtPassword->setStyle(mask);
-    txtPassword->setEchoMode(QLineEdit::Password);
+    MaskWithAsterisks(txtPassword);
     Label2->setBuddy(txtPassword);
 
     chkDohoNoCheck = checkBox(page, "chkDohoNoCheck", QStringLiteral("同報送信時は確認しない(&D)"), 90, 1650);
@@ -326,9 +303,7 @@ void frmOption::buildPage2(QFrame* page)
 
 void frmOption::buildPage3(QFrame* page)
 {
-    QFont fixed(FixedFontName);
-    fixed.setPointSize(9);
-    fixed.setBold(true);
+    const QFont fixed = MakeFont(FixedFontName, 9, true);
 
     lblComputer = label(page, "lblComputer", QStringLiteral("ｺﾝﾋﾟｭｰﾀ名(&C)"), 240, 240, 1500);
     txtComputer = textBox(page, "txtComputer", 1800, 240, 2400);

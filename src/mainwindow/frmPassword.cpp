@@ -1,8 +1,10 @@
 #include "mainwindow/frmPassword.h"
 
+#include "core/FormDesign.h"
 #include "core/Pictures.h"
 #include "core/Settings.h"
 #include "core/TalveskB.h"
+#include "platform/Fonts.h"
 #include "platform/MsgBox.h"
 #include "platform/Twips.h"
 
@@ -11,30 +13,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
 
-namespace {
-
-// The masked box shows every typed character as "*".
-class AsteriskStyle : public QProxyStyle {
-public:
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* returnData) const override
-    {
-        if (hint == SH_LineEdit_PasswordCharacter)
-            return '*';
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
-    }
-};
-
-void design(QWidget* w, int left, int top, int width, int height)
-{
-    w->setGeometry(Twips::toPixels(left, top, width, height));
-}
-
-} // namespace
+using TalveskB::design;
 
 frmPassword::frmPassword(QWidget* parent)
     : QDialog(parent,
@@ -42,9 +24,7 @@ frmPassword::frmPassword(QWidget* parent)
 {
     setObjectName(QStringLiteral("frmPassword"));
     setWindowTitle(Caption);
-    QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
-    font.setPointSize(9);
-    setFont(font);
+    setFont(MakeFont(WindowFontName, 9));
     setFixedSize(Twips::toPixelsX(3600), Twips::toPixelsY(1080));
 
     Label1 = new QLabel(QStringLiteral("ﾊﾟｽﾜｰﾄﾞ(&P)"), this);
@@ -54,10 +34,7 @@ frmPassword::frmPassword(QWidget* parent)
 
     txtPassword = new QLineEdit(this);
     txtPassword->setObjectName(QStringLiteral("txtPassword"));
-    auto* mask = new AsteriskStyle;
-    mask->setParent(txtPassword);
-    txtPassword->setStyle(mask);
-    txtPassword->setEchoMode(QLineEdit::Password);
+    TalveskB::MaskWithAsterisks(txtPassword);
     design(txtPassword, 1440, 120, 1095, 270);
     txtPassword->installEventFilter(this);
     Label1->setBuddy(txtPassword);

@@ -5,6 +5,7 @@
 #include "attach/FileSelect.h"
 
 #include "core/AttachIcons.h"
+#include "core/FormDesign.h"
 #include "core/ImageList.h"
 #include "core/ListHelpers.h"
 #include "core/ListView.h"
@@ -33,6 +34,8 @@
 #include "messaging/DataArrival.h"
 #include "messaging/Datagram.h"
 #include "messaging/UserDirectory.h"
+#include "platform/CaretBlink.h"
+#include "platform/Fonts.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SerialPort.h"
 #include "platform/Timer.h"
@@ -66,27 +69,6 @@
 
 using namespace TalveskB;
 using WindowPlacement::State;
-
-namespace {
-
-const QString WindowFontName = QStringLiteral("ＭＳ Ｐゴシック");
-const QString TextFontName = QStringLiteral("ＭＳ ゴシック");
-
-QFont MakeFont(const QString& family, int points, bool bold = false)
-{
-    QFont f(family);
-    f.setPointSize(points);
-    f.setBold(bold);
-    return f;
-}
-
-// Places a control from its design rectangle in twips.
-void design(QWidget* w, int left, int top, int width, int height)
-{
-    w->setGeometry(Twips::toPixels(left, top, width, height));
-}
-
-} // namespace
 
 frmServer::Hooks& frmServer::hooks()
 {
@@ -325,7 +307,7 @@ void frmServer::buildControls()
     picLine->installEventFilter(this);
     txtSendData = new QPlainTextEdit(picFrame);
     txtSendData->setObjectName(QStringLiteral("txtSendData"));
-    txtSendData->setFont(MakeFont(TextFontName, 9));
+    txtSendData->setFont(MakeFont(FixedFontName, 9));
     txtSendData->setLineWrapMode(QPlainTextEdit::NoWrap);
     txtSendData->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtSendData->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -346,7 +328,7 @@ void frmServer::buildControls()
     txtOutPut = new QPlainTextEdit(recv);
     txtOutPut->setObjectName(QStringLiteral("txtOutPut"));
     txtOutPut->setReadOnly(true);
-    txtOutPut->setFont(MakeFont(TextFontName, 9));
+    txtOutPut->setFont(MakeFont(FixedFontName, 9));
     txtOutPut->setLineWrapMode(QPlainTextEdit::NoWrap);
     txtOutPut->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtOutPut->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -872,7 +854,7 @@ void frmServer::unloadReceivedWindows()
         for (qsizetype i = ReceiveForms.size() - 1; i >= 0; --i) {
             if (i >= ReceiveForms.size())
                 continue;
-            QPointer<QWidget> w = ReceiveForms[i];
+            QPointer<QWidget> w = qobject_cast<QWidget*>(ReceiveForms[i].data());
             if (!w)
                 continue;
             ReceiveForms[i].clear();
@@ -945,9 +927,9 @@ bool frmServer::OpenUserEntry(const UserEntryPreset* preset) { return ShowUserEn
 void frmServer::SetWaitCursor(bool on)
 {
     if (on)
-        setCursor(Qt::WaitCursor);
+        m_waitCursor.emplace(this);
     else
-        unsetCursor();
+        m_waitCursor.reset();
 }
 
 // ---------------------------------------------------------------- arrivals
@@ -1006,7 +988,7 @@ bool frmServer::ShowInReceiveWindow(const QString& displayText, const QString& a
     if (slot < 0)
         return false;
     QPointer<frmServer> self(this);
-    const QPointer<QWidget> window = ReceiveForms[slot];
+    const QPointer<QWidget> window = qobject_cast<QWidget*>(ReceiveForms[slot].data());
     if (window && maker.show)
         maker.show(window, displayText, attachmentList, slot, sender);
     if (!self)

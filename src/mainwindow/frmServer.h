@@ -1,6 +1,7 @@
 #pragma once
 // The main window: user list, send / receive / log pages, the socket and the three timers. It lives in
 // the tray: closing it minimizes it and minimizing hides it; only the exit command ends the program.
+#include "core/WaitCursor.h"
 #include "mainwindow/AbsenceMode.h"
 #include "mainwindow/AttachPane.h"
 #include "mainwindow/LogViewer.h"
@@ -18,6 +19,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 class ImageList;
 class QAction;
@@ -243,6 +245,7 @@ private:
     bool m_unloadRequested = false;
     bool m_shutdownStarted = false;
     int m_inUse = 0;
+    std::optional<TalveskB::WaitCursor> m_waitCursor;
     bool m_deletePending = false;
 };
 

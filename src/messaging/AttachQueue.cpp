@@ -5,8 +5,10 @@
 #include "core/TextHelpers.h"
 #include "messaging/UserListColumns.h"
 #include "messaging/UserRows.h"
+#include "platform/ChildFolders.h"
+#include "platform/FileOperations.h"
+#include "platform/FolderProbe.h"
 #include "platform/ProgramFolder.h"
-#include "platform/Shell.h"
 
 #include <QDir>
 #include <QPointer>
@@ -35,9 +37,9 @@ QString QueueFolderPath(const QString& computerName)
 
 void QueueAttachments(QWidget* owner, const QString& computerName, const QString& sourceList)
 {
-    if (!IsQueueFolderName(computerName) || !Shell::MakeChildFolder(QueueRoot(), computerName))
+    if (!IsQueueFolderName(computerName) || !ChildFolders::MakeChildFolder(QueueRoot(), computerName))
         return;
-    FileOperation(owner, Shell::FO_COPY, sourceList, QueueFolderPath(computerName));
+    FileOperation(owner, FileOperations::FO_COPY, sourceList, QueueFolderPath(computerName));
 }
 
 void SendPendingFiles(UserRows* lst)
@@ -62,18 +64,20 @@ void SendPendingFiles(UserRows* lst)
         const QString dropFolder = row.AddFolderName;
         if (!folders.contains(name) || !IsQueueFolderName(name))
             continue;
-        const QStringList queued = Shell::EntriesInChildFolder(root, name);
+        const QStringList queued = ChildFolders::EntriesInChildFolder(root, name);
         if (queued.isEmpty() || IsBlank(dropFolder))
             continue;
-        if (!Shell::ReadFolder(dropFolder))
+        if (!FolderProbe::ReadFolder(dropFolder))
             return; // unreachable: this row and the rest wait for the next refresh
         QString sourceList;
         for (const QString& entry : queued)
             sourceList += entry + QChar(0);
-        const bool delivered = FileOperation(list->Owner(), Shell::FO_COPY, sourceList, dropFolder) == 0;
+        const bool delivered =
+            FileOperation(list->Owner(), FileOperations::FO_COPY, sourceList, dropFolder) == 0;
         if (delivered) {
             // Delivered whole: what was delivered goes for good, folders with their contents.
-            Shell::FileOperation(Shell::FO_DELETE, queued, QString(), Shell::FOF_NOCONFIRMATION);
+            FileOperations::FileOperation(FileOperations::FO_DELETE, queued, QString(),
+                                          FileOperations::FOF_NOCONFIRMATION);
             DiscardQueueFolder(name);
         }
         folders = queueFolders();
@@ -83,7 +87,7 @@ void SendPendingFiles(UserRows* lst)
 void DiscardQueueFolder(const QString& computerName)
 {
     if (IsQueueFolderName(computerName))
-        Shell::DiscardChildFolder(QueueRoot(), computerName);
+        ChildFolders::DiscardChildFolder(QueueRoot(), computerName);
 }
 
 void DiscardQueueFolders(UserRows* lst)

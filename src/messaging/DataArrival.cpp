@@ -8,6 +8,7 @@
 #include "messaging/TrafficLog.h"
 #include "messaging/UserDirectory.h"
 #include "platform/AnsiCodec.h"
+#include "platform/CaretBlink.h"
 #include "platform/Clock.h"
 #include "platform/MsgBox.h"
 #include "platform/Sound.h"

@@ -11,8 +11,8 @@
 #include "messaging/UserDirectory.h"
 #include "messaging/UserListColumns.h"
 #include "messaging/UserRows.h"
+#include "platform/FileOperations.h"
 #include "platform/MsgBox.h"
-#include "platform/Shell.h"
 #include "platform/UdpSocket.h"
 #include "platform/Yield.h"
 
@@ -67,16 +67,16 @@ bool isRecipientNow(const UserRow& row, bool broadcast)
 }
 
 // The window's wait cursor while the send runs.
-class WaitCursor {
+class WindowBusy {
 public:
-    explicit WaitCursor(MessengerWindow* w) : m_window(w) { m_window->SetWaitCursor(true); }
-    ~WaitCursor()
+    explicit WindowBusy(MessengerWindow* w) : m_window(w) { m_window->SetWaitCursor(true); }
+    ~WindowBusy()
     {
         if (m_window)
             m_window->SetWaitCursor(false);
     }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
+    WindowBusy(const WindowBusy&) = delete;
+    WindowBusy& operator=(const WindowBusy&) = delete;
 
 private:
     MessengerWindowPtr m_window;
@@ -170,7 +170,7 @@ void cmdSend_Click(MessengerWindow* form)
         ~Running() { sendRunning = false; }
     } running;
     MessengerWindowPtr self(form);
-    WaitCursor cursor(form);
+    WindowBusy cursor(form);
 
     // The recipients and the attachments, taken once; nothing lets events run from here to the loop.
     const bool broadcastAtStart = form->BroadcastTicked();
@@ -239,7 +239,7 @@ void cmdSend_Click(MessengerWindow* form)
 
         if (!IsBlank(row->AddFolderName) && !attachments.isEmpty()) {
             const QString computerName = row->ComputerName;
-            if (FileOperation(self->Window(), Shell::FO_COPY, sourceList, row->AddFolderName) > 0)
+            if (FileOperation(self->Window(), FileOperations::FO_COPY, sourceList, row->AddFolderName) > 0)
                 QueueAttachments(self->Window(), computerName, sourceList);
             if (!self)
                 return;

@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <QPointer>
+#include <QVariant>
 
 #include <algorithm>
 #include <cstdio>

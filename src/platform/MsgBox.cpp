@@ -1,8 +1,6 @@
 #include "platform/MsgBox.h"
 
-#include <QApplication>
-#include <QMessageBox>
-#include <QPushButton>
+#include <cstdio>
 
 namespace MsgBox {
 
@@ -14,45 +12,10 @@ Handler& handlerSlot()
     return handler;
 }
 
-QMessageBox::Icon iconFor(int style)
+Handler& boxSlot()
 {
-    switch (style & 0x70) {
-    case vbCritical:
-        return QMessageBox::Critical;
-    case vbQuestion:
-        return QMessageBox::Question;
-    case vbExclamation:
-        return QMessageBox::Warning;
-    case vbInformation:
-        return QMessageBox::Information;
-    default:
-        return QMessageBox::NoIcon;
-    }
-}
-
-int realBox(const QString& prompt, int style, const QString& title)
-{
-    QMessageBox box(QApplication::activeWindow());
-    box.setWindowTitle(title);
-    box.setTextFormat(Qt::PlainText);
-    box.setText(prompt);
-    box.setIcon(iconFor(style));
-    const int buttons = style & 0x7;
-    if (buttons == vbRetryCancel) {
-        box.setStandardButtons(QMessageBox::Retry | QMessageBox::Cancel);
-        box.setDefaultButton(QMessageBox::Retry);
-        box.setEscapeButton(QMessageBox::Cancel);
-        box.exec();
-        return box.clickedButton() == box.button(QMessageBox::Retry) ? vbRetry : vbCancel;
-    }
-    const bool withCancel = buttons == vbOKCancel;
-    box.setStandardButtons(withCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok);
-    box.setDefaultButton(QMessageBox::Ok);
-    box.setEscapeButton(withCancel ? QMessageBox::Cancel : QMessageBox::Ok);
-    box.exec();
-    if (!withCancel)
-        return vbOK;
-    return box.clickedButton() == box.button(QMessageBox::Ok) ? vbOK : vbCancel;
+    static Handler box;
+    return box;
 }
 
 } // namespace
@@ -64,9 +27,15 @@ int show(const QString& prompt, int style, const QString& title)
     const QString shownTitle = title.isEmpty() ? programTitle() : title;
     if (const Handler& handler = handlerSlot())
         return handler(prompt, style, shownTitle);
-    return realBox(prompt, style, shownTitle);
+    if (const Handler& box = boxSlot())
+        return box(prompt, style, shownTitle);
+    // No window to ask in: the text goes to the terminal and the answer is the safe one.
+    std::fprintf(stderr, "talvesk: %s: %s\n", qPrintable(shownTitle), qPrintable(prompt));
+    return (style & 0x7) == vbOKOnly ? vbOK : vbCancel;
 }
 
 void setHandler(Handler handler) { handlerSlot() = std::move(handler); }
+
+void setBox(Handler box) { boxSlot() = std::move(box); }
 
 } // namespace MsgBox

@@ -25,12 +25,17 @@ constexpr int vbRetry = 4;
 // The title a box carries when none is given.
 QString programTitle();
 
-// Shows the box and returns vbOK, vbRetry or vbCancel (closing a box with Cancel is Cancel). An empty title gives programTitle().
+// Shows the box and returns vbOK, vbRetry or vbCancel (closing a box with Cancel is Cancel). An empty title
+// gives programTitle().
 int show(const QString& prompt, int style = vbOKOnly, const QString& title = QString());
+
+// The box of the windows, installed at start-up (InstallDesktopServices). Without one the text goes to
+// standard error and the answer is OK for a box with only OK, Cancel otherwise.
+using Handler = std::function<int(const QString& prompt, int style, const QString& title)>;
+void setBox(Handler box);
 
 // Replaces the real box (tests). The handler gets the title already resolved; an empty function
 // restores the real box.
-using Handler = std::function<int(const QString& prompt, int style, const QString& title)>;
 void setHandler(Handler handler);
 
 } // namespace MsgBox

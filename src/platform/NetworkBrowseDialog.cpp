@@ -1,7 +1,8 @@
 #include "platform/NetworkBrowseDialog.h"
 
 #include "platform/NetworkPath.h"
-#include "platform/Shell.h"
+#include "platform/FolderPickers.h"
+#include "platform/FolderProbe.h"
 
 #include <QDialogButtonBox>
 #include <QHeaderView>
@@ -21,8 +22,8 @@ constexpr int FilledRole = Qt::UserRole + 3;
 QStringList folderNames(const QString& hostPath)
 {
     QStringList names;
-    if (const auto entries = Shell::ReadFolder(hostPath))
-        for (const Shell::FolderEntry& e : *entries)
+    if (const auto entries = FolderProbe::ReadFolder(hostPath))
+        for (const FolderProbe::FolderEntry& e : *entries)
             if (e.isFolder && !e.name.startsWith(u'.'))
                 names.append(e.name);
     names.sort(Qt::CaseInsensitive);
@@ -125,7 +126,7 @@ QString NetworkBrowseDialog::choice() const
     if (!item)
         return {};
     const int kind = item->data(0, KindRole).toInt();
-    if (m_flags & Shell::BIF_BROWSEFORCOMPUTER)
+    if (m_flags & FolderPickers::BIF_BROWSEFORCOMPUTER)
         return kind == Computer ? item->text(0) : QString();
     return kind == Computer ? QString() : item->data(0, NetworkTextRole).toString();
 }

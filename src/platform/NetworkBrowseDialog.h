@@ -12,7 +12,7 @@ class QTreeWidgetItem;
 class NetworkBrowseDialog : public QDialog {
     Q_OBJECT
 public:
-    // flags: Shell::BIF_BROWSEFORCOMPUTER lets only computers be chosen, anything else only folders.
+    // flags: FolderPickers::BIF_BROWSEFORCOMPUTER lets only computers be chosen, anything else only folders.
     NetworkBrowseDialog(QWidget* owner, const QString& title, int flags);
 
     // What OK returns for the current item: "" when that item cannot be chosen.

@@ -1,6 +1,5 @@
 #include "platform/NetworkPath.h"
 
-#include "core/Settings.h"
 #include "platform/BoundedCall.h"
 
 #include <QDir>
@@ -9,6 +8,7 @@
 
 #include <cstdlib>
 #include <dirent.h>
+#include <mutex>
 #include <unistd.h>
 
 namespace NetworkPath {
@@ -19,6 +19,10 @@ namespace {
 constexpr int GvfsListTimeoutMs = 3000;
 
 const QString DefaultNetworkRoot = QStringLiteral("/smb");
+
+// Set on the UI thread; copy workers map paths too.
+std::mutex rootMutex;
+QString networkRoot = DefaultNetworkRoot;
 const QString GvfsSharePrefix = QStringLiteral("smb-share:");
 
 QStringList folderNames(const QString& folder)
@@ -110,12 +114,19 @@ bool IsNetworkFolder(const QString& text)
     return true;
 }
 
+void SetNetworkRoot(const QString& root)
+{
+    QString r = root;
+    while (r.size() > 1 && r.endsWith(u'/'))
+        r.chop(1);
+    const std::lock_guard lock(rootMutex);
+    networkRoot = r.isEmpty() ? DefaultNetworkRoot : r;
+}
+
 QString NetworkRoot()
 {
-    QString root = TalveskB::ReadIni(QStringLiteral("Platform"), QStringLiteral("NetworkRoot"));
-    while (root.size() > 1 && root.endsWith(u'/'))
-        root.chop(1);
-    return root.isEmpty() ? DefaultNetworkRoot : root;
+    const std::lock_guard lock(rootMutex);
+    return networkRoot;
 }
 
 QString GvfsFolder()

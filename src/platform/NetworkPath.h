@@ -1,8 +1,8 @@
 #pragma once
 // Network folders, written //COMPUTER/share/rest or \\COMPUTER\share\rest, become host paths only where
 // a file is touched, through this one mapping: the GVfs mount of the share when one is mounted, else
-// <network root>/COMPUTER/share/rest, the layout of an SMB automounter. The network root is the key
-// NetworkRoot of the settings section Platform (default /smb).
+// <network root>/COMPUTER/share/rest, the layout of an SMB automounter. The network root is given by the
+// settings (default /smb).
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -21,6 +21,8 @@ bool IsNetworkFolder(const QString& text);
 // becomes "/"; a trailing separator stays.
 QString ToHostPath(const QString& text);
 
+// Sets the network root the mappings use: "" gives the default /smb; a trailing "/" is dropped.
+void SetNetworkRoot(const QString& root);
 // The network root without a trailing "/".
 QString NetworkRoot();
 // The folder under which GVfs mounts shares ($XDG_RUNTIME_DIR/gvfs, else /run/user/<uid>/gvfs).

@@ -1,7 +1,7 @@
 #include "platform/Profile.h"
 
-#include "core/TextHelpers.h"
 #include "platform/AnsiCodec.h"
+#include "platform/AsciiCase.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -45,7 +45,7 @@ bool isBlankBytes(const QByteArray& raw)
     return true;
 }
 
-QString fold(const QString& name) { return TalveskB::LCase(name); }
+QString fold(const QString& name) { return AsciiCase::Lower(name); }
 
 struct ParsedLine {
     enum Kind { Other, Section, Key } kind = Other;

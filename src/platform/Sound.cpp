@@ -1,6 +1,5 @@
 #include "platform/Sound.h"
 
-#include <QApplication>
 #include <QFileInfo>
 
 #include <canberra.h>
@@ -101,10 +100,10 @@ bool canberraPlay(const QString& path, bool async)
     return wait->result == CA_SUCCESS;
 }
 
-void realBeep()
+std::function<void()>& systemBeepSlot()
 {
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-        QApplication::beep();
+    static std::function<void()> beep;
+    return beep;
 }
 } // namespace
 
@@ -121,8 +120,8 @@ void Beep()
     const Backend& backend = backendSlot();
     if (backend.beep)
         backend.beep();
-    else
-        realBeep();
+    else if (const std::function<void()>& beep = systemBeepSlot())
+        beep();
 }
 
 void Stop()
@@ -133,10 +132,9 @@ void Stop()
         ca_context_cancel(ctx, SoundId);
 }
 
-void SetBackend(Backend backend)
-{
-    backendSlot() = std::move(backend);
-}
+void SetSystemBeep(std::function<void()> beep) { systemBeepSlot() = std::move(beep); }
+
+void SetBackend(Backend backend) { backendSlot() = std::move(backend); }
 
 void SetStopHook(std::function<void()> stop) { stopSlot() = std::move(stop); }
 

@@ -17,6 +17,10 @@ void Beep();
 // Ends the sound that is playing, if any; plays nothing, not even the default sound.
 void Stop();
 
+// The desktop's beep, installed at start-up (InstallDesktopServices); without one the default sound is
+// silent.
+void SetSystemBeep(std::function<void()> beep);
+
 // What PlayFile and Beep use underneath; tests replace them. play answers whether the file is playing
 // (or, when synchronous, was played). Members left empty use the real ones.
 struct Backend {

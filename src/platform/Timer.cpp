@@ -1,7 +1,5 @@
 #include "platform/Timer.h"
 
-#include <QApplication>
-
 Timer::Timer(const QString& name, QObject* parent, int interval, bool enabled) : QObject(parent)
 {
     setObjectName(name);
@@ -19,7 +17,8 @@ void Timer::setEnabled(bool enabled)
 
 bool Timer::setInterval(qint64 ms)
 {
-    if (ms < 0 || ms > MaxInterval) return false;
+    if (ms < 0 || ms > MaxInterval)
+        return false;
     m_interval = int(ms);
     restart();
     return true;
@@ -31,10 +30,4 @@ void Timer::restart()
         m_timer.start(m_interval);
     else
         m_timer.stop();
-}
-
-int CaretBlinkTime()
-{
-    const int cycle = QApplication::cursorFlashTime();
-    return cycle > 0 ? cycle / 2 : 530;
 }

@@ -6,8 +6,7 @@
 #include <QString>
 #include <QTimer>
 
-class Timer : public QObject
-{
+class Timer : public QObject {
     Q_OBJECT
 public:
     static constexpr int MaxInterval = 65535;
@@ -32,6 +31,3 @@ private:
     bool m_enabled = false;
     int m_interval = 0;
 };
-
-// The system's caret blink time in milliseconds (half a blink cycle), 530 when the desktop sets none.
-int CaretBlinkTime();

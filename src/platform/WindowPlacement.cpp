@@ -11,18 +11,15 @@
 #include <algorithm>
 #include <cmath>
 
-namespace WindowPlacement
-{
+namespace WindowPlacement {
 
-namespace
-{
+namespace {
 
 const char* const PendingOuterSize = "talveskPendingOuterSize";
 
 // Watches a window whose frame was unknown when it was sized, and takes the frame off its size once the
 // frame is known. Removes itself after that, or when the window is sized in any other way.
-class FrameFixer : public QObject
-{
+class FrameFixer : public QObject {
 public:
     explicit FrameFixer(QWidget* window) : QObject(window), m_window(window)
     {
@@ -31,7 +28,8 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched != m_window) return false;
+        if (watched != m_window)
+            return false;
         switch (event->type()) {
         case QEvent::Show:
         case QEvent::Move:
@@ -49,7 +47,8 @@ private:
     void apply()
     {
         QWidget* w = m_window;
-        if (!w) return;
+        if (!w)
+            return;
         const QVariant pending = w->property(PendingOuterSize);
         if (!pending.isValid()) {
             deleteLater();
@@ -57,9 +56,11 @@ private:
         }
         // Hidden will do once the frame is known: a window started minimized into the tray is laid out
         // as it is restored, before it shows, and the layout must find the placed size.
-        if (w->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) return;
+        if (w->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
+            return;
         const QMargins m = FrameMargins(w);
-        if (m.isNull()) return;
+        if (m.isNull())
+            return;
         w->setProperty(PendingOuterSize, QVariant());
         const QSize outer = pending.toSize();
         w->removeEventFilter(this);
@@ -76,8 +77,7 @@ private:
 // - a hidden window keeps the state the program gave it. Under X11 the window manager's properties of a
 //   window that was just withdrawn can still arrive and read as "normal", and the tray would then find
 //   no minimized window to bring back; a platform may also report an earlier state late.
-class StateKeeper : public QObject
-{
+class StateKeeper : public QObject {
 public:
     explicit StateKeeper(QWidget* window) : QObject(window)
     {
@@ -120,7 +120,8 @@ void setOuterSize(QWidget* window, QSize outer)
     window->resize(std::max(0, outer.width() - m.left() - m.right()),
                    std::max(0, outer.height() - m.top() - m.bottom()));
     if (m.isNull() && !window->isVisible()) {
-        if (!window->property(PendingOuterSize).isValid()) new FrameFixer(window);
+        if (!window->property(PendingOuterSize).isValid())
+            new FrameFixer(window);
         window->setProperty(PendingOuterSize, outer);
     } else {
         window->setProperty(PendingOuterSize, QVariant());
@@ -132,8 +133,10 @@ void setOuterSize(QWidget* window, QSize outer)
 State GetState(const QWidget* window)
 {
     const Qt::WindowStates s = window->windowState();
-    if (s & Qt::WindowMinimized) return State::Minimized;
-    if (s & (Qt::WindowMaximized | Qt::WindowFullScreen)) return State::Maximized;
+    if (s & Qt::WindowMinimized)
+        return State::Minimized;
+    if (s & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        return State::Maximized;
     return State::Normal;
 }
 
@@ -144,7 +147,8 @@ void SetState(QWidget* window, State state)
         s |= Qt::WindowMinimized | (window->windowState() & Qt::WindowMaximized);
     else if (state == State::Maximized)
         s |= Qt::WindowMaximized;
-    if (s == window->windowState()) return;
+    if (s == window->windowState())
+        return;
     StateKeeper* keeper = StateKeeper::of(window);
     keeper->m_requested = s & ~Qt::WindowActive;
     if (!window->testAttribute(Qt::WA_WState_Created)) {
@@ -168,10 +172,7 @@ QMargins FrameMargins(const QWidget* window)
                     outer.bottom() - inner.bottom());
 }
 
-QRect OuterRect(const QWidget* window)
-{
-    return window->frameGeometry();
-}
+QRect OuterRect(const QWidget* window) { return window->frameGeometry(); }
 
 QRect OuterRectTwips(const QWidget* window)
 {
@@ -213,26 +214,6 @@ void StoreRectTwips(const QWidget* window, QString& left, QString& top, QString&
     top = QString::number(r.top());
     width = QString::number(r.width());
     height = QString::number(r.height());
-}
-
-std::optional<QRect> StoredRectTwips(const QString& left, const QString& top, const QString& width,
-                                     const QString& height)
-{
-    int values[4] = {};
-    const QString* texts[4] = {&left, &top, &width, &height};
-    for (int i = 0; i < 4; ++i) {
-        QString text = *texts[i];
-        while (text.startsWith(u' '))
-            text.remove(0, 1);
-        while (text.endsWith(u' '))
-            text.chop(1);
-        bool ok = false;
-        const double v = text.toDouble(&ok);
-        if (!ok || !std::isfinite(v) || std::fabs(v) > 1e9)
-            return std::nullopt;
-        values[i] = int(std::nearbyint(v));
-    }
-    return QRect(values[0], values[1], values[2], values[3]);
 }
 
 } // namespace WindowPlacement

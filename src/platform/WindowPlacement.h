@@ -11,8 +11,7 @@
 
 class QWidget;
 
-namespace WindowPlacement
-{
+namespace WindowPlacement {
 
 // Window states with the numbers the program keeps in its fields.
 enum class State { Normal = 0, Minimized = 1, Maximized = 2 };
@@ -37,11 +36,6 @@ void SetOuterSizeTwips(QWidget* window, int widthTwips, int heightTwips);
 
 // Stores the outer rectangle in twips as decimal texts, unless the window is minimized: then they stay.
 void StoreRectTwips(const QWidget* window, QString& left, QString& top, QString& width, QString& height);
-
-// The rectangle of four stored placement texts (whole twips; blanks around them allowed, a fraction
-// rounded); nullopt when one of them is no number.
-std::optional<QRect> StoredRectTwips(const QString& left, const QString& top, const QString& width,
-                                     const QString& height);
 
 // Raises the window above the others and gives it the input focus.
 void BringToFront(QWidget* window);

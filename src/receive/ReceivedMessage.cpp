@@ -8,7 +8,7 @@
 #include "core/TextHelpers.h"
 #include "mainwindow/ReceiveWindows.h"
 #include "platform/NetworkPath.h"
-#include "platform/Shell.h"
+#include "platform/FolderProbe.h"
 #include "platform/WindowPlacement.h"
 #include "platform/Yield.h"
 #include "receive/frmReceive.h"
@@ -57,7 +57,7 @@ void AddAttachmentRow(frmReceive* w, const QString& path, const QString& key)
 QString AttachmentIconKey(frmReceive* w, const QString& path, const QString& name, bool& lookAtFiles)
 {
     if (lookAtFiles) {
-        const Shell::Probe probe = Shell::ProbePath(NetworkPath::ToHostPath(path));
+        const FolderProbe::Probe probe = FolderProbe::ProbePath(NetworkPath::ToHostPath(path));
         if (probe.isFolder)
             return QStringLiteral("Closed");
         lookAtFiles = probe.answered;

@@ -4,6 +4,7 @@
 #include "archive/PackFileView.h"
 #include "archive/ShowArchiveViews.h"
 #include "core/AttachIcons.h"
+#include "core/FormDesign.h"
 #include "core/ImageList.h"
 #include "core/ListHelpers.h"
 #include "core/NamedControls.h"
@@ -19,6 +20,8 @@
 #include "messaging/SendCommand.h"
 #include "messaging/UserDirectory.h"
 #include "platform/Dialogs.h"
+#include "platform/FileOperations.h"
+#include "platform/Fonts.h"
 #include "platform/MsgBox.h"
 #include "platform/Twips.h"
 #include "platform/WindowPlacement.h"
@@ -48,8 +51,6 @@ using WindowPlacement::State;
 
 namespace {
 
-const QString WindowFontName = QStringLiteral("ＭＳ Ｐゴシック");
-
 // Text box sizes the font dialog offers at most; larger or broken settings leave the size alone.
 constexpr double MaxFontSize = 1638;
 
@@ -59,11 +60,6 @@ const QString LockedFontText = QStringLiteral("ﾊﾟｽﾜｰﾄﾞにより保
 const QString NoDropFolderText = QStringLiteral("添付ﾌｧｲﾙ受信用ﾌｫﾙﾀﾞが指定されていません");
 const QString ClearQuestionText = QStringLiteral("受信ﾒｯｾｰｼﾞをｸﾘｱしますか");
 const QString LockedFilesText = QStringLiteral("ﾊﾟｽﾜｰﾄﾞにより保護されていますので受信一覧を参照できません");
-
-void design(QWidget* w, int left, int top, int width, int height)
-{
-    w->setGeometry(Twips::toPixels(left, top, width, height));
-}
 
 // The stored font (FontSize, FontName, FontStyle) over a base font: the size rounded to a whole number
 // (a half to the even one) when asked; exactly the one style of FontStyle, the other three off.
@@ -119,9 +115,7 @@ frmReceive::frmReceive()
     setObjectName(QStringLiteral("frmReceive"));
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setWindowTitle(DesignCaption);
-    QFont f(WindowFontName);
-    f.setPointSize(9);
-    setFont(f);
+    setFont(MakeFont(WindowFontName, 9));
 
     ImgList = new ImageList(QStringLiteral("ImgList"), this);
     for (const char* key : {"Closed", "Leaf", "Archive"})
@@ -344,10 +338,9 @@ void frmReceive::Form_Load()
     if (!ReceiveOpening)
         return;
     ToggleFlatToolbar(tolBar);
-    int left = 0, top = 0, width = 0, height = 0;
-    if (WholeTwips(DialogLeft, &left) && WholeTwips(DialogTop, &top) && WholeTwips(DialogWidth, &width) &&
-        WholeTwips(DialogHeight, &height) && width >= 0 && height >= 0)
-        WindowPlacement::SetOuterRectTwips(this, QRect(left, top, width, height));
+    const std::optional<QRect> r = StoredRectTwips(DialogLeft, DialogTop, DialogWidth, DialogHeight);
+    if (r && r->width() >= 0 && r->height() >= 0)
+        WindowPlacement::SetOuterRectTwips(this, *r);
     txtReceive->setFont(StoredFont(txtReceive->font(), true));
     setLockControls(PasswordUsed != QLatin1String("0"));
     ReceiveOpening = false;
@@ -763,16 +756,16 @@ void frmReceive::mnuFileDelete_Click()
         return;
     }
     QPointer<frmReceive> self(this);
-    FileOperationSelected(this, lvwAddFile, Shell::FOF_ALLOWUNDO, Shell::FO_DELETE, QString(), false,
-                          AttachFolder());
+    FileOperationSelected(this, lvwAddFile, FileOperations::FOF_ALLOWUNDO, FileOperations::FO_DELETE,
+                          QString(), false, AttachFolder());
     if (self)
         afterAttachmentsChanged();
 }
 
 void frmReceive::DeleteKey(bool forGood)
 {
-    FileOperationSelected(this, lvwAddFile, forGood ? 0 : Shell::FOF_ALLOWUNDO, Shell::FO_DELETE, QString(),
-                          false, AttachFolder());
+    FileOperationSelected(this, lvwAddFile, forGood ? 0 : FileOperations::FOF_ALLOWUNDO,
+                          FileOperations::FO_DELETE, QString(), false, AttachFolder());
 }
 
 void frmReceive::afterAttachmentsChanged()

@@ -129,7 +129,7 @@ TEST_F(ReceivedFileList, FoldersFirstThenFilesWithTheirCellsAndIcons)
     EXPECT_TRUE(boxes.boxes().isEmpty());
 
     // The plain rows agree with the window.
-    const auto entries = Shell::ReadFolder(drop);
+    const auto entries = FolderProbe::ReadFolder(drop);
     ASSERT_TRUE(entries.has_value());
     QStringList names;
     for (const ReceivedFileRow& r : ReceivedFileRows(*entries))
@@ -157,7 +157,7 @@ TEST_F(ReceivedFileList, NamesThatAreNoUtf8AreMovedAndTrashed)
     select(w->LstView, {QStringLiteral("イ.txt"), QStringLiteral("worse") + QChar(0xF7FE)});
     QTest::keyClick(w->LstView, Qt::Key_Delete);
     ASSERT_EQ(shell.questions().size(), 1);
-    EXPECT_EQ(shell.questions()[0].question, Shell::Question::Trash);
+    EXPECT_EQ(shell.questions()[0].question, FileOperations::Question::Trash);
     EXPECT_EQ(shell.questions()[0].names.size(), 2);
     EXPECT_TRUE(shell.questions()[0].names[1].endsWith(QStringLiteral("/イ.txt"))) << "named as they read";
     const QByteArray trash = QFile::encodeName(program.dataHome()) + "/Trash/files/";
@@ -235,7 +235,7 @@ TEST_F(ReceivedFileList, EmptyMissingAndDeadFoldersListNothing)
     RefreshReceivedFiles();
     EXPECT_EQ(w->LstView->topLevelItemCount(), 0);
     EXPECT_EQ(w->LstView->currentItem(), nullptr);
-    EXPECT_LT(timer.elapsed(), 2 * Shell::ProbeTimeoutMs + 2000);
+    EXPECT_LT(timer.elapsed(), 2 * FolderProbe::ProbeTimeoutMs + 2000);
     EXPECT_GE(dead.probes(), 2);
 }
 
@@ -243,11 +243,11 @@ TEST_F(ReceivedFileList, EmptyMissingAndDeadFoldersListNothing)
 // time and no letter of its mode.
 TEST(ReceivedFileRowsText, AnEntryGoneMeanwhileAndALink)
 {
-    Shell::FolderEntry gone;
+    FolderProbe::FolderEntry gone;
     gone.nameBytes = "gone.txt";
-    Shell::FolderEntry link;
+    FolderProbe::FolderEntry link;
     link.nameBytes = ".link";
-    link.ownType = Shell::EntryType::Link;
+    link.ownType = FolderProbe::EntryType::Link;
     link.ownModifiedMs = QDateTime(QDate(2001, 3, 5), QTime(7, 8, 9)).toMSecsSinceEpoch();
     link.mode = 0444; // of its target
     const QVector<ReceivedFileRow> rows = ReceivedFileRows({gone, link});

@@ -1,6 +1,6 @@
 #include "ArchiveFixture.h"
 
-#include "core/Main.h"
+#include "core/StartUpSteps.h"
 #include "platform/ArchiverVersions.h"
 
 #include <QElapsedTimer>

@@ -258,7 +258,7 @@ TEST_F(PackFileViewTest, DeleteThroughTheMenuAndTheKeys)
     select(w->LstView, {"a.txt"});
     w->mnuPopUpTrash->trigger();
     ASSERT_EQ(shell.questions().size(), 2);
-    EXPECT_EQ(shell.questions()[1].question, Shell::Question::Trash);
+    EXPECT_EQ(shell.questions()[1].question, FileOperations::Question::Trash);
     EXPECT_TRUE(QFileInfo::exists(trash + "a.txt"));
     EXPECT_EQ(column(w->LstView), QStringList({"sub", "b.txt", "c.txt", "new.txt"}));
 
@@ -271,7 +271,7 @@ TEST_F(PackFileViewTest, DeleteThroughTheMenuAndTheKeys)
     select(w->LstView, {"c.txt"});
     shell.queueAnswer(false);
     QTest::keyClick(w->LstView, Qt::Key_Delete, Qt::ShiftModifier);
-    EXPECT_EQ(shell.questions().back().question, Shell::Question::DeleteForGood);
+    EXPECT_EQ(shell.questions().back().question, FileOperations::Question::DeleteForGood);
     EXPECT_TRUE(QFileInfo::exists(drop + "c.txt")) << "No at the question";
     EXPECT_EQ(column(w->LstView), QStringList({"sub", "c.txt", "new.txt"}));
     QTest::keyClick(w->LstView, Qt::Key_Delete, Qt::ShiftModifier);

@@ -73,7 +73,7 @@ QString comment(const char* type) { return QMimeDatabase().mimeTypeForName(QLati
 
 TEST_F(FolderContentsTest, RowsOfEveryKindOfEntry)
 {
-    const auto entries = Shell::ReadFolder(m_dir.path());
+    const auto entries = FolderProbe::ReadFolder(m_dir.path());
     ASSERT_TRUE(entries.has_value());
     const QVector<ContentRow> rows = FolderContentRows(m_dir.path(), *entries);
     const QString fileDate = QStringLiteral("01/03/05 07:08:09");

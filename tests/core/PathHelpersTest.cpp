@@ -1,10 +1,6 @@
 #include "core/PathHelpers.h"
 
 #include <QDir>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QTextEdit>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -23,7 +19,8 @@ void expectAll(QString (*helper)(const QString&), std::initializer_list<PathCase
 }
 
 // Runs the body with the process's current directory set to `dir`.
-template <class F> void inDirectory(const QString& dir, F body)
+template <class F>
+void inDirectory(const QString& dir, F body)
 {
     const QString previous = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(dir));
@@ -145,27 +142,4 @@ TEST(PathHelpers, PointerToStringBoundedAt254Bytes)
     // A double-byte character that would straddle the bound is left out whole, not cut in half.
     const std::string straddling = std::string(253, 'z') + "\x8b\xa4" + "tail";
     EXPECT_EQ(PointerToString(straddling.c_str()), QString(253, u'z'));
-}
-
-TEST(PathHelpers, SelectAllTextSelectsEveryKindOfTextBox)
-{
-    QLineEdit line("192.168.0.10");
-    SelectAllText(&line);
-    EXPECT_EQ(line.selectedText(), "192.168.0.10");
-    EXPECT_EQ(line.selectionStart(), 0);
-
-    QTextEdit rich;
-    rich.setPlainText("one\ntwo");
-    SelectAllText(&rich);
-    EXPECT_EQ(rich.textCursor().selectedText(), QString("one") + QChar(QChar::ParagraphSeparator) + "two");
-
-    QPlainTextEdit plain;
-    plain.setPlainText("abc");
-    SelectAllText(&plain);
-    EXPECT_EQ(plain.textCursor().selectionStart(), 0);
-    EXPECT_EQ(plain.textCursor().selectionEnd(), 3);
-
-    QPushButton button("OK");
-    SelectAllText(&button); // no text selection: ignored
-    SelectAllText(nullptr);
 }

@@ -1,6 +1,7 @@
 #include "core/Settings.h"
 #include "core/TalveskB.h"
 #include "platform/AnsiCodec.h"
+#include "platform/NetworkPath.h"
 #include "platform/ProgramFolder.h"
 #include "support/TestEnv.h"
 
@@ -149,6 +150,18 @@ TEST_F(SettingsTest, ForeignLinesAndCommentsSurviveASave)
     expected.replace("001=1010\r\n", "001=1010\r\n002=1020\r\n");
     EXPECT_EQ(iniFile(), expected);
     EXPECT_EQ(ReadIni("Platform", "NetworkRoot"), "/smb");
+}
+
+TEST_F(SettingsTest, TheLoadGivesTheNetworkRootAndTheResetItsDefault)
+{
+    loadFrom("[platform]\r\nnetworkroot=/mnt/net/\r\n");
+    EXPECT_EQ(NetworkPath::NetworkRoot(), "/mnt/net");
+    EXPECT_EQ(NetworkPath::ToHostPath("//PC1/share/a"), "/mnt/net/PC1/share/a");
+    ResetSettings();
+    EXPECT_EQ(NetworkPath::NetworkRoot(), "/smb");
+    loadFrom("[Platform]\r\nNetworkRoot=/mnt/net\r\n");
+    loadFrom("[Option]\r\nLog=1\r\n");
+    EXPECT_EQ(NetworkPath::NetworkRoot(), "/smb") << "a file without the key gives the default";
 }
 
 TEST_F(SettingsTest, LoadRules)

@@ -1,11 +1,12 @@
 #include "core/ShellFileOps.h"
 
 #include "core/TalveskB.h"
+#include "platform/FileOperations.h"
+#include "platform/FolderPickers.h"
 #include "platform/MsgBox.h"
 #include "platform/NetworkBrowseDialog.h"
 #include "platform/NetworkPath.h"
 #include "platform/ProgramFolder.h"
-#include "platform/Shell.h"
 #include "support/FakeMsgBox.h"
 #include "support/FakeShell.h"
 #include "support/ScopedDesktop.h"
@@ -38,10 +39,12 @@ protected:
         ProgramFolder::ensure();
         m_desktop.addApplication("editor.desktop", "fake-editor %F");
         m_desktop.addApplication("fm.desktop", "fake-fm --open %U");
-        m_desktop.addApplication("viewer.desktop", "\"/opt/My Viewer/viewer\" --file=%f");
+        m_desktop.addApplication("viewer.desktop", '"' + viewer() + "\" --file=%f");
         m_desktop.addApplication("wine.desktop", "wine start /unix %f");
     }
     QString path(const QString& rel) const { return m_dir.path() + u'/' + rel; }
+    // The image viewer's program, a full path with a blank.
+    QString viewer() const { return m_desktop.root() + "/My Viewer/viewer"; }
     QString make(const QString& rel, const QByteArray& bytes, bool executable = false) const
     {
         const QString p = path(rel);
@@ -92,7 +95,7 @@ TEST_F(OpenFixture, ShellOpenFileDecisionTable)
         {exe, "fake-editor", {exe}, "a Windows program opens in the text editor, never with its runner"},
         {script, "fake-editor", {script}, "an executable script is not run"},
         {noext, "fake-editor", {noext}, "no association: the text editor"},
-        {png, "/opt/My Viewer/viewer", {"--file=" + png}, "quoted program path"},
+        {png, viewer(), {"--file=" + png}, "quoted program path"},
         {path("My Folder"), "fake-fm", {"--open", path("My Folder")}, "a folder opens in the file manager"},
         {path("missing.txt"), "fake-editor", {path("missing.txt")}, "a missing file is typed by its name"},
         {"\\\\PC1\\drop\\a.txt", "fake-editor", {share + "/a.txt"}, "a network folder is mapped"},
@@ -135,7 +138,9 @@ TEST_F(OpenFixture, ProgramsOpenInTheTextEditorNeverInTheirRunner)
     };
     for (const auto& p : programs) {
         SCOPED_TRACE(p.why);
-        m_desktop.setDefault(typeOf(p.path), "wine.desktop");
+        // The runner becomes the default of the program's type; text/plain stays the editor's own.
+        if (typeOf(p.path) != QLatin1String("text/plain"))
+            m_desktop.setDefault(typeOf(p.path), "wine.desktop");
         const qsizetype before = m_shell.launches().size();
         ShellOpenFile(p.path);
         ASSERT_EQ(m_shell.launches().size(), before + 1);
@@ -145,7 +150,7 @@ TEST_F(OpenFixture, ProgramsOpenInTheTextEditorNeverInTheirRunner)
     const QString png = make("picture.png", PngHeader);
     m_desktop.setDefault("image/png", "viewer.desktop");
     ShellOpenFile(png);
-    EXPECT_EQ(m_shell.launches().back().program, "/opt/My Viewer/viewer");
+    EXPECT_EQ(m_shell.launches().back().program, viewer());
 }
 
 TEST_F(OpenFixture, ShellOpenFileFallbacksAndTheMissingProgramMessage)
@@ -187,7 +192,7 @@ TEST_F(OpenFixture, GetOpenCommand)
     m_desktop.setDefault("text/plain", "editor.desktop");
     m_desktop.setDefault("image/png", "viewer.desktop");
     EXPECT_EQ(GetOpenCommand(".txt"), "fake-editor %F");
-    EXPECT_EQ(GetOpenCommand(".PNG"), "\"/opt/My Viewer/viewer\" --file=%f");
+    EXPECT_EQ(GetOpenCommand(".PNG"), '"' + viewer() + "\" --file=%f");
     EXPECT_EQ(GetOpenCommand(".c"), "fake-editor %F") << "a text type opens like plain text";
     EXPECT_EQ(GetOpenCommand(".zzqx"), "") << "no type for the extension";
     EXPECT_EQ(GetOpenCommand(""), "");
@@ -269,14 +274,14 @@ TEST_F(FileOps, SelectedRowsInTheOwnDropFolderGoToTheTrashAndLeaveTheList)
     w.select({1, 3});
 
     m_shell.queueAnswer(false); // the shell's question cancelled: nothing changes
-    FileOperationSelected(&w.window, w.list, Shell::FOF_ALLOWUNDO, 3, QString(), true);
+    FileOperationSelected(&w.window, w.list, FileOperations::FOF_ALLOWUNDO, 3, QString(), true);
     ASSERT_EQ(m_shell.questions().size(), 1);
-    EXPECT_EQ(m_shell.questions()[0].question, Shell::Question::Trash);
+    EXPECT_EQ(m_shell.questions()[0].question, FileOperations::Question::Trash);
     EXPECT_EQ(m_shell.questions()[0].names, QStringList({share + "/a.txt", share + "/c.txt"}));
     EXPECT_EQ(w.texts(), QStringList({"a.txt", "b.txt", "c.txt"}));
     EXPECT_TRUE(QFileInfo::exists(share + "/a.txt"));
 
-    FileOperationSelected(&w.window, w.list, Shell::FOF_ALLOWUNDO, 3, QString(), true);
+    FileOperationSelected(&w.window, w.list, FileOperations::FOF_ALLOWUNDO, 3, QString(), true);
     EXPECT_EQ(w.texts(), QStringList{"b.txt"});
     EXPECT_FALSE(QFileInfo::exists(share + "/a.txt"));
     EXPECT_FALSE(QFileInfo::exists(share + "/c.txt"));
@@ -290,7 +295,8 @@ TEST_F(FileOps, SelectedRowsStayWhenTheOperationFails)
     writeFileBytes(path("a.txt"), "a");
     ListWindow w("lvwAddFile", {path("a.txt"), path("gone.txt")});
     w.select({1, 2});
-    FileOperationSelected(&w.window, w.list, Shell::FOF_NOCONFIRMATION, 3, QString(), false, m_dir.path());
+    FileOperationSelected(&w.window, w.list, FileOperations::FOF_NOCONFIRMATION, 3, QString(), false,
+                          m_dir.path());
     EXPECT_EQ(w.texts(), QStringList({path("a.txt"), path("gone.txt")}));
     EXPECT_EQ(w.list->selectedItems().size(), 2);
     ASSERT_EQ(m_boxes.boxes().size(), 1) << "a missing source fails the whole delete";
@@ -333,8 +339,8 @@ TEST_F(FileOps, RowsOutsideTheListsFolderAreRefused)
         ListWindow w("LstView", c.rows);
         w.list->selectAll();
         const qsizetype before = m_boxes.boxes().size();
-        FileOperationSelected(&w.window, w.list, Shell::FOF_NOCONFIRMATION, 3, QString(), c.addFolder,
-                              c.folder);
+        FileOperationSelected(&w.window, w.list, FileOperations::FOF_NOCONFIRMATION, 3, QString(),
+                              c.addFolder, c.folder);
         EXPECT_EQ(w.texts(), c.rows);
         ASSERT_EQ(m_boxes.boxes().size(), before + 1);
         QString expected = "一覧のﾌｫﾙﾀﾞにないﾌｧｲﾙは扱えません";
@@ -350,7 +356,8 @@ TEST_F(FileOps, RowsOutsideTheListsFolderAreRefused)
     ASSERT_TRUE(QFile::link(in, path("in-link")));
     ListWindow w("LstView", {"a.txt", "link"});
     w.list->selectAll();
-    FileOperationSelected(&w.window, w.list, Shell::FOF_NOCONFIRMATION, 3, QString(), true, path("in-link"));
+    FileOperationSelected(&w.window, w.list, FileOperations::FOF_NOCONFIRMATION, 3, QString(), true,
+                          path("in-link"));
     EXPECT_TRUE(w.texts().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(path("in/a.txt")));
     EXPECT_FALSE(QFileInfo(path("in/link")).isSymLink()) << "the link itself went";
@@ -364,7 +371,7 @@ TEST_F(FileOps, OnlyTheRowsWorkedOnAreRemoved)
     ListWindow w("lvwAddFile", {path("a.txt"), path("b.txt")});
     w.select({1});
     // While the question is open the user selects the other row too.
-    const ScopedHook ask(Shell::SetAskHook, [&](Shell::Question, const QStringList&) {
+    const ScopedHook ask(FileOperations::SetAskHook, [&](FileOperations::Question, const QStringList&) {
         w.select({2});
         return true;
     });
@@ -383,7 +390,7 @@ TEST_F(FileOps, BrowseForFolderOnTheDesktopUsesTheFolderPicker)
     QWidget* seenOwner = nullptr;
     QString seenTitle;
     QString answer = QStringLiteral("/home/u/target");
-    const ScopedHook folderPicker(Shell::SetFolderPicker, [&](QWidget* o, const QString& title) {
+    const ScopedHook folderPicker(FolderPickers::SetFolderPicker, [&](QWidget* o, const QString& title) {
         seenOwner = o;
         seenTitle = title;
         return answer;
@@ -442,7 +449,7 @@ TEST_F(FileOps, BrowseTheNetworkForASharedFolder)
     net.mountGvfs("server=pc1,share=docs");
 
     const QString result =
-        browseNetwork(Shell::BIF_RETURNONLYFSDIRS, [](NetworkBrowseDialog* d, QTreeWidget* tree) {
+        browseNetwork(FolderPickers::BIF_RETURNONLYFSDIRS, [](NetworkBrowseDialog* d, QTreeWidget* tree) {
             EXPECT_EQ(d->findChild<QLabel*>("lblTitle")->text(), "添付ﾌｧｲﾙ送信先共有ﾌｫﾙﾀﾞを選択して下さい");
             EXPECT_EQ(childTexts(nullptr, tree), QStringList({"PC1", "pc2"})) << "one row per computer";
             QTreeWidgetItem* pc1 = child(nullptr, tree, "PC1");
@@ -469,7 +476,7 @@ TEST_F(FileOps, BrowseTheNetworkForAComputer)
     ScopedNetwork net;
     net.addShare("PC1", "drop");
     const QString result =
-        browseNetwork(Shell::BIF_BROWSEFORCOMPUTER, [](NetworkBrowseDialog* d, QTreeWidget* tree) {
+        browseNetwork(FolderPickers::BIF_BROWSEFORCOMPUTER, [](NetworkBrowseDialog* d, QTreeWidget* tree) {
             QPushButton* ok = d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
             QTreeWidgetItem* pc1 = child(nullptr, tree, "PC1");
             ASSERT_NE(pc1, nullptr);
@@ -481,6 +488,7 @@ TEST_F(FileOps, BrowseTheNetworkForAComputer)
             ok->click();
         });
     EXPECT_EQ(result, "PC1");
-    EXPECT_EQ(browseNetwork(Shell::BIF_BROWSEFORCOMPUTER, [](NetworkBrowseDialog*, QTreeWidget*) {}), "")
+    EXPECT_EQ(browseNetwork(FolderPickers::BIF_BROWSEFORCOMPUTER, [](NetworkBrowseDialog*, QTreeWidget*) {}),
+              "")
         << "cancelled";
 }

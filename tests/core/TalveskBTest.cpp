@@ -1,5 +1,7 @@
+#include "core/Settings.h"
 #include "core/TalveskB.h"
 #include "core/TextHelpers.h"
+#include "support/TestEnv.h"
 
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -58,6 +60,31 @@ TEST(SharedState, ResetLeavesOneElementEach)
     EXPECT_TRUE(LastSender.isEmpty());
     EXPECT_TRUE(ModemFree);
     EXPECT_FALSE(MainPlaced);
+}
+
+TEST(SharedState, ResetStateIsAStartWithoutASettingsFile)
+{
+    ScopedProgramFolder folder;
+    ResetState();
+    LoadSettings();
+    const SharedState fresh = Shared;
+
+    EXPECT_EQ(&Log, &Shared.Log) << "the names reach the one object";
+    Log = "1";
+    NoStayText.clear();
+    FrameWidth = 7;
+    UserEntries.resize(3);
+    ReceiveSlots << "0";
+    DialogOk = PopUpShowing = SearchStop = true;
+    AddFileWidth = 400;
+    UnlhaVersion = "#1.00";
+    ArchiveFileName = "a.lzh";
+    ASSERT_FALSE(Shared == fresh);
+
+    ResetState();
+    EXPECT_TRUE(Shared == fresh);
+    EXPECT_EQ(FrameWidth, 2775);
+    EXPECT_EQ(QuoteString, "> ");
 }
 
 TEST(TextHelpers, BlanksOnlyAndAsciiCase)

@@ -1,20 +1,17 @@
 // What a peer's notices may do to a real copy: a start notice may bring a drop folder only as a network
 // folder, whatever station it names, and forged acknowledgements never stop the copy receiving.
+#include "support/PeerSocket.h"
 #include "support/ProcessChecks.h"
+#include "support/RunningCopy.h"
 #include "support/TestEnv.h"
 #include "support/TestNetwork.h"
 
 #include <QByteArrayList>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <unistd.h>
 
 namespace {
 
@@ -32,10 +29,19 @@ QByteArray from(const QByteArray& computer, const QByteArray& body)
 // host 1 (192.0.2.12, port 1012) that plays the other stations.
 class TaroAndPeer {
 public:
-    TaroAndPeer(TestNetwork& net, const QByteArray& sendCheck) : m_net(net)
+    TaroAndPeer(TestNetwork& net, const QByteArray& sendCheck)
+        : m_sendCheck(sendCheck), m_copy(net, 0, QStringLiteral("taro"), RunningCopy::Errors::Kept),
+          m_peer(net, 1, 1012, net.address(0), 1011)
+    {}
+
+    QString ownDropFolder() const { return m_copy.home() + QStringLiteral("/drop/"); }
+    QByteArray errors() const { return m_copy.errors(); }
+
+    // Starts the copy and waits until it takes SIGTERM and answers a start notice from Hanako.
+    ::testing::AssertionResult start()
     {
         const QByteArray ini =
-            "[Option]\r\nSplashLogo=1\r\nLogin=1\r\nLog=0\r\nReceiveDialog=0\r\nSendCheck=" + sendCheck +
+            "[Option]\r\nSplashLogo=1\r\nLogin=1\r\nLog=0\r\nReceiveDialog=0\r\nSendCheck=" + m_sendCheck +
             "\r\n[UserName]\r\n000=taro\r\n001=taro\r\n002=hanako\r\n003=jiro\r\n"
             "[ComputerName]\r\n000=Taro\r\n001=Taro\r\n002=Hanako\r\n003=Jiro\r\n"
             "[IPAddress]\r\n000=192.0.2.11\r\n001=192.0.2.11\r\n002=192.0.2.12\r\n003=192.0.2.13\r\n"
@@ -43,86 +49,36 @@ public:
             "[AddFolderName]\r\n000=" +
             QFile::encodeName(ownDropFolder()) + "\r\n001=" + QFile::encodeName(ownDropFolder()) +
             "\r\n002=\\\\HANAKO\\in\r\n003=\\\\JIRO\\in\r\n";
-        m_ready = m_home.isValid() && writeFileBytes(iniPath(), ini) && QDir().mkpath(ownDropFolder());
-        m_peer = net.udpSocket(1, 1012);
-    }
-    ~TaroAndPeer()
-    {
-        if (running()) {
-            m_copy->kill();
-            m_copy->waitForFinished(5000);
-        }
-        if (m_peer >= 0)
-            ::close(m_peer);
-    }
-    TaroAndPeer(const TaroAndPeer&) = delete;
-    TaroAndPeer& operator=(const TaroAndPeer&) = delete;
-
-    QString ownDropFolder() const { return m_home.path() + QStringLiteral("/drop/"); }
-    QString iniPath() const { return m_home.path() + QStringLiteral("/Talvesk/Talvesk.INI"); }
-    bool running() const { return m_copy && m_copy->state() == QProcess::Running; }
-    QByteArray errors() const { return readFileBytes(m_home.path() + QStringLiteral("/stderr")); }
-
-    // Starts the copy and waits until it takes SIGTERM and answers a start notice from Hanako.
-    ::testing::AssertionResult start()
-    {
-        if (!m_ready || m_peer < 0)
+        if (!QDir().mkpath(ownDropFolder()) || !m_peer.isOpen())
             return ::testing::AssertionFailure() << "no folders or no peer socket";
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_DATA_HOME"), m_home.path());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        m_copy = m_net.start(0, QStringLiteral("taro"), QStringLiteral("/bin/sh"),
-                             {QStringLiteral("-c"), QStringLiteral("exec \"$0\" 2>\"$1\""),
-                              QStringLiteral(TALVESK_BINARY), m_home.path() + QStringLiteral("/stderr")},
-                             env);
-        QDeadlineTimer deadline(3 * WaitMs);
-        while (running() && !catchesSigterm(m_copy->processId()) && !deadline.hasExpired())
-            QThread::msleep(10);
-        while (running() && !deadline.hasExpired())
-            if (send(from("HANAKO", "##LOGIN ##192.0.2.12#hanako#\\\\HANAKO\\in")) &&
-                awaitReply(LoginAnswer, 500))
-                break;
-        if (!running() || deadline.hasExpired())
+        if (::testing::AssertionResult started = m_copy.start(ini); !started)
+            return started;
+        if (!m_peer.sendUntilAnswered(from("HANAKO", "##LOGIN ##192.0.2.12#hanako#\\\\HANAKO\\in"),
+                                      LoginAnswer, 3 * WaitMs, 500) ||
+            !m_copy.running())
             return ::testing::AssertionFailure() << "the copy did not get ready";
-        while (!udpReceive(m_peer, 300).isNull()) {
-        }
+        m_peer.drain(300);
         return ::testing::AssertionSuccess();
     }
 
-    bool send(const QByteArray& datagram) { return udpSend(m_peer, m_net.address(0), 1011, datagram); }
-
-    // Waits for a datagram to the peer that holds the marker; the others are passed over.
-    bool awaitReply(const QByteArray& marker, int timeoutMs)
-    {
-        QDeadlineTimer deadline(timeoutMs);
-        while (!deadline.hasExpired())
-            if (udpReceive(m_peer, int(std::max<qint64>(1, deadline.remainingTime()))).contains(marker))
-                return true;
-        return false;
-    }
+    bool send(const QByteArray& datagram) { return m_peer.send(datagram); }
+    bool awaitReply(const QByteArray& marker, int timeoutMs) { return m_peer.awaitReply(marker, timeoutMs); }
 
     // SIGTERM: the copy ends with exit code 0 and leaves its settings.
     ::testing::AssertionResult stop(IniSections* saved)
     {
-        if (!running())
-            return ::testing::AssertionFailure() << "the copy was not running";
-        m_copy->terminate();
-        if (!m_copy->waitForFinished(WaitMs))
-            return ::testing::AssertionFailure() << "SIGTERM did not end the copy within " << WaitMs << " ms";
-        if (m_copy->exitStatus() != QProcess::NormalExit || m_copy->exitCode() != 0)
-            return ::testing::AssertionFailure() << "exit code " << m_copy->exitCode();
+        if (::testing::AssertionResult stopped = m_copy.stop(WaitMs); !stopped)
+            return stopped;
         QString why;
-        if (!parseIni(readFileBytes(iniPath()), saved, &why))
+        if (!parseIni(readFileBytes(m_copy.iniPath()), saved, &why))
             return ::testing::AssertionFailure() << why.toStdString();
         return ::testing::AssertionSuccess();
     }
 
 private:
-    TestNetwork& m_net;
-    QTemporaryDir m_home;
-    bool m_ready = false;
-    int m_peer = -1;
-    std::unique_ptr<QProcess> m_copy;
+    QByteArray m_sendCheck;
+    RunningCopy m_copy;
+    PeerSocket m_peer;
 };
 
 // Two hosts, or the test is skipped when they cannot be made.

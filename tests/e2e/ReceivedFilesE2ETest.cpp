@@ -7,7 +7,7 @@
 #include "mainwindow/frmServer.h"
 #include "messaging/UserDirectory.h"
 #include "platform/AnsiCodec.h"
-#include "platform/Shell.h"
+#include "platform/FileOperations.h"
 #include "platform/Sound.h"
 #include "receive/frmReceive.h"
 #include "support/FakeDialogs.h"
@@ -62,8 +62,8 @@ TEST(ReceivedFilesE2E, AnAttachmentFromAStationIsListedAndMoved)
 
     // The station's copy puts the attachment into the drop folder first, then sends the names.
     ASSERT_TRUE(writeFileBytes(work.path() + "/out/議事録 4月.txt", "minutes"));
-    ASSERT_EQ(Shell::FileOperation(Shell::FO_COPY, {work.path() + "/out/議事録 4月.txt"}, drop,
-                                   Shell::FOF_NOCONFIRMATION)
+    ASSERT_EQ(FileOperations::FileOperation(FileOperations::FO_COPY, {work.path() + "/out/議事録 4月.txt"}, drop,
+                                   FileOperations::FOF_NOCONFIRMATION)
                   .code,
               0);
     const QByteArray datagram = AnsiCodec::encode(QStringLiteral("花子\rPEER           \r山田太郎(MYPC),\r"
@@ -96,7 +96,7 @@ TEST(ReceivedFilesE2E, AnAttachmentFromAStationIsListedAndMoved)
     EXPECT_TRUE(files.isNull() || !files->isVisible());
     EXPECT_FALSE(PackFileViewWidth.isEmpty());
     delete main.data();
-    for (const QPointer<QWidget>& w : ReceiveForms)
+    for (const QPointer<QObject>& w : ReceiveForms)
         delete w.data();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -4,13 +4,14 @@
 // that load again. A short conversation shows the answers a peer gets.
 #include "platform/AnsiCodec.h"
 #include "support/FloodDatagrams.h"
+#include "support/PeerSocket.h"
 #include "support/ProcessChecks.h"
+#include "support/RunningCopy.h"
 #include "support/TestEnv.h"
 #include "support/TestNetwork.h"
 
 #include <QByteArrayList>
 #include <QDateTime>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -18,13 +19,10 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
-#include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <random>
-#include <unistd.h>
 
 namespace {
 
@@ -58,15 +56,6 @@ qint64 vmRssKb(qint64 pid)
     return -1;
 }
 
-struct Fd {
-    int fd = -1;
-    ~Fd()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
 // Every file and folder under root with its size and modification time, except what lies under skip.
 QMap<QString, QString> listing(const QString& root, const QString& skip = {})
 {
@@ -93,90 +82,56 @@ QStringList names(const QString& folder)
 // <home>/Talvesk (program folder), <home>/drop (its drop folder), <home>/outside (must stay as it is).
 class Station {
 public:
-    explicit Station(TestNetwork& net) : m_net(net) {}
-    ~Station() { kill(); }
+    explicit Station(TestNetwork& net)
+        : m_copy(net, 0, QStringLiteral("taro")), m_peer(net, 1, PeerPort, net.address(0), CopyPort)
+    {}
 
-    QString home() const { return m_home.path(); }
-    QString programFolder() const { return m_home.path() + QStringLiteral("/Talvesk"); }
-    QString iniPath() const { return programFolder() + QStringLiteral("/Talvesk.INI"); }
-    QString dropFolder() const { return m_home.path() + QStringLiteral("/drop/"); }
-    QProcess* process() const { return m_process.get(); }
-    int peer() const { return m_peer.fd; }
-    bool running() const { return m_process && m_process->state() == QProcess::Running; }
+    QString home() const { return m_copy.home(); }
+    QString programFolder() const { return m_copy.programFolder(); }
+    QString iniPath() const { return m_copy.iniPath(); }
+    QString dropFolder() const { return home() + QStringLiteral("/drop/"); }
+    QProcess* process() const { return m_copy.process(); }
+    bool running() const { return m_copy.running(); }
 
     // Writes the settings file and the surrounding folders, then starts the copy and waits until it
     // handles SIGTERM and answers a start notice from the peer.
     ::testing::AssertionResult start(const QByteArray& ini, qint64* readyMs = nullptr)
     {
         m_logOn = ini.contains("\r\nLog=1\r\n");
-        if (!m_home.isValid())
-            return ::testing::AssertionFailure() << "no temporary folder";
-        if (!writeFileBytes(iniPath(), ini) || !QDir().mkpath(dropFolder()) ||
+        if (!QDir().mkpath(dropFolder()) ||
             !writeFileBytes(dropFolder() + QStringLiteral("ok.txt"), "kept") ||
-            !writeFileBytes(m_home.path() + QStringLiteral("/outside/x"), "kept") ||
-            !writeFileBytes(m_home.path() + QStringLiteral("/outside/y"), "kept"))
+            !writeFileBytes(home() + QStringLiteral("/outside/x"), "kept") ||
+            !writeFileBytes(home() + QStringLiteral("/outside/y"), "kept"))
             return ::testing::AssertionFailure() << "cannot write the folders";
-        m_before = listing(m_home.path(), programFolder());
+        m_before = listing(home(), programFolder());
         m_programNamesBefore = names(programFolder());
-        if (m_peer.fd < 0)
-            m_peer.fd = m_net.udpSocket(1, PeerPort);
-        if (m_peer.fd < 0)
+        if (!m_peer.open())
             return ::testing::AssertionFailure() << "no peer socket";
 
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_DATA_HOME"), m_home.path());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         QElapsedTimer clock;
         clock.start();
-        m_process = m_net.start(0, QStringLiteral("taro"), QStringLiteral(TALVESK_BINARY), {}, env);
-        if (!running())
-            return ::testing::AssertionFailure() << "the copy did not start";
-        QDeadlineTimer ready(3 * WaitMs);
-        while (!catchesSigterm(m_process->processId()) && !ready.hasExpired() && running())
-            QThread::msleep(10);
-        if (!catchesSigterm(m_process->processId()))
-            return ::testing::AssertionFailure() << "the copy never got ready for SIGTERM";
+        if (::testing::AssertionResult started = m_copy.start(ini); !started)
+            return started;
         // The copy is bound and handling datagrams once it answers a start notice.
-        while (!ready.hasExpired() && running()) {
-            udpSend(m_peer.fd, m_net.address(0), CopyPort, PeerLogin);
-            if (awaitReply(LoginAnswer, 500))
-                break;
-        }
-        if (ready.hasExpired() || !running())
+        if (!m_peer.sendUntilAnswered(PeerLogin, LoginAnswer, 3 * WaitMs, 500) || !running())
             return ::testing::AssertionFailure()
                    << "no answer to a start notice within " << 3 * WaitMs << " ms";
         if (readyMs)
             *readyMs = clock.elapsed();
-        drain(300);
+        m_peer.drain(300);
         return ::testing::AssertionSuccess();
     }
 
     // Waits for a datagram to the peer whose body holds the marker; the others are passed over.
     bool awaitReply(const QByteArray& marker, int timeoutMs, QByteArray* seen = nullptr)
     {
-        QDeadlineTimer deadline(timeoutMs);
-        while (!deadline.hasExpired()) {
-            const QByteArray got = udpReceive(m_peer.fd, int(std::max<qint64>(1, deadline.remainingTime())));
-            if (got.contains(marker)) {
-                if (seen)
-                    *seen = got;
-                return true;
-            }
-        }
-        return false;
+        return m_peer.awaitReply(marker, timeoutMs, seen);
     }
 
     // Reads datagrams until none came for quietMs (at most 30 s); returns how many.
-    int drain(int quietMs)
-    {
-        int n = 0;
-        QDeadlineTimer limit(30000);
-        while (!limit.hasExpired() && !udpReceive(m_peer.fd, quietMs).isNull())
-            ++n;
-        return n;
-    }
+    int drain(int quietMs) { return m_peer.drain(quietMs); }
 
-    bool send(const QByteArray& datagram) { return udpSend(m_peer.fd, m_net.address(0), CopyPort, datagram); }
+    bool send(const QByteArray& datagram) { return m_peer.send(datagram); }
 
     // An ordinary message from the peer is acknowledged: the copy has handled everything sent before it.
     ::testing::AssertionResult stillAcknowledges()
@@ -194,19 +149,9 @@ public:
     // SIGTERM; the copy must end with exit code 0 and write nothing outside its program folder.
     ::testing::AssertionResult stop(int timeoutMs = WaitMs, qint64* tookMs = nullptr)
     {
-        if (!running())
-            return ::testing::AssertionFailure() << "the copy was not running";
-        QElapsedTimer clock;
-        clock.start();
-        m_process->terminate();
-        if (!m_process->waitForFinished(timeoutMs))
-            return ::testing::AssertionFailure()
-                   << "SIGTERM did not end the copy within " << timeoutMs << " ms";
-        if (tookMs)
-            *tookMs = clock.elapsed();
-        if (m_process->exitStatus() != QProcess::NormalExit || m_process->exitCode() != 0)
-            return ::testing::AssertionFailure() << "exit code " << m_process->exitCode();
-        const auto after = listing(m_home.path(), programFolder());
+        if (::testing::AssertionResult stopped = m_copy.stop(timeoutMs, tookMs); !stopped)
+            return stopped;
+        const auto after = listing(home(), programFolder());
         if (after != m_before) {
             QStringList changed;
             for (auto it = after.begin(); it != after.end(); ++it)
@@ -231,27 +176,12 @@ public:
     }
 
     // Frees the peer's port for another station.
-    void closePeer()
-    {
-        if (m_peer.fd >= 0)
-            ::close(m_peer.fd);
-        m_peer.fd = -1;
-    }
-
-    void kill()
-    {
-        if (running()) {
-            m_process->kill();
-            m_process->waitForFinished(5000);
-        }
-    }
+    void closePeer() { m_peer.close(); }
 
 private:
-    TestNetwork& m_net;
-    QTemporaryDir m_home;
+    RunningCopy m_copy;
+    PeerSocket m_peer;
     bool m_logOn = false; // the traffic log may add the folder Log
-    std::unique_ptr<QProcess> m_process;
-    Fd m_peer;
     QMap<QString, QString> m_before;
     QStringList m_programNamesBefore;
 };

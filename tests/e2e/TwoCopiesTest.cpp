@@ -2,19 +2,16 @@
 // wire format, from its own address and port; SIGTERM makes each announce its end and save its
 // settings, which still hold the other station.
 #include "support/ProcessChecks.h"
+#include "support/RunningCopy.h"
+#include "support/ScopedFd.h"
 #include "support/TestEnv.h"
 #include "support/TestNetwork.h"
 
 #include <QByteArrayList>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QMap>
-#include <QProcess>
-#include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -42,27 +39,6 @@ bool isDecimal(const QByteArray& text)
     text.toInt(&ok);
     return ok && !text.isEmpty() && text.trimmed() == text;
 }
-
-struct Sniffer {
-    int fd = -1;
-    ~Sniffer()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
-// Kills a copy that is still running when the test leaves early.
-struct Running {
-    std::unique_ptr<QProcess> process;
-    ~Running()
-    {
-        if (process && process->state() != QProcess::NotRunning) {
-            process->kill();
-            process->waitForFinished(5000);
-        }
-    }
-};
 
 // The five user sections as a table: per key, UserName, ComputerName, IPAddress, LocalPort, AddFolderName.
 struct UserRow {
@@ -134,9 +110,9 @@ TEST(TwoCopies, AnnounceStartAndEndToEachOtherAndKeepEachOther)
 
     TestNetwork net(2);
     ASSERT_TRUE(net.error().isEmpty()) << net.error().toStdString();
-    Sniffer sniffers[2];
+    ScopedFd sniffers[2];
     for (int h = 0; h < 2; ++h) {
-        sniffers[h].fd = net.packetSniffer(h);
+        sniffers[h].reset(net.packetSniffer(h));
         ASSERT_GE(sniffers[h].fd, 0);
     }
 
@@ -152,19 +128,11 @@ TEST(TwoCopies, AnnounceStartAndEndToEachOtherAndKeepEachOther)
 
     // Hanako starts first and has sent its start notice, so it is listening when Taro announces itself;
     // Taro learns of Hanako from Hanako's answer.
-    QTemporaryDir dataHomes[2];
-    Running copies[2];
+    RunningCopy copies[2] = {{net, 0, stations[0].hostName}, {net, 1, stations[1].hostName}};
     for (const int host : {1, 0}) {
         const Station& s = stations[host];
         SCOPED_TRACE(s.hostName.toStdString());
-        ASSERT_TRUE(dataHomes[s.host].isValid());
-        ASSERT_TRUE(writeFileBytes(dataHomes[s.host].path() + QStringLiteral("/Talvesk/Talvesk.INI"), s.ini));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_DATA_HOME"), dataHomes[s.host].path());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        copies[s.host].process = net.start(s.host, s.hostName, QStringLiteral(TALVESK_BINARY), {}, env);
-        ASSERT_EQ(copies[s.host].process->state(), QProcess::Running)
-            << "copy " << s.host << " did not start";
+        ASSERT_TRUE(copies[s.host].start(s.ini)) << "copy " << s.host;
 
         SniffedDatagram seen;
         ASSERT_TRUE(awaitNotice(s, "##LOGIN ##", &seen)) << "no start notice within " << WaitMs << " ms";
@@ -177,12 +145,8 @@ TEST(TwoCopies, AnnounceStartAndEndToEachOtherAndKeepEachOther)
 
     for (const Station& s : stations) {
         SCOPED_TRACE(s.hostName.toStdString());
-        QProcess& p = *copies[s.host].process;
-        QDeadlineTimer ready(WaitMs);
-        while (!catchesSigterm(p.processId()) && !ready.hasExpired() && p.state() == QProcess::Running)
-            QThread::msleep(10);
-        ASSERT_TRUE(catchesSigterm(p.processId())) << "the copy never got ready for SIGTERM";
-        p.terminate();
+        // SIGTERM ends the copy with exit code 0; the sniffer keeps what it sent on the way.
+        ASSERT_TRUE(copies[s.host].stop(WaitMs));
 
         SniffedDatagram seen;
         ASSERT_TRUE(awaitNotice(s, "##LOGOUT##", &seen)) << "no stop notice within " << WaitMs << " ms";
@@ -191,15 +155,9 @@ TEST(TwoCopies, AnnounceStartAndEndToEachOtherAndKeepEachOther)
         EXPECT_EQ(seen.from, net.address(s.host));
         EXPECT_EQ(seen.fromPort, 1011 + s.host);
 
-        ASSERT_TRUE(p.waitForFinished(WaitMs)) << "SIGTERM did not end the copy";
-        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(p.exitCode(), 0);
-
         IniSections ini;
         QString why;
-        ASSERT_TRUE(parseIni(readFileBytes(dataHomes[s.host].path() + QStringLiteral("/Talvesk/Talvesk.INI")),
-                             &ini, &why))
-            << why.toStdString();
+        ASSERT_TRUE(parseIni(readFileBytes(copies[s.host].iniPath()), &ini, &why)) << why.toStdString();
         for (int section = 0; section < 5; ++section) {
             const auto& keys = ini.value(QByteArray(UserSections[section]).toUpper());
             for (const UserRow& r : s.savedRows) {

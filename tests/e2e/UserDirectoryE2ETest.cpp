@@ -1,13 +1,13 @@
 // The user directory of a real copy across restarts: datagrams naming stations that the settings file
 // would read back empty never cut the list short, and a start notice handled while the list is being
 // filled adds no second entry for a station the fill has not reached yet.
+#include "support/PeerSocket.h"
 #include "support/ProcessChecks.h"
 #include "support/RunningCopy.h"
 #include "support/TestEnv.h"
 #include "support/TestNetwork.h"
 
 #include <QByteArrayList>
-#include <QDeadlineTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -40,26 +40,10 @@ QByteArray settingsWith(const QList<std::pair<QByteArray, QByteArray>>& stations
            addresses + ports;
 }
 
-// Waits for a datagram on fd whose body holds the marker.
-bool receives(int fd, const QByteArray& marker, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!deadline.hasExpired())
-        if (udpReceive(fd, int(std::max<qint64>(1, deadline.remainingTime()))).contains(marker))
-            return true;
-    return false;
-}
-
 // Sends the datagram every few milliseconds until the copy answers with the marker.
-bool answered(const TestNetwork& net, int fd, const QByteArray& datagram, const QByteArray& marker)
+bool answered(const PeerSocket& peer, const QByteArray& datagram, const QByteArray& marker)
 {
-    QDeadlineTimer deadline(3 * WaitMs);
-    while (!deadline.hasExpired()) {
-        udpSend(fd, net.address(0), CopyPort, datagram);
-        if (receives(fd, marker, 5))
-            return true;
-    }
-    return false;
+    return peer.sendUntilAnswered(datagram, marker, 3 * WaitMs, 5);
 }
 
 // The computer names of the saved user list, in key order.
@@ -89,25 +73,24 @@ TEST(UserDirectoryE2E, NamesThatReadBackEmptyNeverCutTheListShort)
     SKIP_WITHOUT_NETWORK();
     TestNetwork net(3);
     ASSERT_TRUE(net.error().isEmpty()) << net.error().toStdString();
-    const ScopedFd hanako(net.udpSocket(1, 1012));
-    const ScopedFd zed(net.udpSocket(2, 1013));
-    ASSERT_TRUE(hanako.fd >= 0 && zed.fd >= 0);
+    const PeerSocket hanako(net, 1, 1012, net.address(0), CopyPort);
+    const PeerSocket zed(net, 2, 1013, net.address(0), CopyPort);
+    ASSERT_TRUE(hanako.isOpen() && zed.isOpen());
     const QByteArray hanakoLogin = wire("hanako", "HANAKO", "##LOGIN ##192.0.2.12#hanako#");
 
     RunningCopy copy(net, 0, QStringLiteral("taro"));
     ASSERT_TRUE(copy.start(settingsWith({{"Hanako", "192.0.2.12"}})));
-    ASSERT_TRUE(answered(net, hanako.fd, hanakoLogin, "@@LOGIN @@"));
+    ASSERT_TRUE(answered(hanako, hanakoLogin, "@@LOGIN @@"));
     for (const QByteArray& name : {QByteArray("\"\""), QByteArray("\t"), QByteArray("\" \t \"")})
-        ASSERT_TRUE(udpSend(hanako.fd, net.address(0), CopyPort, wire("x", name, "##LOGIN ##192.0.2.99#x#")));
-    ASSERT_TRUE(answered(net, hanako.fd, hanakoLogin, "@@LOGIN @@"));
-    ASSERT_TRUE(answered(net, zed.fd, wire("zed", "ZED", "##LOGIN ##192.0.2.13#zed#"), "@@LOGIN @@"));
+        ASSERT_TRUE(hanako.send(wire("x", name, "##LOGIN ##192.0.2.99#x#")));
+    ASSERT_TRUE(answered(hanako, hanakoLogin, "@@LOGIN @@"));
+    ASSERT_TRUE(answered(zed, wire("zed", "ZED", "##LOGIN ##192.0.2.13#zed#"), "@@LOGIN @@"));
     ASSERT_TRUE(copy.stop());
     EXPECT_EQ(savedComputerNames(copy), (QByteArrayList{"Taro", "Taro", "Hanako", "Zed"}));
-    while (!udpReceive(zed.fd, 100).isNull()) // what the first run sent, its start notice included
-        ;
+    zed.drain(100); // what the first run sent, its start notice included
 
     ASSERT_TRUE(copy.restart());
-    EXPECT_TRUE(receives(zed.fd, "##LOGIN ##", WaitMs)) << "the restarted copy does not list Zed";
+    EXPECT_TRUE(zed.awaitReply("##LOGIN ##", WaitMs)) << "the restarted copy does not list Zed";
     ASSERT_TRUE(copy.stop());
     EXPECT_EQ(savedComputerNames(copy), (QByteArrayList{"Taro", "Taro", "Hanako", "Zed"}));
 }
@@ -119,8 +102,8 @@ TEST(UserDirectoryE2E, AStartNoticeDuringTheListFillAddsNoSecondEntry)
     SKIP_WITHOUT_NETWORK();
     TestNetwork net(3);
     ASSERT_TRUE(net.error().isEmpty()) << net.error().toStdString();
-    const ScopedFd zed(net.udpSocket(2, 1013));
-    ASSERT_GE(zed.fd, 0);
+    const PeerSocket zed(net, 2, 1013, net.address(0), CopyPort);
+    ASSERT_TRUE(zed.isOpen());
 
     QList<std::pair<QByteArray, QByteArray>> stations;
     for (int i = 1; i <= 500; ++i)
@@ -128,7 +111,7 @@ TEST(UserDirectoryE2E, AStartNoticeDuringTheListFillAddsNoSecondEntry)
     stations.append(std::pair(QByteArray("Zed"), QByteArray("192.0.2.13")));
     RunningCopy copy(net, 0, QStringLiteral("taro"));
     ASSERT_TRUE(copy.start(settingsWith(stations)));
-    ASSERT_TRUE(answered(net, zed.fd, wire("zed", "ZED", "##LOGIN ##192.0.2.13#zed#"), "@@LOGIN @@"));
+    ASSERT_TRUE(answered(zed, wire("zed", "ZED", "##LOGIN ##192.0.2.13#zed#"), "@@LOGIN @@"));
     ASSERT_TRUE(copy.stop());
 
     const QByteArrayList names = savedComputerNames(copy);

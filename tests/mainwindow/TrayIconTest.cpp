@@ -1,6 +1,7 @@
 #include "MainWindowFixture.h"
 
 #include "platform/AnsiCodec.h"
+#include "platform/CaretBlink.h"
 #include "platform/Timer.h"
 #include "support/MainControls.h"
 

@@ -2,6 +2,7 @@
 
 #include "core/Settings.h"
 #include "mainwindow/UnsentMessage.h"
+#include "platform/NetworkPath.h"
 #include "support/MainControls.h"
 
 #include <QDir>
@@ -165,7 +166,7 @@ TEST_F(UnsentMessageTest, NetworkAttachmentsAreLookedAtThroughTheirHostPath)
     const QString root = folder.dataHome() + QStringLiteral("/net");
     ASSERT_TRUE(writeFileBytes(root + QStringLiteral("/PC1/share/a.txt"), "x"));
     ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/PC1/share/sub")));
-    WriteIni(QStringLiteral("Platform"), QStringLiteral("NetworkRoot"), root);
+    NetworkPath::SetNetworkRoot(root);
 
     const QStringList rows{QStringLiteral("//PC1/share/a.txt"), QStringLiteral("\\\\PC1\\share\\a.txt"),
                            QStringLiteral("//PC1/share/sub"), QStringLiteral("//PC1/share/gone.txt")};

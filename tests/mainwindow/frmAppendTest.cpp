@@ -63,11 +63,11 @@ protected:
     // Network browses answered in order ("" cancels); each request is recorded.
     void answerBrowses(QStringList answers)
     {
-        Shell::SetNetworkPicker([this, answers](QWidget*, const QString& title, int flags) mutable {
+        FolderPickers::SetNetworkPicker([this, answers](QWidget*, const QString& title, int flags) mutable {
             browses.append({title, flags});
             return answers.isEmpty() ? QString() : answers.takeFirst();
         });
-        Shell::SetFolderPicker([this](QWidget*, const QString&) {
+        FolderPickers::SetFolderPicker([this](QWidget*, const QString&) {
             ADD_FAILURE() << "the browse roots at the network, not the file system";
             return QString();
         });

@@ -6,9 +6,10 @@
 #include "mainwindow/UserListRows.h"
 #include "mainwindow/frmOption.h"
 #include "messaging/UserDirectory.h"
+#include "platform/CaretBlink.h"
 #include "platform/HostResolver.h"
 #include "platform/MsgBox.h"
-#include "platform/Shell.h"
+#include "platform/FolderPickers.h"
 #include "platform/Sound.h"
 #include "platform/Timer.h"
 #include "support/FakeDialogs.h"
@@ -719,7 +720,7 @@ TEST_F(OptionsTest, DropFolderBrowseAddsOneSeparator)
     QString answer;
     QStringList asked;
     const ScopedHook networkPicker(
-        Shell::SetNetworkPicker, [&](QWidget* owner, const QString& title, int flags) {
+        FolderPickers::SetNetworkPicker, [&](QWidget* owner, const QString& title, int flags) {
             asked << QStringLiteral("%1 %2 %3").arg(owner == dialog.data()).arg(title).arg(flags);
             return answer;
         });

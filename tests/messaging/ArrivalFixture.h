@@ -78,8 +78,8 @@ protected:
     void TearDown() override
     {
         using namespace TalveskB;
-        const QVector<QPointer<QWidget>> windows = ReceiveForms;
-        for (const QPointer<QWidget>& w : windows)
+        const QVector<QPointer<QObject>> windows = ReceiveForms;
+        for (const QPointer<QObject>& w : windows)
             delete w.data();
         delete window.data();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -111,12 +111,12 @@ protected:
     // The caption and text of the received-message window of a slot.
     static QString slotCaption(int slot)
     {
-        const QWidget* w = TalveskB::ReceiveForms.value(slot).data();
+        const QWidget* w = qobject_cast<QWidget*>(TalveskB::ReceiveForms.value(slot).data());
         return w ? w->windowTitle() : QString();
     }
     static QString slotText(int slot)
     {
-        const QWidget* w = TalveskB::ReceiveForms.value(slot).data();
+        const QWidget* w = qobject_cast<QWidget*>(TalveskB::ReceiveForms.value(slot).data());
         const QWidget* box = w ? w->findChild<QWidget*>(QStringLiteral("txtReceive")) : nullptr;
         return box ? TalveskB::FromWidgetText(box->property("plainText").toString()) : QString();
     }

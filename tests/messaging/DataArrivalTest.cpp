@@ -4,6 +4,7 @@
 #include "mainwindow/UserListRows.h"
 #include "messaging/TrafficLog.h"
 #include "platform/AnsiCodec.h"
+#include "platform/CaretBlink.h"
 #include "platform/MsgBox.h"
 #include "platform/Timer.h"
 #include "platform/WindowPlacement.h"

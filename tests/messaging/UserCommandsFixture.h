@@ -11,7 +11,7 @@
 #include "messaging/UserCommands.h"
 #include "messaging/UserDirectory.h"
 #include "platform/HostResolver.h"
-#include "platform/Shell.h"
+#include "platform/FolderPickers.h"
 #include "platform/UdpSocket.h"
 #include "platform/Yield.h"
 #include "support/FakeMsgBox.h"
@@ -154,8 +154,8 @@ protected:
         frmServer::hooks() = {};
         SetYieldHook({});
         TalveskB::SetSendRunningHook({});
-        Shell::SetNetworkPicker({});
-        Shell::SetFolderPicker({});
+        FolderPickers::SetNetworkPicker({});
+        FolderPickers::SetFolderPicker({});
         HostResolver::SetLookupHook({});
     }};
     ScopedProgramFolder folder;

@@ -6,28 +6,37 @@
 #include <QMimeDatabase>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 using DesktopApps::Entry;
 
-TEST(DesktopApps, SplitExec)
+// A command line splits as the desktop splits it: quotes and their escapes, never a shell.
+TEST(DesktopApps, CommandLinesSplitAsTheDesktopSplitsThem)
 {
+    const QString file = QStringLiteral("/tmp/a b.txt");
     struct Case {
         const char* exec;
-        QStringList args;
+        QStringList command;
     } cases[] = {
-        {"viewer %f", {"viewer", "%f"}},
-        {"  viewer   --a  %U ", {"viewer", "--a", "%U"}},
-        {"\"/opt/My Viewer/viewer\" \"%f\"", {"/opt/My Viewer/viewer", "%f"}},
-        {"sh -c \"echo \\\\\"hi\\\\\" \\\\$HOME\"", {"sh", "-c", "echo \"hi\" $HOME"}},
-        {"\"a\\sb\" c", {"a b", "c"}}, // \s is a blank
-        {"prog 'single quoted' x", {"prog", "single quoted", "x"}},
-        {"prog \"\"", {"prog", ""}},
+        {"viewer %f", {"viewer", file}},
+        {"  viewer   --a  %U ", {"viewer", "--a", file}},
+        {"\"/opt/My Viewer/viewer\" \"%f\"", {"/opt/My Viewer/viewer", file}},
+        {"sh -c \"echo \\\"hi\\\" \\$HOME\"", {"sh", "-c", "echo \"hi\" $HOME", file}},
+        {"prog 'single quoted' x", {"prog", "single quoted", "x", file}},
+        {"prog \"\"", {"prog", "", file}},
         {"prog \"open", {}},
         {"", {}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(DesktopApps::SplitExec(QString::fromUtf8(c.exec)), c.args) << c.exec;
+    for (const Case& c : cases) {
+        Entry e;
+        e.exec = QString::fromUtf8(c.exec);
+        EXPECT_EQ(DesktopApps::CommandFor(e, file), c.command) << c.exec;
+    }
+
+    // The escapes of the desktop entry's own format are undone before: \s is a blank.
+    ScopedDesktop desktop;
+    desktop.addApplication("blank.desktop", "prog \"a\\sb\" c %f");
+    const auto blank = DesktopApps::Find("blank.desktop");
+    ASSERT_TRUE(blank);
+    EXPECT_EQ(DesktopApps::CommandFor(*blank, file), QStringList({"prog", "a b", "c", file}));
 }
 
 TEST(DesktopApps, CommandFor)
@@ -68,24 +77,25 @@ TEST(DesktopApps, DefaultsAssociationsAndRemovals)
     desktop.addApplication("hidden.desktop", "hidden %f", "Hidden=true");
     desktop.addApplication("gone.desktop", "gone %f", "TryExec=/nonexistent/program");
     desktop.addApplication("sub-tool.desktop", "tool %f");
-    writeFileBytes(desktop.applicationsFolder() + "/kde/viewer.desktop",
-                   "[Desktop Entry]\nType=Application\nName=V\nExec=kviewer %u\n");
+    desktop.addApplication("kde/viewer.desktop", "kviewer %u");
 
-    // Defaults: the first installed one; hidden and missing programs do not count.
-    desktop.setDefault("text/x-a",
-                       "missing.desktop;hidden.desktop;gone.desktop;second.desktop;first.desktop");
-    // An association when there is no default; a removed one is left out.
-    desktop.addMimeAppsLine("Added Associations", "text/x-b", "first.desktop;second.desktop");
+    // Defaults: the first installed one; missing programs do not count, and a hidden entry is never the
+    // application.
+    desktop.setDefault("text/x-a", "missing.desktop;gone.desktop;second.desktop;first.desktop");
+    desktop.setDefault("text/x-h", "hidden.desktop");
+    // An association when there is no default; one the user's list removes is left out.
+    desktop.addSystemMimeAppsLine("Added Associations", "text/x-b", "first.desktop;second.desktop");
     desktop.addMimeAppsLine("Removed Associations", "text/x-b", "first.desktop");
     // The installed entries' own types, through the cache.
-    writeFileBytes(desktop.applicationsFolder() + "/mimeinfo.cache",
-                   "[MIME Cache]\ntext/x-c=sub-tool.desktop;\nimage/x-d=kde-viewer.desktop;\n");
+    desktop.writeFile(desktop.applicationsFolder() + "/mimeinfo.cache",
+                      "[MIME Cache]\ntext/x-c=sub-tool.desktop;\nimage/x-d=kde-viewer.desktop;\n");
 
     auto id = [](const QString& type) {
         const auto e = DesktopApps::ApplicationFor(type);
         return e ? e->id : QString();
     };
     EXPECT_EQ(id("text/x-a"), "second.desktop");
+    EXPECT_EQ(id("text/x-h"), "");
     EXPECT_EQ(id("text/x-b"), "second.desktop");
     EXPECT_EQ(id("text/x-c"), "sub-tool.desktop");
     EXPECT_EQ(id("image/x-d"), "kde-viewer.desktop") << "a dash in the id may be a sub-folder";
@@ -95,10 +105,9 @@ TEST(DesktopApps, DefaultsAssociationsAndRemovals)
     EXPECT_EQ(viewer->exec, "kviewer %u");
     EXPECT_FALSE(DesktopApps::Find("../first.desktop"));
 
-    // A desktop's own list comes first.
-    writeFileBytes(desktop.root() + "/config/xfce-mimeapps.list",
-                   "[Default Applications]\ntext/x-a=first.desktop\n");
-    setenv("XDG_CURRENT_DESKTOP", "X-Cinnamon:XFCE", 1);
+    // A desktop's own list comes first (the tests run on the desktop "X-Cinnamon:XFCE").
+    desktop.writeFile(desktop.configFolder() + "/xfce-mimeapps.list",
+                      "[Default Applications]\ntext/x-a=first.desktop\n");
     EXPECT_EQ(id("text/x-a"), "first.desktop");
 }
 

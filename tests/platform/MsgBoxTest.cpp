@@ -1,11 +1,13 @@
 #include "platform/MsgBox.h"
 
+#include "platform/DesktopServices.h"
 #include "support/FakeMsgBox.h"
+#include "support/ScopedHook.h"
 
 #include <QAbstractButton>
-#include <QPushButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -169,4 +171,14 @@ TEST(MsgBox, FakeRemovesItselfWhenDestroyed)
     });
     show(QStringLiteral("real"));
     EXPECT_TRUE(realShown);
+}
+
+TEST(MsgBox, WithoutTheDesktopBoxTheAnswerIsTheSafeOne)
+{
+    const ScopedHook restore([] { DesktopServices::Install(); });
+    MsgBox::setBox({});
+    EXPECT_EQ(MsgBox::show(QStringLiteral("note"), MsgBox::vbOKOnly + MsgBox::vbInformation), MsgBox::vbOK);
+    EXPECT_EQ(MsgBox::show(QStringLiteral("delete?"), MsgBox::vbOKCancel + MsgBox::vbQuestion),
+              MsgBox::vbCancel);
+    EXPECT_EQ(MsgBox::show(QStringLiteral("again?"), MsgBox::vbRetryCancel), MsgBox::vbCancel);
 }

@@ -98,14 +98,14 @@ TEST(NetworkPath, GvfsMountWinsOverTheNetworkRootAndMatchesCaseBlind)
             << c.text;
 }
 
-TEST(NetworkPath, RootFromTheSettingsWithoutItsTrailingSlash)
+TEST(NetworkPath, RootGivenWithoutItsTrailingSlash)
 {
     ScopedProgramFolder folder;
-    ProgramFolder::ensure();
-    TalveskB::WriteIni(QStringLiteral("Platform"), QStringLiteral("NetworkRoot"),
-                       QStringLiteral("/mnt/net/"));
+    NetworkPath::SetNetworkRoot(QStringLiteral("/mnt/net//"));
     EXPECT_EQ(NetworkPath::NetworkRoot(), "/mnt/net");
     EXPECT_EQ(NetworkPath::ToHostPath(QStringLiteral("\\\\PC1\\share\\x")), "/mnt/net/PC1/share/x");
+    NetworkPath::SetNetworkRoot(QString());
+    EXPECT_EQ(NetworkPath::NetworkRoot(), "/smb");
 }
 
 TEST(NetworkPath, HostPathBackToNetworkText)

@@ -1,4 +1,5 @@
 #include "platform/Timer.h"
+#include "platform/CaretBlink.h"
 
 #include <QElapsedTimer>
 #include <QTest>

@@ -34,7 +34,7 @@ protected:
 
     void TearDown() override
     {
-        for (QPointer<QWidget>& w : TalveskB::ReceiveForms)
+        for (const QPointer<QObject>& w : TalveskB::ReceiveForms)
             delete w.data();
         flushDeletes();
         MainWindowTest::TearDown();
@@ -52,7 +52,7 @@ protected:
         const int slot = TakeReceiveSlot(NewReceiveWindow);
         if (slot < 0)
             return nullptr;
-        ShowReceivedMessage(ReceiveForms[slot], text, attachments, slot, sender);
+        ShowReceivedMessage(qobject_cast<QWidget*>(ReceiveForms[slot].data()), text, attachments, slot, sender);
         return qobject_cast<frmReceive*>(ReceiveForms[slot].data());
     }
 

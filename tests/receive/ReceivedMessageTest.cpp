@@ -3,7 +3,7 @@
 #include "core/ImageList.h"
 #include "core/TextHelpers.h"
 #include "platform/FileIcons.h"
-#include "platform/Shell.h"
+#include "platform/FolderProbe.h"
 #include "platform/Twips.h"
 #include "platform/WindowPlacement.h"
 #include "support/DeadFolder.h"
@@ -52,7 +52,7 @@ struct FileSystemLookups {
                           paths << path;
                           return FileIcons::DesktopIcon(path);
                       }};
-    ScopedHook probe{Shell::SetProbeHook, [this](const QString& path) { paths << path; }};
+    ScopedHook probe{FolderProbe::SetProbeHook, [this](const QString& path) { paths << path; }};
 };
 
 // The process's current folder for the lifetime of the object.
@@ -343,7 +343,7 @@ TEST_F(ReceiveTest, AMessageArrivingDuringAFillTakesTheNextSlot)
 TEST_F(ReceiveTest, AWindowUnloadedDuringItsFillIsLeftAlone)
 {
     const int slot = TakeReceiveSlot(NewReceiveWindow);
-    QPointer<QWidget> w = ReceiveForms[slot];
+    QPointer<QWidget> w = qobject_cast<QWidget*>(ReceiveForms[slot].data());
     const ScopedHook yieldHook(SetYieldHook, [&] { delete w.data(); });
     ShowReceivedMessage(w, display(), QStringLiteral("a.txt,b.txt"), slot);
     SetYieldHook({});

@@ -187,7 +187,7 @@ TEST_F(ReceiveAttachTest, DeleteCollapsesThePaneOnlyThroughTheMenu)
     EXPECT_TRUE(rows(w).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(dropFolder + "c.txt"));
     EXPECT_FALSE(QFileInfo::exists(trash + "c.txt"));
-    EXPECT_EQ(shell.questions().back().question, Shell::Question::DeleteForGood);
+    EXPECT_EQ(shell.questions().back().question, FileOperations::Question::DeleteForGood);
     EXPECT_EQ(RecvAddFileWidth, frmReceive::AttachedPaneWidth);
     // The menu on the empty pane deletes nothing and collapses it.
     w->mnuFileDelete_Click();

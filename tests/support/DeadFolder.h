@@ -1,7 +1,7 @@
 #pragma once
 // Plays a mount that no longer answers: every probe of a path under the folder blocks until the object
 // ends (at most 30 seconds). probes() counts them.
-#include "platform/Shell.h"
+#include "platform/FolderProbe.h"
 #include "support/ScopedHook.h"
 
 #include <QString>
@@ -16,7 +16,7 @@ public:
     explicit DeadFolder(const QString& folder)
         : m_released(std::make_shared<std::atomic<bool>>(false)),
           m_probes(std::make_shared<std::atomic<int>>(0)),
-          m_probe(Shell::SetProbeHook,
+          m_probe(FolderProbe::SetProbeHook,
                   [folder, released = m_released, probes = m_probes](const QString& hostPath) {
                       if (!hostPath.startsWith(folder))
                           return;

@@ -1,8 +1,9 @@
 #pragma once
-// Stands in for the desktop around the shell service for a test: programs are recorded instead of
-// started, questions are answered from a queue (yes when it is empty), and the pickers answer fixed
-// texts. Installed for the lifetime of the object.
-#include "platform/Shell.h"
+// Stands in for the desktop shell for a test: programs (Programs::Launch) are recorded instead of
+// started, and the questions of the file operations are answered from a queue (yes when it is empty).
+// Installed for the lifetime of the object.
+#include "platform/FileOperations.h"
+#include "platform/Programs.h"
 #include "support/ScopedHook.h"
 
 #include <QList>
@@ -17,7 +18,7 @@ public:
         QString workingFolder;
     };
     struct Asked {
-        Shell::Question question;
+        FileOperations::Question question;
         QStringList names;
     };
 

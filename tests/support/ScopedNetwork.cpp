@@ -1,6 +1,7 @@
 #include "support/ScopedNetwork.h"
 
 #include "core/Settings.h"
+#include "platform/NetworkPath.h"
 #include "platform/ProgramFolder.h"
 
 #include <QDir>
@@ -8,7 +9,7 @@
 
 #include <cstdlib>
 
-ScopedNetwork::ScopedNetwork()
+ScopedNetwork::ScopedNetwork() : m_previousRoot(NetworkPath::NetworkRoot())
 {
     if (const char* old = std::getenv("XDG_RUNTIME_DIR")) {
         m_previousRuntime = old;
@@ -19,10 +20,12 @@ ScopedNetwork::ScopedNetwork()
     setenv("XDG_RUNTIME_DIR", QFile::encodeName(m_dir.path() + QStringLiteral("/runtime")).constData(), 1);
     ProgramFolder::ensure();
     TalveskB::WriteIni(QStringLiteral("Platform"), QStringLiteral("NetworkRoot"), networkRoot());
+    NetworkPath::SetNetworkRoot(networkRoot());
 }
 
 ScopedNetwork::~ScopedNetwork()
 {
+    NetworkPath::SetNetworkRoot(m_previousRoot);
     if (m_hadRuntime)
         setenv("XDG_RUNTIME_DIR", m_previousRuntime.constData(), 1);
     else

@@ -1,6 +1,6 @@
 #pragma once
-// A network of shares for a test: a network root (written as NetworkRoot into the settings of the
-// current program folder, so a ScopedProgramFolder must be alive) and a GVfs mount folder
+// A network of shares for a test: a network root (the mappings' root, also written as NetworkRoot into
+// the settings of the current program folder, so a ScopedProgramFolder must be alive) and a GVfs mount folder
 // (XDG_RUNTIME_DIR), both in a temporary folder, for the lifetime of the object.
 #include <QByteArray>
 #include <QString>
@@ -22,6 +22,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    QString m_previousRoot;
     QByteArray m_previousRuntime;
     bool m_hadRuntime = false;
 };

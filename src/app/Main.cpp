@@ -1,4 +1,4 @@
-#include "core/Main.h"
+#include "app/Main.h"
 
 #include "core/ListHelpers.h"
 #include "core/NumberText.h"
@@ -6,14 +6,17 @@
 #include "core/PathHelpers.h"
 #include "core/Settings.h"
 #include "core/SharedIconsStyle.h"
+#include "core/StartUpSteps.h"
 #include "core/TalveskB.h"
 #include "core/TextHelpers.h"
 #include "mainwindow/TrayIcon.h"
 #include "mainwindow/frmServer.h"
 #include "messaging/Datagram.h"
+#include "messaging/OwnIdentity.h"
 #include "messaging/UserCommands.h"
 #include "messaging/UserDirectory.h"
 #include "platform/ArchiverVersions.h"
+#include "platform/DesktopServices.h"
 #include "platform/Fonts.h"
 #include "platform/MsgBox.h"
 #include "platform/PaintPacing.h"
@@ -44,15 +47,6 @@ namespace {
 bool g_waitCursor = false;
 } // namespace
 
-void MakeSendFolder()
-{
-    const QString send = AddBackslash(ProgramFolder::path()) + QStringLiteral("Send");
-    if (!QFileInfo::exists(send))
-        QDir().mkdir(send);
-}
-
-bool SplashWanted() { return LeadingNumber(SplashLogo) == 0; }
-
 void ShowSplash()
 {
     if (!g_waitCursor) {
@@ -81,77 +75,6 @@ void CloseSplash()
         g_waitCursor = false;
     }
 }
-
-QString VersionText(int version)
-{
-    if (version == 0)
-        return QString();
-    const int whole = std::abs(version);
-    return QStringLiteral("%1%2.%3")
-        .arg(version < 0 ? QStringLiteral("-") : QString())
-        .arg(whole / 100)
-        .arg(whole % 100, 2, 10, QLatin1Char('0'));
-}
-
-void ReadArchiverVersions()
-{
-    UnlhaVersion.clear();
-    UnZipVersion.clear();
-    UnarjVersion.clear();
-    CabVersion.clear();
-    TarVersion.clear();
-    UnrarVersion.clear();
-    UnlhaVersion = VersionText(ArchiverVersions::UnlhaGetVersion());
-    UnZipVersion = VersionText(ArchiverVersions::UnZipGetVersion());
-    UnarjVersion = VersionText(ArchiverVersions::UnarjGetVersion());
-    CabVersion = VersionText(ArchiverVersions::CabGetVersion());
-    TarVersion = VersionText(ArchiverVersions::TarGetVersion());
-    UnrarVersion = VersionText(ArchiverVersions::UnrarGetVersion());
-}
-
-void SettleOwnIdentity(const QString& systemComputerName, const QString& systemUserName,
-                       const QString& socketIp)
-{
-    if (UserEntries.isEmpty())
-        UserEntries.resize(1);
-    const QString computer = ProperCase(systemComputerName);
-    UserEntry& own = UserEntries[0];
-    const bool matches =
-        !IsBlank(own.ComputerName) && Trim(own.IPAddress) == socketIp && own.ComputerName == computer;
-    if (!matches) {
-        // The own rows are the entries that hold entry 0's computer name, the stored one or the new one;
-        // a peer in entry 1 (the own row was deleted) keeps its entry and the own row goes in before it.
-        QList<int> ownRows;
-        for (int i = 1; i <= UserUBound(); ++i) {
-            const QString& name = UserEntries[i].ComputerName;
-            if ((!IsBlank(own.ComputerName) && ComputerNameMatches(name, own.ComputerName)) ||
-                ComputerNameMatches(name, computer))
-                ownRows.append(i);
-        }
-        own.ComputerName = computer;
-        own.UserName = systemUserName;
-        own.IPAddress = socketIp;
-        own.LocalPort = PortFromIPAddress(socketIp);
-        if (ownRows.isEmpty())
-            UserEntries.insert(1, UserEntry(own));
-        for (int i : ownRows)
-            UserEntries[i] = UserEntries[0];
-    }
-    if (UserUBound() == 0) {
-        UserEntries.resize(2);
-        UserEntry& first = UserEntries[0];
-        UserEntry& row = UserEntries[1];
-        row.ComputerName = first.ComputerName;
-        row.UserName = first.UserName;
-        row.IPAddress = first.IPAddress;
-        const QString port = IsBlank(first.IPAddress) ? QString() : PortFromIPAddress(Trim(first.IPAddress));
-        first.LocalPort = port;
-        row.LocalPort = port;
-        row.AddFolderName.clear();
-    }
-}
-
-bool RefreshWanted() { return !WholeNumberIsZero(Reflesh); }
 
 namespace {
 
@@ -274,6 +197,7 @@ int Main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Talvesk"));
     app.setQuitOnLastWindowClosed(false);
     InstallFontSubstitutions();
+    DesktopServices::Install();
     SharedIconsStyle::Install();
     PacePainting(true);
 

@@ -1,22 +1,16 @@
-#include "platform/Shell.h"
-
-#include "platform/Dialogs.h"
+#include "platform/FileOperations.h"
 
 #include "platform/AnsiCodec.h"
-#include "platform/BoundedCall.h"
 #include "platform/Clock.h"
+#include "platform/FolderProbe.h"
 #include "platform/MsgBox.h"
-#include "platform/NetworkBrowseDialog.h"
 #include "platform/NetworkPath.h"
+#include "platform/PathBytes.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMimeDatabase>
-#include <QProcess>
-#include <QSet>
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -25,7 +19,6 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -35,21 +28,18 @@
 #include <unistd.h>
 #include <vector>
 
-namespace Shell {
+namespace FileOperations {
 
 namespace {
 
-// ---------------------------------------------------------------- hooks
+using PathBytes::bytes;
+using PathBytes::joinPath;
+
+// ---------------------------------------------------------------- questions
 
 AskHook& askSlot()
 {
     static AskHook hook;
-    return hook;
-}
-
-std::function<void(const QString&)>& probeSlot()
-{
-    static std::function<void(const QString&)> hook;
     return hook;
 }
 
@@ -64,14 +54,7 @@ bool ask(Question question, const QStringList& names)
 
 // ---------------------------------------------------------------- paths
 
-std::string bytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
-
 QString text(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
-
-std::string joinPath(const std::string& folder, const std::string& name)
-{
-    return !folder.empty() && folder.back() == '/' ? folder + name : folder + '/' + name;
-}
 
 // The last element of a path without trailing separators ("" for "/").
 std::string baseName(std::string path)
@@ -102,12 +85,6 @@ QString hostSource(const QString& source)
     while (path.size() > 1 && path.endsWith(u'/'))
         path.chop(1);
     return QFileInfo(path).absoluteFilePath();
-}
-
-bool isSingleName(const QString& name)
-{
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
-           !name.contains(u'/') && !name.contains(QChar(0));
 }
 
 // ---------------------------------------------------------------- the work thread
@@ -567,32 +544,6 @@ Result runJob(std::shared_ptr<Job> job)
     }
 }
 
-// ---------------------------------------------------------------- launching and pickers
-
-Launcher& launcherSlot()
-{
-    static Launcher launcher;
-    return launcher;
-}
-
-FolderPicker& folderPickerSlot()
-{
-    static FolderPicker picker;
-    return picker;
-}
-
-NetworkPicker& networkPickerSlot()
-{
-    static NetworkPicker picker;
-    return picker;
-}
-
-} // namespace
-
-// ---------------------------------------------------------------- file operations
-
-namespace {
-
 // The operation over host paths (absolute, without trailing separators); shown: the same paths as the
 // questions name them.
 Result runOperation(int operation, const std::vector<std::string>& sources, const QStringList& shown,
@@ -609,7 +560,7 @@ Result runOperation(int operation, const std::vector<std::string>& sources, cons
         const QString dest = NetworkPath::ToHostPath(destination);
         if (dest.isEmpty() || hasDotDot(dest))
             return {ErrDestination, false};
-        const Probe probe = ProbePath(dest);
+        const FolderProbe::Probe probe = FolderProbe::ProbePath(dest);
         if (!probe.answered)
             return {ErrTimeout, false};
         if (!probe.isFolder)
@@ -620,7 +571,7 @@ Result runOperation(int operation, const std::vector<std::string>& sources, cons
         for (const std::string& source : sources)
             folders.insert(parentOf(source));
         for (const std::string& folder : folders)
-            if (!ProbePath(text(folder)).answered)
+            if (!FolderProbe::ProbePath(text(folder)).answered)
                 return {ErrTimeout, false};
         if (operation == FO_RENAME) {
             // A full path, or a name in the source's folder.
@@ -712,528 +663,4 @@ QString TrashFolder()
     return QDir::homePath() + QStringLiteral("/.local/share/Trash");
 }
 
-// ---------------------------------------------------------------- folder look-ups
-
-Probe ProbePath(const QString& hostPath)
-{
-    const std::function<void(const QString&)> hook = probeSlot();
-    const std::string path = bytes(hostPath);
-    std::optional<Probe> probe = BoundedCall::Run<Probe>(
-        [hook, hostPath, path] {
-            if (hook)
-                hook(hostPath);
-            Probe p;
-            p.answered = true;
-            struct stat st;
-            if (::stat(path.c_str(), &st) != 0) {
-                p.error = errno;
-                return p;
-            }
-            p.exists = true;
-            p.isFolder = S_ISDIR(st.st_mode);
-            if (!p.isFolder) {
-                p.error = ENOTDIR;
-                return p;
-            }
-            const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
-            p.readable = fd >= 0;
-            if (fd >= 0)
-                ::close(fd);
-            else
-                p.error = errno;
-            return p;
-        },
-        ProbeTimeoutMs);
-    return probe.value_or(Probe{});
-}
-
-void SetProbeHook(std::function<void(const QString& hostPath)> hook) { probeSlot() = std::move(hook); }
-
-namespace {
-
-EntryType typeOf(mode_t mode)
-{
-    if (S_ISDIR(mode))
-        return EntryType::Folder;
-    if (S_ISREG(mode))
-        return EntryType::File;
-    if (S_ISLNK(mode))
-        return EntryType::Link;
-    return EntryType::Other;
-}
-
-// Whether the folder name inside the open folder fd (a link followed) holds a folder. Only folders are
-// opened (O_DIRECTORY fails on anything else before it is opened).
-bool holdsFolder(int fd, const char* name)
-{
-    const int sub = ::openat(fd, name, O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
-    if (sub < 0)
-        return false;
-    DIR* dir = ::fdopendir(sub);
-    if (!dir) {
-        ::close(sub);
-        return false;
-    }
-    bool found = false;
-    while (const dirent* e = ::readdir(dir)) {
-        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
-            continue;
-        if (e->d_type == DT_DIR) {
-            found = true;
-            break;
-        }
-        struct stat st;
-        if ((e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) && ::fstatat(sub, e->d_name, &st, 0) == 0 &&
-            S_ISDIR(st.st_mode)) {
-            found = true;
-            break;
-        }
-    }
-    ::closedir(dir);
-    return found;
-}
-
-struct Listing {
-    bool ok = false;
-    int error = 0;
-    QVector<FolderEntry> entries;
-};
-
-// Looks at one entry of the open folder fd, no link followed, then at what it leads to.
-void describe(int fd, FolderEntry& entry, bool markFolders)
-{
-    const char* name = entry.nameBytes.constData();
-    entry.name = QFile::decodeName(entry.nameBytes);
-    struct stat own;
-    if (::fstatat(fd, name, &own, AT_SYMLINK_NOFOLLOW) != 0)
-        return;
-    entry.ownType = typeOf(own.st_mode);
-    entry.ownModifiedMs = qint64(own.st_mtim.tv_sec) * 1000 + own.st_mtim.tv_nsec / 1000000;
-    struct stat target = own;
-    if (S_ISLNK(own.st_mode) && ::fstatat(fd, name, &target, 0) != 0)
-        return;
-    entry.targetType = typeOf(target.st_mode);
-    entry.isFolder = S_ISDIR(target.st_mode);
-    entry.isFile = S_ISREG(target.st_mode);
-    entry.size = qint64(target.st_size);
-    entry.modifiedMs = qint64(target.st_mtim.tv_sec) * 1000 + target.st_mtim.tv_nsec / 1000000;
-    entry.mode = quint32(target.st_mode);
-    entry.owner = quint32(target.st_uid);
-    entry.group = quint32(target.st_gid);
-    if (markFolders && entry.isFolder)
-        entry.holdsFolder = holdsFolder(fd, name);
-}
-
-Listing listFolder(const std::string& folder, bool markFolders)
-{
-    Listing listing;
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        listing.error = errno;
-        return listing;
-    }
-    DIR* dir = ::fdopendir(fd);
-    if (!dir) {
-        listing.error = errno;
-        ::close(fd);
-        return listing;
-    }
-    while (const dirent* e = ::readdir(dir)) {
-        const QByteArray name(e->d_name);
-        if (name == "." || name == "..")
-            continue;
-        FolderEntry entry;
-        entry.nameBytes = name;
-        listing.entries.append(std::move(entry));
-    }
-    // The entries are looked at by a few threads at once when there are many: each look is a round trip
-    // to the file system, which a network mount makes long.
-    FolderEntry* entries = listing.entries.data();
-    const qsizetype count = listing.entries.size();
-    constexpr qsizetype EntriesPerThread = 256;
-    const qsizetype threads = std::clamp<qsizetype>(
-        count / EntriesPerThread, 1, std::max(1u, std::min(4u, std::thread::hardware_concurrency())));
-    const auto describeRange = [&](qsizetype from, qsizetype to) {
-        for (qsizetype i = from; i < to; ++i)
-            describe(fd, entries[i], markFolders);
-    };
-    std::vector<std::thread> helpers;
-    for (qsizetype t = 1; t < threads; ++t)
-        helpers.emplace_back(describeRange, count * t / threads, count * (t + 1) / threads);
-    describeRange(0, count / threads);
-    for (std::thread& helper : helpers)
-        helper.join();
-    ::closedir(dir);
-    listing.ok = true;
-    return listing;
-}
-
-} // namespace
-
-struct FolderReading::State {
-    BoundedCall::Pending<Listing> pending;
-};
-
-FolderReading StartReadingFolder(const QString& path, bool markFolders)
-{
-    const QString hostPath = NetworkPath::ToHostPath(path);
-    const std::function<void(const QString&)> hook = probeSlot();
-    const std::string folder = bytes(hostPath);
-    return FolderReading(
-        std::make_shared<FolderReading::State>(FolderReading::State{BoundedCall::Start<Listing>(
-            [hook, hostPath, folder, markFolders] {
-                if (hook)
-                    hook(hostPath);
-                return listFolder(folder, markFolders);
-            },
-            ProbeTimeoutMs)}));
-}
-
-std::optional<QVector<FolderEntry>> FolderReading::wait(QString* failure)
-{
-    std::optional<Listing> listing = m_state->pending.wait();
-    if (!listing) {
-        if (failure)
-            *failure = QStringLiteral("ﾌｫﾙﾀﾞが応答しません");
-        return std::nullopt;
-    }
-    if (!listing->ok) {
-        if (failure)
-            *failure = qt_error_string(listing->error);
-        return std::nullopt;
-    }
-    return std::move(listing->entries);
-}
-
-std::optional<QVector<FolderEntry>> ReadFolder(const QString& path, bool markFolders, QString* failure)
-{
-    return StartReadingFolder(path, markFolders).wait(failure);
-}
-
-bool ModeDeniesWriting(const FolderEntry& entry)
-{
-    // The program never changes its user or groups: they are asked once, not once for each of the
-    // thousands of entries a listing may hold.
-    struct Identity {
-        uid_t user = ::geteuid();
-        gid_t group = ::getegid();
-        std::vector<gid_t> groups;
-        Identity()
-        {
-            const int count = ::getgroups(0, nullptr);
-            groups.resize(size_t(std::max(count, 0)));
-            if (count <= 0 || ::getgroups(count, groups.data()) != count)
-                groups.clear();
-        }
-    };
-    static const Identity me;
-    if (entry.owner == me.user)
-        return !(entry.mode & S_IWUSR);
-    const bool inGroup = entry.group == me.group ||
-                         std::find(me.groups.begin(), me.groups.end(), gid_t(entry.group)) != me.groups.end();
-    if (inGroup)
-        return !(entry.mode & S_IWGRP);
-    return !(entry.mode & S_IWOTH);
-}
-
-// ---------------------------------------------------------------- entries of a kept folder
-
-namespace {
-
-bool isBlankText(const QString& s)
-{
-    return std::all_of(s.cbegin(), s.cend(), [](QChar c) { return c == u' '; });
-}
-
-bool isPlainName(const QByteArray& name)
-{
-    return !name.isEmpty() && name != "." && name != ".." && !name.contains('/') && !name.contains('\0');
-}
-
-// realpath(3), "" when the path cannot be resolved.
-std::string resolved(const std::string& path)
-{
-    if (path.empty())
-        return {};
-    char* r = ::realpath(path.c_str(), nullptr);
-    const std::string out = r ? std::string(r) : std::string();
-    std::free(r);
-    return out;
-}
-
-bool isAtOrBelow(const std::string& path, const std::string& folder)
-{
-    if (path == folder)
-        return true;
-    const std::string prefix = folder.back() == '/' ? folder : folder + '/';
-    return path.compare(0, prefix.size(), prefix) == 0;
-}
-
-} // namespace
-
-QVector<KeptEntry> KeptEntries(const QString& keptFolder, const QVector<RowEntry>& rows)
-{
-    QVector<KeptEntry> none(rows.size());
-    if (isBlankText(keptFolder)) {
-        for (KeptEntry& e : none)
-            e.answered = true;
-        return none;
-    }
-    const QString keptHost = NetworkPath::ToHostPath(keptFolder);
-    std::vector<std::pair<std::string, std::string>> wanted; // folder, name
-    wanted.reserve(size_t(rows.size()));
-    for (const RowEntry& row : rows)
-        wanted.emplace_back(isBlankText(row.folder) ? std::string()
-                                                    : bytes(NetworkPath::ToHostPath(row.folder)),
-                            isPlainName(row.name) ? row.name.toStdString() : std::string());
-    const std::function<void(const QString&)> hook = probeSlot();
-    std::optional<QVector<KeptEntry>> looked = BoundedCall::Run<QVector<KeptEntry>>(
-        [hook, keptHost, kept = bytes(keptHost), wanted, count = rows.size()] {
-            if (hook)
-                hook(keptHost);
-            QVector<KeptEntry> entries(count);
-            const std::string folder = resolved(kept);
-            std::map<std::string, bool>
-                sameFolder; // a row folder's text: whether it resolves to the kept one
-            for (qsizetype i = 0; i < count; ++i) {
-                KeptEntry& e = entries[i];
-                e.answered = true;
-                const auto& [rowFolder, name] = wanted[size_t(i)];
-                if (folder.empty() || name.empty() || rowFolder.empty())
-                    continue;
-                auto same = sameFolder.find(rowFolder);
-                if (same == sameFolder.end())
-                    same = sameFolder.emplace(rowFolder, resolved(rowFolder) == folder).first;
-                if (!same->second)
-                    continue;
-                e.inside = true;
-                const std::string path = joinPath(folder, name);
-                e.path = QByteArray::fromStdString(path);
-                struct stat st;
-                if (::lstat(path.c_str(), &st) == 0)
-                    e.ownType = typeOf(st.st_mode);
-                const std::string target = resolved(path);
-                e.target = QByteArray::fromStdString(target);
-                e.targetInside = !target.empty() && isAtOrBelow(target, folder);
-            }
-            return entries;
-        },
-        ProbeTimeoutMs);
-    return looked ? *looked : none;
-}
-
-NamesProbe ProbeNames(const QString& folder, const QVector<QByteArray>& names)
-{
-    const QString host = NetworkPath::ToHostPath(folder);
-    const std::function<void(const QString&)> hook = probeSlot();
-    std::optional<NamesProbe> probe = BoundedCall::Run<NamesProbe>(
-        [hook, host, path = bytes(host), names] {
-            if (hook)
-                hook(host);
-            NamesProbe p;
-            p.answered = true;
-            p.resolved = QByteArray::fromStdString(resolved(path));
-            p.types.reserve(names.size());
-            for (const QByteArray& name : names) {
-                struct stat st;
-                const bool found =
-                    isPlainName(name) && ::lstat(joinPath(path, name.toStdString()).c_str(), &st) == 0;
-                p.types.append(found ? typeOf(st.st_mode) : EntryType::None);
-            }
-            return p;
-        },
-        ProbeTimeoutMs);
-    if (probe)
-        return *probe;
-    NamesProbe silent;
-    silent.types.fill(EntryType::None, names.size());
-    return silent;
-}
-
-// ---------------------------------------------------------------- child folders
-
-namespace {
-// The child folder opened without following a link; -1 when it is no real folder.
-int openChildFolder(const QString& parent, const QString& name, int* parentFd = nullptr)
-{
-    if (!isSingleName(name))
-        return -1;
-    const int pfd = ::open(bytes(parent).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (pfd < 0)
-        return -1;
-    const int fd = ::openat(pfd, bytes(name).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (parentFd && fd >= 0)
-        *parentFd = pfd;
-    else
-        ::close(pfd);
-    return fd;
-}
-} // namespace
-
-bool IsChildFolder(const QString& parent, const QString& name)
-{
-    const int fd = openChildFolder(parent, name);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    return true;
-}
-
-bool MakeChildFolder(const QString& parent, const QString& name)
-{
-    if (!isSingleName(name))
-        return false;
-    const int pfd = ::open(bytes(parent).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (pfd < 0)
-        return false;
-    ::mkdirat(pfd, bytes(name).c_str(), 0700);
-    ::close(pfd);
-    return IsChildFolder(parent, name);
-}
-
-QStringList EntriesInChildFolder(const QString& parent, const QString& name)
-{
-    QStringList entries;
-    const int fd = openChildFolder(parent, name);
-    if (fd < 0)
-        return entries;
-    DIR* dir = ::fdopendir(fd);
-    if (!dir) {
-        ::close(fd);
-        return entries;
-    }
-    const QString folder = (parent.endsWith(u'/') ? parent : parent + u'/') + name + u'/';
-    while (const dirent* e = ::readdir(dir)) {
-        const QByteArray entry(e->d_name);
-        if (entry == "." || entry == "..")
-            continue;
-        struct stat st;
-        if (::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-            (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)))
-            entries.append(folder + QFile::decodeName(entry));
-    }
-    ::closedir(dir);
-    entries.sort();
-    return entries;
-}
-
-bool DiscardChildFolder(const QString& parent, const QString& name)
-{
-    int pfd = -1;
-    const int fd = openChildFolder(parent, name, &pfd);
-    if (fd < 0) {
-        struct stat st;
-        const QString path = (parent.endsWith(u'/') ? parent : parent + u'/') + name;
-        return isSingleName(name) && ::lstat(bytes(path).c_str(), &st) != 0 && errno == ENOENT;
-    }
-    if (DIR* dir = ::fdopendir(fd)) {
-        std::vector<std::string> files;
-        while (const dirent* e = ::readdir(dir)) {
-            struct stat st;
-            if (::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode))
-                files.emplace_back(e->d_name);
-        }
-        for (const std::string& f : files)
-            ::unlinkat(fd, f.c_str(), 0);
-        ::closedir(dir);
-    } else {
-        ::close(fd);
-    }
-    const bool removed = ::unlinkat(pfd, bytes(name).c_str(), AT_REMOVEDIR) == 0;
-    ::close(pfd);
-    return removed;
-}
-
-// ---------------------------------------------------------------- applications
-
-std::optional<DesktopApps::Entry> ApplicationForFile(const QString& hostPath, bool readContent)
-{
-    QMimeDatabase db;
-    const QMimeType type = db.mimeTypeForFile(hostPath, readContent ? QMimeDatabase::MatchDefault
-                                                                    : QMimeDatabase::MatchExtension);
-    return DesktopApps::ApplicationForType(type);
-}
-
-bool IsProgramFile(const QString& hostPath, bool readContent)
-{
-    // Each type stands for its subtypes too (the scripts of every language are application/x-executable).
-    static const char* const programTypes[] = {
-        "application/x-executable",
-        "application/x-sharedlib",
-        "application/x-shellscript",
-        "application/x-desktop",
-        "application/x-java-archive",
-        "application/java-archive",
-        "application/vnd.appimage",
-        "application/x-iso9660-appimage",
-        "application/x-ms-dos-executable",
-        "application/x-msdownload",
-        "application/x-msi",
-        "application/x-ms-shortcut",
-        "application/x-bat",
-        "application/x-ms-ne-executable",
-    };
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(
-        hostPath, readContent ? QMimeDatabase::MatchDefault : QMimeDatabase::MatchExtension);
-    return std::any_of(std::begin(programTypes), std::end(programTypes),
-                       [&](const char* name) { return type.inherits(QLatin1String(name)); });
-}
-
-std::optional<DesktopApps::Entry> TextEditor()
-{
-    return DesktopApps::ApplicationFor(QStringLiteral("text/plain"));
-}
-
-std::optional<DesktopApps::Entry> FileManager()
-{
-    return DesktopApps::ApplicationFor(QStringLiteral("inode/directory"));
-}
-
-QString OpenCommandForExtension(const QString& extension)
-{
-    if (extension.size() < 2 || !extension.startsWith(u'.'))
-        return {};
-    const QMimeType type =
-        QMimeDatabase().mimeTypeForFile(QStringLiteral("file") + extension, QMimeDatabase::MatchExtension);
-    if (!type.isValid() || type.isDefault())
-        return {};
-    const std::optional<DesktopApps::Entry> app = DesktopApps::ApplicationForType(type);
-    return app ? app->exec : QString();
-}
-
-bool Launch(const QString& program, const QStringList& arguments, const QString& workingFolder)
-{
-    if (program.isEmpty())
-        return false;
-    if (const Launcher& launcher = launcherSlot())
-        return launcher(program, arguments, workingFolder);
-    // A working folder that is gone would stop the start; the program then starts where we are.
-    return QProcess::startDetached(program, arguments,
-                                   QFileInfo(workingFolder).isDir() ? workingFolder : QString());
-}
-
-void SetLauncher(Launcher launcher) { launcherSlot() = std::move(launcher); }
-
-// ---------------------------------------------------------------- pickers
-
-QString PickFolder(QWidget* owner, const QString& title)
-{
-    if (const FolderPicker& picker = folderPickerSlot())
-        return picker(owner, title);
-    const Dialogs::FolderAnswer answer = Dialogs::current().pickFolder({owner, title, QString()});
-    return answer.accepted ? answer.folder : QString();
-}
-
-QString PickNetwork(QWidget* owner, const QString& title, int flags)
-{
-    if (const NetworkPicker& picker = networkPickerSlot())
-        return picker(owner, title, flags);
-    NetworkBrowseDialog dialog(owner, title, flags);
-    return dialog.exec() == QDialog::Accepted ? dialog.choice() : QString();
-}
-
-void SetFolderPicker(FolderPicker picker) { folderPickerSlot() = std::move(picker); }
-
-void SetNetworkPicker(NetworkPicker picker) { networkPickerSlot() = std::move(picker); }
-
-} // namespace Shell
+} // namespace FileOperations

@@ -1,4 +1,4 @@
-#include "core/Main.h"
+#include "messaging/OwnIdentity.h"
 #include "core/NumberText.h"
 #include "core/TalveskB.h"
 
@@ -54,20 +54,5 @@ TEST(OwnIdentity, SettledFromTheSystemUnlessEntryZeroMatches)
         UserEntries = c.loaded;
         SettleOwnIdentity(QStringLiteral("TARO-PC"), QStringLiteral("taro"), QStringLiteral("192.168.1.5"));
         EXPECT_EQ(UserEntries, c.expected) << c.name;
-    }
-}
-
-TEST(OwnIdentity, WholeNumberSwitches)
-{
-    struct Case {
-        const char* text;
-        bool zero;
-    };
-    const Case cases[] = {{"0", true},    {" 0 ", true}, {"0.4", true},  {"-0.2", true}, {"1", false},
-                          {"0.6", false}, {"", false},   {"abc", false}, {"0x", false},  {"2", false}};
-    for (const Case& c : cases) {
-        EXPECT_EQ(WholeNumberIsZero(QString::fromLatin1(c.text)), c.zero) << c.text;
-        Reflesh = QString::fromLatin1(c.text);
-        EXPECT_EQ(RefreshWanted(), !c.zero) << c.text;
     }
 }

@@ -1,4 +1,5 @@
-#include "core/Main.h"
+#include "app/Main.h"
+#include "core/StartUpSteps.h"
 
 #include "core/Openning.h"
 #include "core/TalveskB.h"

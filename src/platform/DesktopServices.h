@@ -1,0 +1,9 @@
+#pragma once
+// The services that need the desktop's windows, installed into the platform layer at start-up: the
+// message box and the beep.
+namespace DesktopServices {
+
+// Call once the QApplication exists.
+void Install();
+
+} // namespace DesktopServices
