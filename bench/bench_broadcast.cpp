@@ -14,6 +14,7 @@
 #include "BenchSupport.h"
 
 #include "core/TalveskB.h"
+#include "mainwindow/UserListRows.h"
 #include "mainwindow/frmServer.h"
 #include "messaging/SendCommand.h"
 #include "messaging/UserCommands.h"
@@ -166,7 +167,7 @@ double broadcastOnce(std::vector<QByteArray>* sent)
     frmServer* w = g_setup->window;
     collect(BroadcastStations);
     w->SetSendText(QStringLiteral("全員へ: 本日17時に停電します。\r\n作業中のﾌｧｲﾙを保存して下さい"));
-    w->chkDoho->setChecked(true);
+    w->SetBroadcastTicked(true);
     // As when the user sends: the window has shown the text and the ticks before the command runs.
     settle();
     QElapsedTimer clock;
@@ -217,13 +218,13 @@ void BM_Broadcast(benchmark::State& state)
 
 double refreshOnce()
 {
-    frmServer* w = g_setup->window;
+    auto* list = g_setup->window->findChild<QTreeWidget*>(QStringLiteral("LstView"));
     QElapsedTimer clock;
     clock.start();
     UserReflesh();
-    while (!allPresent(w->LstView) && clock.elapsed() < TimeoutMs)
+    while (!allPresent(list) && clock.elapsed() < TimeoutMs)
         QCoreApplication::processEvents();
-    return allPresent(w->LstView) ? elapsedMs(clock) : -1;
+    return allPresent(list) ? elapsedMs(clock) : -1;
 }
 
 double plainExchangeOnce(int n)
@@ -352,7 +353,7 @@ int main(int argc, char** argv)
     setup.window = Instance<frmServer>();
     setup.window->show();
     QCoreApplication::processEvents();
-    if (!setup.window->tcpServer->Bind(OwnPort, QStringLiteral("127.0.0.1"))) {
+    if (!setup.window->Socket().Bind(OwnPort, QStringLiteral("127.0.0.1"))) {
         std::fprintf(stderr, "bench_broadcast: cannot bind the own port\n");
         return 1;
     }

@@ -28,6 +28,7 @@
 #include "platform/UdpSocket.h"
 #include "platform/WindowPlacement.h"
 #include "platform/Yield.h"
+#include "receive/ReceivedMessage.h"
 
 #include <QApplication>
 #include <QDir>
@@ -88,6 +89,7 @@ bool wholeNumber(const QString& text, int* value)
 
 void BringUpMainWindow()
 {
+    RegisterReceiveWindows();
     frmServer* main = Instance<frmServer>();
     WindowPlacement::SetState(main, WindowPlacement::State::Minimized);
     int left = 0, top = 0, width = 0, height = 0;
@@ -100,8 +102,7 @@ void BringUpMainWindow()
     main->show();
     Yield();
     if (QPointer<frmServer> alive = Existing<frmServer>()) {
-        if (QAction* password = alive->tolBar->findChild<QAction*>(QStringLiteral("Password")))
-            password->setEnabled(false);
+        alive->EnableToolbarButton(QStringLiteral("Password"), false);
     }
 }
 
@@ -120,8 +121,8 @@ void FailedBind(frmServer* main, const QString& ip, const QString& port, const Q
 {
     if (SplashWanted())
         CloseSplash();
-    if (main && main->tcpServer->State() != UdpSocket::SocketState::Closed)
-        main->tcpServer->Close();
+    if (main && main->Socket().State() != UdpSocket::SocketState::Closed)
+        main->Socket().Close();
     RemoveTrayIcon();
     std::fprintf(stderr, "talvesk: cannot bind UDP port %s on %s: %s\n", qPrintable(port), qPrintable(ip),
                  qPrintable(why));
@@ -154,23 +155,23 @@ bool StartUp(SingleInstance& instance)
     if (!main)
         return false;
 
-    if (main->tcpServer->State() != UdpSocket::SocketState::Closed)
-        main->tcpServer->Close();
-    SettleOwnIdentity(SystemIdentity::ComputerName(), SystemIdentity::UserName(), main->tcpServer->LocalIP());
-    ShowOwnIdentityLabels(main);
+    if (main->Socket().State() != UdpSocket::SocketState::Closed)
+        main->Socket().Close();
+    SettleOwnIdentity(SystemIdentity::ComputerName(), SystemIdentity::UserName(), main->Socket().LocalIP());
+    main->ShowOwnIdentity();
 
     const UserEntry own = UserEntries[0];
     if (!IsBlank(own.LocalPort)) {
         bool ok = false;
         const uint port = Trim(own.LocalPort).toUInt(&ok);
-        if (!ok || port > 65535 || !main->tcpServer->Bind(quint16(port), Trim(own.IPAddress))) {
+        if (!ok || port > 65535 || !main->Socket().Bind(quint16(port), Trim(own.IPAddress))) {
             FailedBind(main, own.IPAddress, own.LocalPort,
-                       ok && port <= 65535 ? main->tcpServer->ErrorText() : QStringLiteral("invalid port"));
+                       ok && port <= 65535 ? main->Socket().ErrorText() : QStringLiteral("invalid port"));
             return false;
         }
     }
 
-    ApplyUserListStyles(main->LstView);
+    ApplyUserListStyles(main->findChild<QTreeWidget*>(QStringLiteral("LstView")));
     FillUserList(main);
     if (main)
         SelectListItem(main, 1);
@@ -184,7 +185,7 @@ bool StartUp(SingleInstance& instance)
         BroadcastLogin(true);
     UpdateUser(UserEntries.value(0).ComputerName, QString(), true);
     if (RefreshWanted() && main)
-        main->timReflesh->setEnabled(true);
+        main->SetRefreshTimerOn(true);
     return true;
 }
 

@@ -3,15 +3,15 @@
 #include "archive/OrleLhaB.h"
 #include "core/FormDesign.h"
 #include "core/PathHelpers.h"
+#include "core/Pictures.h"
 #include "core/ShellFileOps.h"
 #include "core/TalveskB.h"
 #include "core/TextHelpers.h"
 #include "core/WaitCursor.h"
-#include "mainwindow/Pictures.h"
+#include "platform/FolderPickers.h"
 #include "platform/Fonts.h"
 #include "platform/MsgBox.h"
 #include "platform/NetworkPath.h"
-#include "platform/FolderPickers.h"
 #include "platform/Twips.h"
 
 #include <QApplication>
@@ -133,7 +133,8 @@ void frmArchiveDown::keyPressEvent(QKeyEvent* event)
 
 void frmArchiveDown::CmdFolderSearch_Click()
 {
-    const QString folder = BrowseForFolder(this, CSIDL_DESKTOP, FolderTitle, FolderPickers::BIF_RETURNONLYFSDIRS);
+    const QString folder =
+        BrowseForFolder(this, CSIDL_DESKTOP, FolderTitle, FolderPickers::BIF_RETURNONLYFSDIRS);
     TxtLhaDown->setText(folder.isEmpty() ? QString() : AddBackslash(folder));
 }
 

@@ -10,10 +10,10 @@
 #include "core/NamedControls.h"
 #include "core/NumberText.h"
 #include "core/PathHelpers.h"
+#include "core/Pictures.h"
 #include "core/TalveskB.h"
 #include "core/WaitCursor.h"
-#include "mainwindow/Pictures.h"
-#include "mainwindow/frmServer.h"
+#include "messaging/MessengerWindow.h"
 #include "messaging/SendCommand.h"
 #include "platform/Fonts.h"
 #include "platform/Twips.h"
@@ -415,7 +415,7 @@ void frmFileSelect::Command4_Click()
     }
     for (const Pick& pick : picks) {
         // A refused row shows its box and the others still go.
-        if (QPointer<frmServer> main = Existing<frmServer>())
+        if (MessengerWindow* main = TheMessengerWindow())
             AddAttachment(main, pick.path, pick.folder);
         if (!self)
             return;

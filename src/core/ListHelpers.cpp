@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QPainter>
 #include <QPointer>
+#include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QToolBar>
 #include <QToolButton>
@@ -84,6 +85,7 @@ QToolBar* AddButtonToolbar(QMainWindow* window, const char* name, const ImageLis
     bar->setFloatable(false);
     bar->setIconSize(QSize(16, 16));
     bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    bar->toggleViewAction()->setEnabled(false);
     bar->toggleViewAction()->setVisible(false);
     for (const ToolButtonSpec& b : buttons) {
         if (!b.key) {
@@ -97,6 +99,14 @@ QToolBar* AddButtonToolbar(QMainWindow* window, const char* name, const ImageLis
     QObject::connect(bar, &QToolBar::actionTriggered, window,
                      [click = std::move(click)](QAction* a) { click(a->objectName()); });
     window->addToolBar(Qt::TopToolBarArea, bar);
+    return bar;
+}
+
+QStatusBar* AddStatusBar(QMainWindow* window, const char* name)
+{
+    auto* bar = new QStatusBar(window);
+    bar->setObjectName(QLatin1String(name));
+    window->setStatusBar(bar);
     return bar;
 }
 
@@ -120,15 +130,9 @@ void ToggleFlatToolbar(QToolBar* toolBar)
     toolBar->update();
 }
 
-void SelectListItem(QWidget* window, int row)
-{
-    selectRow(window, "LstView", row);
-}
+void SelectListItem(QWidget* window, int row) { selectRow(window, "LstView", row); }
 
-void SelectAddFileItem(QWidget* window, int row)
-{
-    selectRow(window, "lvwAddFile", row);
-}
+void SelectAddFileItem(QWidget* window, int row) { selectRow(window, "lvwAddFile", row); }
 
 namespace {
 
@@ -150,9 +154,6 @@ public:
 
 } // namespace
 
-void ShowGridLines(QTreeWidget* list)
-{
-    list->setItemDelegate(new GridLineDelegate(list));
-}
+void ShowGridLines(QTreeWidget* list) { list->setItemDelegate(new GridLineDelegate(list)); }
 
 } // namespace TalveskB

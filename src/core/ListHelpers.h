@@ -9,6 +9,7 @@
 class ImageList;
 class QMainWindow;
 class QTreeWidget;
+class QStatusBar;
 class QToolBar;
 class QWidget;
 
@@ -30,6 +31,8 @@ struct ToolButtonSpec {
 QToolBar* AddButtonToolbar(QMainWindow* window, const char* name, const ImageList* pictures,
                            std::initializer_list<ToolButtonSpec> buttons,
                            std::function<void(const QString& key)> click);
+// A status bar named `name` along the window's bottom edge.
+QStatusBar* AddStatusBar(QMainWindow* window, const char* name);
 
 // Fits columns 0..lastColumn of a report list to their contents, yielding to pending events after each
 // column: with the widths kept with the list when it has them (ColumnWidths, for a list that is sized

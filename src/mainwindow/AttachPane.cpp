@@ -25,18 +25,18 @@ namespace {
 // Hands the list's mouse and key events to the pane's handlers.
 class AttachPaneEvents : public QObject {
 public:
-    explicit AttachPaneEvents(frmServer* form) : QObject(form), m_form(form)
+    AttachPaneEvents(frmServer* form, QTreeWidget* list) : QObject(form), m_form(form), m_list(list)
     {
-        form->lvwAddFile->installEventFilter(this);
-        form->lvwAddFile->viewport()->installEventFilter(this);
+        list->installEventFilter(this);
+        list->viewport()->installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (!m_form)
+        QTreeWidget* list = m_list;
+        if (!m_form || !list)
             return false;
-        QTreeWidget* list = m_form->lvwAddFile;
         if (watched == list->viewport()) {
             switch (event->type()) {
             case QEvent::MouseButtonPress:
@@ -76,6 +76,7 @@ protected:
 
 private:
     QPointer<frmServer> m_form;
+    QPointer<QTreeWidget> m_list;
     bool m_pressed = false;
 };
 
@@ -155,7 +156,7 @@ void lvwAddFile_KeyDown(frmServer* form, int KeyCode)
 
 void ConnectAttachPane(frmServer* form)
 {
-    new AttachPaneEvents(form);
+    new AttachPaneEvents(form, form->lvwAddFile);
     QObject::connect(form->mnuPopUpTempOpen, &QAction::triggered, form,
                      [form] { mnuPopUpTempOpen_Click(form); });
     QObject::connect(form->mnuPopUpTempDelete, &QAction::triggered, form,

@@ -61,11 +61,11 @@ QString logFilePath(const QString& name)
     return QFileInfo(path).absolutePath() == folder ? path : QString();
 }
 
-void showLog(frmServer* form, const QString& text, const QString& name)
+void showLog(QTextEdit* log, QLabel* fileName, const QString& text, const QString& name)
 {
-    form->rtxLog->setPlainText(ToWidgetText(text));
-    form->lblLogFileName->setText(name);
-    form->lblLogFileName->adjustSize();
+    log->setPlainText(ToWidgetText(text));
+    fileName->setText(name);
+    fileName->adjustSize();
 }
 
 } // namespace
@@ -106,7 +106,7 @@ void LogRead()
     const QString name = TrafficLogName(Clock::now().date());
     const QString path = AddBackslash(TrafficLogFolder()) + name;
     createLogFile(path);
-    showLog(form, ReadTextFile(path), name);
+    showLog(form->rtxLog, form->lblLogFileName, ReadTextFile(path), name);
 }
 
 void KakoLog()
@@ -121,7 +121,7 @@ void KakoLog()
                        QString(), 1, TrafficLogFolder());
     if (!form || path.isEmpty())
         return;
-    showLog(form, ReadTextFile(path), GetFileName(path));
+    showLog(form->rtxLog, form->lblLogFileName, ReadTextFile(path), GetFileName(path));
 }
 
 void LogDelete()

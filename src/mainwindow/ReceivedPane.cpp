@@ -2,19 +2,20 @@
 
 #include "archive/PackFileView.h"
 #include "core/PaneText.h"
+#include "core/QuoteText.h"
 #include "core/TalveskB.h"
 #include "core/TextHelpers.h"
 #include "mainwindow/TabStrip.h"
 #include "mainwindow/TrayIcon.h"
 #include "mainwindow/frmPassword.h"
 #include "mainwindow/frmServer.h"
+#include "messaging/SendCommand.h"
 #include "messaging/UserDirectory.h"
 #include "platform/Dialogs.h"
 #include "platform/MsgBox.h"
 #include "platform/Timer.h"
 #include "platform/Twips.h"
 #include "platform/Yield.h"
-#include "receive/ReceivedMessage.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -58,13 +59,7 @@ constexpr int PrintMarginTwips = 567;
 void critical(const QString& text) { MsgBox::show(text, MsgBox::vbOKOnly + MsgBox::vbCritical); }
 void warning(const QString& text) { MsgBox::show(text, MsgBox::vbOKOnly + MsgBox::vbExclamation); }
 
-bool locked(const frmServer* form) { return form && form->txtOutPut && form->txtOutPut->isHidden(); }
-
-void setToolbarButton(frmServer* form, const QString& key, bool enabled)
-{
-    if (QAction* a = form->tolBar ? form->tolBar->findChild<QAction*>(key) : nullptr)
-        a->setEnabled(enabled);
-}
+bool locked(const frmServer* form) { return form && form->ReceivedTextHidden(); }
 
 QString ownDropFolder() { return UserEntries.isEmpty() ? QString() : UserEntries[0].AddFolderName; }
 
@@ -249,8 +244,8 @@ void LockReceivedPane()
     frmServer* f = Existing<frmServer>();
     if (!f)
         return;
-    setToolbarButton(f, QStringLiteral("Password"), true);
-    setToolbarButton(f, QStringLiteral("Copy"), false);
+    f->EnableToolbarButton(QStringLiteral("Password"), true);
+    f->EnableToolbarButton(QStringLiteral("Copy"), false);
     f->mnuFileCopy->setEnabled(false);
     f->txtOutPut->hide();
 }
@@ -261,8 +256,8 @@ void ShowReceivedPane()
     if (!f)
         return;
     f->txtOutPut->show();
-    setToolbarButton(f, QStringLiteral("Password"), false);
-    setToolbarButton(f, QStringLiteral("Copy"), true);
+    f->EnableToolbarButton(QStringLiteral("Password"), false);
+    f->EnableToolbarButton(QStringLiteral("Copy"), true);
     f->mnuFileCopy->setEnabled(true);
 }
 
@@ -373,13 +368,7 @@ void mnuFileRecvEdit_Click(frmServer* form)
     Yield();
     if (!self)
         return;
-    QTreeWidget* list = form->LstView;
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* row = list->topLevelItem(i);
-        const bool sender = ComputerNameMatches(row->text(LstCol::ComputerName), LastSender);
-        row->setSelected(sender);
-        row->setCheckState(LstCol::ComputerName, sender ? Qt::Checked : Qt::Unchecked);
-    }
+    TickOnlyComputer(form->Users(), LastSender);
     ClearArrivalNotice(true);
 }
 

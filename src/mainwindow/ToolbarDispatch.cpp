@@ -2,16 +2,14 @@
 
 #include "core/TalveskB.h"
 #include "mainwindow/ReceivedPane.h"
+#include "mainwindow/SendPage.h"
 #include "mainwindow/frmAbout.h"
 #include "mainwindow/frmOption.h"
 #include "mainwindow/frmServer.h"
 #include "messaging/SendCommand.h"
 #include "messaging/UserCommands.h"
-#include "platform/Timer.h"
 
-#include <QAction>
 #include <QPointer>
-#include <QToolBar>
 
 namespace TalveskB {
 
@@ -54,13 +52,5 @@ void tolBar_ButtonClick(frmServer* form, const QString& key)
 }
 
 void timReflesh_Timer() { UserReflesh(); }
-
-void ConnectToolbar(frmServer* form)
-{
-    QObject::connect(form->tolBar, &QToolBar::actionTriggered, form, [form](QAction* action) {
-        tolBar_ButtonClick(form, action ? action->objectName() : QString());
-    });
-    QObject::connect(form->timReflesh, &Timer::tick, form, [] { timReflesh_Timer(); });
-}
 
 } // namespace TalveskB

@@ -11,7 +11,5 @@ namespace TalveskB {
 void tolBar_ButtonClick(frmServer* form, const QString& key);
 // Each tick of timReflesh runs the refresh command.
 void timReflesh_Timer();
-// Connects the toolbar's buttons and the refresh timer.
-void ConnectToolbar(frmServer* form);
 
 } // namespace TalveskB

@@ -35,9 +35,9 @@ void RemoveTrayIcon() { Tray::current().remove(); }
 QString IdleTrayTip()
 {
     QString ip, host;
-    if (frmServer* f = Existing<frmServer>(); f && f->tcpServer) {
-        ip = f->tcpServer->LocalIP();
-        host = f->tcpServer->LocalHostName();
+    if (frmServer* f = Existing<frmServer>()) {
+        ip = f->Socket().LocalIP();
+        host = f->Socket().LocalHostName();
     }
     return QStringLiteral("たるべすく－") + ip + QStringLiteral("(") + host + QStringLiteral(")");
 }

@@ -3,10 +3,10 @@
 #include "core/CommonDlg.h"
 #include "core/HelpWindow.h"
 #include "core/PathHelpers.h"
+#include "core/Pictures.h"
 #include "core/TalveskB.h"
 #include "core/TextHelpers.h"
 #include "mainwindow/LogViewer.h"
-#include "mainwindow/Pictures.h"
 #include "mainwindow/frmServer.h"
 #include "platform/Fonts.h"
 #include "platform/MsgBox.h"
@@ -293,16 +293,6 @@ void ShowAbout()
             Release<frmAbout>();
         dialog->deleteLater();
     }
-}
-
-void ConnectAboutAndLog(frmServer* form)
-{
-    QObject::connect(form->mnuHelp, &QAction::triggered, form, [] { ShowHelp(); });
-    QObject::connect(form->mnuPopUpHelp, &QAction::triggered, form, [] { ShowHelp(); });
-    QObject::connect(form->mnuVersion, &QAction::triggered, form, [] { ShowAbout(); });
-    QObject::connect(form->cmdLogRead, &QPushButton::clicked, form, [] { LogRead(); });
-    QObject::connect(form->cmdKakoLog, &QPushButton::clicked, form, [] { KakoLog(); });
-    QObject::connect(form->cmdLogDelete, &QPushButton::clicked, form, [] { LogDelete(); });
 }
 
 } // namespace TalveskB

@@ -10,7 +10,6 @@
 class QFrame;
 class QLabel;
 class QPushButton;
-class frmServer;
 
 class frmAbout : public QDialog {
     Q_OBJECT
@@ -81,7 +80,5 @@ namespace TalveskB {
 void ShowHelp();
 // The version command: frmAbout, modally, over the main window.
 void ShowAbout();
-// Connects the Help menu, the tray menu's help item and the log page's buttons to their commands.
-void ConnectAboutAndLog(frmServer* form);
 
 } // namespace TalveskB

@@ -21,7 +21,6 @@
 #include "platform/HostResolver.h"
 #include "platform/MsgBox.h"
 #include "platform/Sound.h"
-#include "platform/Timer.h"
 #include "platform/Twips.h"
 #include "platform/Yield.h"
 
@@ -530,24 +529,13 @@ void frmOption::cmdEnd_Click()
     ComNumber = cmbComPort->currentIndex() >= 0 ? Trim(cmbComPort->currentText()) : QString();
 
     QPointer<frmServer> main = Existing<frmServer>();
-    if (value(chkModemCheck) != 0) {
-        ModemCheck = QStringLiteral("1");
-        if (main) {
-            main->timModem->setEnabled(true);
-            // An interval the timer cannot take leaves the one it had.
-            const double ms = std::round(LeadingNumber(ModemCheckTime) * 1000.0);
-            if (ms >= 0 && ms <= Timer::MaxInterval)
-                main->timModem->setInterval(qint64(ms));
-        }
-    } else {
-        ModemCheck = QStringLiteral("0");
-        if (main)
-            main->timModem->setEnabled(false);
-    }
+    ModemCheck = value(chkModemCheck) != 0 ? QStringLiteral("1") : QStringLiteral("0");
+    if (main)
+        main->ArmModemTimer(false);
     Login = textOf(chkLogin);
     Reflesh = textOf(chkReflesh);
     if (main)
-        main->timReflesh->setEnabled(Reflesh != QLatin1String("0"));
+        main->SetRefreshTimerOn(Reflesh != QLatin1String("0"));
 
     takeIdentity();
 
@@ -609,7 +597,7 @@ void frmOption::cmdCancel_Click()
     QDialog::reject();
     if (LeadingNumber(ModemCheck) != 0)
         if (frmServer* main = Existing<frmServer>())
-            main->timModem->setEnabled(true);
+            main->SetModemTimerOn(true);
 }
 
 void frmOption::reject() { cmdCancel_Click(); }
@@ -636,8 +624,8 @@ void ShowOptions()
     }
     // The title bar needs no setting back: desktops end a window's attention request when it is activated.
     if (MessageWaiting)
-        main->timBlink->setEnabled(false);
-    main->timModem->setEnabled(false);
+        main->SetBlinkTimerOn(false);
+    main->SetModemTimerOn(false);
 
     QPointer<frmOption> dialog = new frmOption(main);
     InstanceSlot<frmOption> = dialog.data();
@@ -647,22 +635,10 @@ void ShowOptions()
     if (!main)
         return;
 
-    const UserEntry own = UserEntries.isEmpty() ? UserEntry() : UserEntries[0];
-    main->lblMyComputer->setText(own.UserName + u'(' + own.ComputerName + u')');
-    main->lblMyIPAddress->setText(own.IPAddress);
-    main->lblLocalPort->setText(own.LocalPort);
+    main->ShowOwnIdentity();
     // A message may have arrived while the dialog was open.
-    if (MessageWaiting) {
-        main->timBlink->setInterval(CaretBlinkTime());
-        main->timBlink->setEnabled(true);
-    }
-}
-
-void ConnectOptions(frmServer* form)
-{
-    // The tray menu's item restores the window first (its own handler runs before this one).
-    QObject::connect(form->mnuSound, &QAction::triggered, form, [] { ShowOptions(); });
-    QObject::connect(form->mnuPopUpSound, &QAction::triggered, form, [] { ShowOptions(); });
+    if (MessageWaiting)
+        main->SetBlinkTimerOn(true);
 }
 
 } // namespace TalveskB

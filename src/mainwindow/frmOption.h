@@ -116,7 +116,4 @@ namespace TalveskB {
 // entry 0, and the blinking resumes when a message waits.
 void ShowOptions();
 
-// Connects the main window's options menu items to the options command.
-void ConnectOptions(frmServer* form);
-
 } // namespace TalveskB

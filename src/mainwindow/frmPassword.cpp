@@ -1,9 +1,9 @@
 #include "mainwindow/frmPassword.h"
 
 #include "core/FormDesign.h"
+#include "core/Pictures.h"
 #include "core/Settings.h"
 #include "core/TalveskB.h"
-#include "mainwindow/Pictures.h"
 #include "platform/Fonts.h"
 #include "platform/MsgBox.h"
 #include "platform/Twips.h"

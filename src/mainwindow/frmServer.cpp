@@ -12,24 +12,29 @@
 #include "core/NamedControls.h"
 #include "core/NumberText.h"
 #include "core/PathHelpers.h"
+#include "core/Pictures.h"
 #include "core/Settings.h"
 #include "core/TalveskB.h"
 #include "core/TextHelpers.h"
+#include "mainwindow/AbsenceMode.h"
 #include "mainwindow/AttachPane.h"
-#include "mainwindow/Pictures.h"
+#include "mainwindow/ReceiveWindows.h"
 #include "mainwindow/ReceivedPane.h"
+#include "mainwindow/SendPage.h"
 #include "mainwindow/TabStrip.h"
 #include "mainwindow/ToolbarDispatch.h"
 #include "mainwindow/TrayIcon.h"
 #include "mainwindow/UnsentMessage.h"
+#include "mainwindow/UserListEvents.h"
+#include "mainwindow/UserListRows.h"
 #include "mainwindow/frmAbout.h"
+#include "mainwindow/frmAppend.h"
 #include "mainwindow/frmOption.h"
 #include "messaging/AttachQueue.h"
 #include "messaging/DataArrival.h"
 #include "messaging/Datagram.h"
-#include "messaging/SendCommand.h"
-#include "messaging/UserCommands.h"
 #include "messaging/UserDirectory.h"
+#include "platform/CaretBlink.h"
 #include "platform/Fonts.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SerialPort.h"
@@ -55,6 +60,7 @@
 #include <QPushButton>
 #include <QSessionManager>
 #include <QStatusBar>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -103,20 +109,31 @@ frmServer::frmServer()
     connect(timBlink, &Timer::tick, this, &frmServer::timBlink_Timer);
     connect(timModem, &Timer::tick, this, &frmServer::timModem_Timer);
     ConnectSendCommands(this);
-    SetFileSelectWindow([](frmServer* owner) { ShowFileSelect(owner); });
     ConnectAttachPane(this);
-    ConnectOptions(this);
+    // The tray menu's options item restores the window first (its own handler runs before this one).
+    connect(mnuSound, &QAction::triggered, this, [] { ShowOptions(); });
+    connect(mnuPopUpSound, &QAction::triggered, this, [] { ShowOptions(); });
 
     connect(&Tray::current(), &Tray::activated, this, &frmServer::picTray_MouseMove);
-    ConnectAboutAndLog(this);
+    connect(mnuHelp, &QAction::triggered, this, [] { ShowHelp(); });
+    connect(mnuPopUpHelp, &QAction::triggered, this, [] { ShowHelp(); });
+    connect(mnuVersion, &QAction::triggered, this, [] { ShowAbout(); });
+    connect(cmdLogRead, &QPushButton::clicked, this, [] { LogRead(); });
+    connect(cmdKakoLog, &QPushButton::clicked, this, [] { KakoLog(); });
+    connect(cmdLogDelete, &QPushButton::clicked, this, [] { LogDelete(); });
     connect(qApp, &QCoreApplication::aboutToQuit, this, &frmServer::Shutdown);
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { mnuEnd_Click(); });
     SetMainForm([] { return static_cast<QWidget*>(Existing<frmServer>()); });
-    ConnectDataArrival(this);
+    SetMessengerWindow([]() -> MessengerWindow* { return Existing<frmServer>(); });
+    connect(tcpServer, &UdpSocket::DataArrival, this,
+            [this](const QByteArray& datagram, const QString& senderIp, quint16 senderPort) {
+                tcpServer_DataArrival(this, datagram, senderIp, senderPort);
+            });
+    ConnectAbsenceMode(this);
     qApp->installEventFilter(this);
     ConnectReceivedPane(this);
     ConnectUserCommands(this);
-    ConnectToolbar(this);
+    connect(timReflesh, &Timer::tick, this, [] { timReflesh_Timer(); });
 
     resize(Twips::toPixelsX(9600), Twips::toPixelsY(6600));
     Form_Load();
@@ -139,7 +156,7 @@ void EndFromSignal()
 void TalveskB::BroadcastLogin(bool booLogin)
 {
     if (frmServer* f = Existing<frmServer>())
-        BroadcastLoginRows(f->LstView, *f->tcpServer, booLogin);
+        BroadcastLoginRows(&f->Users(), f->Socket(), booLogin);
 }
 
 // ---------------------------------------------------------------- construction
@@ -215,30 +232,24 @@ void frmServer::buildMenus()
 
 void frmServer::buildToolbar()
 {
-    static const char* const Tips[] = {
-        "終了",     "ﾒｯｾｰｼﾞ送信", "返信編集", "受信ﾌｧｲﾙ一覧", "ｺﾋﾟｰ",   "送受信ﾒｯｾｰｼﾞｸﾘｱ",
-        "ﾕｰｻﾞ追加", "ﾕｰｻﾞ削除",   "ﾘﾌﾚｯｼｭ",   "ﾌｫﾝﾄ",         "ｵﾌﾟｼｮﾝ", "ﾊﾟｽﾜｰﾄﾞ",
-        "印刷",     "ﾍﾙﾌﾟ"};
-    tolBar = new QToolBar(this);
-    tolBar->setObjectName(QStringLiteral("tolBar"));
-    tolBar->setMovable(false);
-    tolBar->setFloatable(false);
-    tolBar->setIconSize(QSize(16, 16));
-    tolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    tolBar->toggleViewAction()->setEnabled(false);
-    tolBar->toggleViewAction()->setVisible(false);
-    const QStringList keys = Pictures::ToolbarKeys();
-    for (int i = 0; i < keys.size(); ++i) {
-        QAction* a = tolBar->addAction(imgToolBar->icon(keys[i]), QString());
-        a->setObjectName(keys[i]);
-        a->setToolTip(QString::fromUtf8(Tips[i]));
-    }
-    addToolBar(Qt::TopToolBarArea, tolBar);
+    tolBar = AddButtonToolbar(this, "tolBar", imgToolBar,
+                              {{"Exit", "終了"},
+                               {"Send", "ﾒｯｾｰｼﾞ送信"},
+                               {"Reverce", "返信編集"},
+                               {"AllRecv", "受信ﾌｧｲﾙ一覧"},
+                               {"Copy", "ｺﾋﾟｰ"},
+                               {"Clear", "送受信ﾒｯｾｰｼﾞｸﾘｱ"},
+                               {"UserAdd", "ﾕｰｻﾞ追加"},
+                               {"Trush", "ﾕｰｻﾞ削除"},
+                               {"Reflesh", "ﾘﾌﾚｯｼｭ"},
+                               {"Font", "ﾌｫﾝﾄ"},
+                               {"Option", "ｵﾌﾟｼｮﾝ"},
+                               {"Password", "ﾊﾟｽﾜｰﾄﾞ"},
+                               {"Print", "印刷"},
+                               {"Help", "ﾍﾙﾌﾟ"}},
+                              [this](const QString& key) { tolBar_ButtonClick(this, key); });
     setContextMenuPolicy(Qt::NoContextMenu);
-
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    setStatusBar(StatusBar1);
+    StatusBar1 = AddStatusBar(this, "StatusBar1");
 }
 
 void frmServer::buildControls()
@@ -403,22 +414,41 @@ void frmServer::Form_Load()
     InitAttachList(this);
     AddFileWidth = MainLayout::CollapsedPaneWidth;
     LstView->setProperty("checkBoxes", true);
-    armModemTimer();
+    ArmModemTimer(true);
     restoreUnsentMessage();
 }
 
-void frmServer::armModemTimer()
+void frmServer::ArmModemTimer(bool clearIntervalWhenOff)
 {
     if (LeadingNumber(ModemCheck) != 0) {
         timModem->setEnabled(true);
+        // An interval the timer cannot take leaves the one it had.
         const double ms = std::round(LeadingNumber(ModemCheckTime) * 1000.0);
         if (ms >= 0 && ms <= Timer::MaxInterval)
             timModem->setInterval(qint64(ms));
     } else {
         timModem->setEnabled(false);
-        timModem->setInterval(0);
+        if (clearIntervalWhenOff)
+            timModem->setInterval(0);
     }
 }
+
+void frmServer::SetModemTimerOn(bool on) { timModem->setEnabled(on); }
+
+void frmServer::SetBlinkTimerOn(bool on)
+{
+    if (on)
+        timBlink->setInterval(CaretBlinkTime());
+    timBlink->setEnabled(on);
+}
+
+void frmServer::EnableToolbarButton(const QString& key, bool enabled)
+{
+    if (QAction* a = tolBar ? tolBar->findChild<QAction*>(key) : nullptr)
+        a->setEnabled(enabled);
+}
+
+bool frmServer::ReceivedTextHidden() const { return txtOutPut && txtOutPut->isHidden(); }
 
 void frmServer::restoreUnsentMessage()
 {
@@ -746,17 +776,15 @@ void frmServer::closeEvent(QCloseEvent* event)
         QCoreApplication::quit();
 }
 
-frmServer::InUse::InUse(frmServer* form) : m_form(form)
+void frmServer::BeginUse() { ++m_inUse; }
+
+void frmServer::EndUse()
 {
-    if (m_form)
-        ++m_form->m_inUse;
+    if (--m_inUse == 0 && m_deletePending)
+        deleteLater();
 }
 
-frmServer::InUse::~InUse()
-{
-    if (m_form && --m_form->m_inUse == 0 && m_form->m_deletePending)
-        m_form->deleteLater();
-}
+void frmServer::SetRefreshTimerOn(bool on) { timReflesh->setEnabled(on); }
 
 void frmServer::Minimize() { WindowPlacement::SetState(this, State::Minimized); }
 
@@ -840,7 +868,7 @@ void frmServer::unloadReceivedWindows()
     }
 }
 
-void frmServer::discardQueueFolders() { DiscardQueueFolders(LstView); }
+void frmServer::discardQueueFolders() { DiscardQueueFolders(&Users()); }
 
 // ---------------------------------------------------------------- send text and attachments
 
@@ -856,6 +884,120 @@ QTreeWidgetItem* frmServer::AddFileRow(const QString& path, const QString& iconK
 QString frmServer::SendText() const { return FromWidgetText(txtSendData->toPlainText()); }
 
 void frmServer::SetSendText(const QString& text) { txtSendData->setPlainText(ToWidgetText(text)); }
+
+QMetaObject::Connection frmServer::WatchSendText(std::function<void()> changed)
+{
+    return connect(txtSendData->document(), &QTextDocument::contentsChanged, std::move(changed));
+}
+
+bool frmServer::BroadcastTicked() const { return chkDoho->isChecked(); }
+
+void frmServer::SetBroadcastTicked(bool ticked) { chkDoho->setChecked(ticked); }
+
+QStringList frmServer::AttachmentPaths() const
+{
+    QStringList paths;
+    for (int i = 0; i < lvwAddFile->topLevelItemCount(); ++i)
+        paths << lvwAddFile->topLevelItem(i)->text(0);
+    return paths;
+}
+
+void frmServer::AddAttachmentRow(const QString& path, bool folder)
+{
+    AddFileRow(path, folder ? GetIconKey(this, 16, QString(), QString())
+                            : GetIconKey(this, 6, path, GetExtension(path)));
+}
+
+// ---------------------------------------------------------------- users
+
+void frmServer::ShowOwnIdentity()
+{
+    const UserEntry own = UserEntries.value(0);
+    lblMyComputer->setText(own.UserName + u'(' + own.ComputerName + u')');
+    lblMyIPAddress->setText(own.IPAddress);
+    lblLocalPort->setText(own.LocalPort);
+}
+
+UserRows& frmServer::Users() { return *UserListRows::Of(LstView); }
+
+void frmServer::SelectUserRow(int position) { SelectListItem(this, position); }
+
+bool frmServer::OpenUserEntry(const UserEntryPreset* preset) { return ShowUserEntry(preset); }
+
+void frmServer::SetWaitCursor(bool on)
+{
+    if (on)
+        m_waitCursor.emplace(this);
+    else
+        m_waitCursor.reset();
+}
+
+// ---------------------------------------------------------------- arrivals
+
+bool frmServer::AbsenceModeOn() const { return mnuPopUpNotStay->isChecked(); }
+
+void frmServer::AnnounceArrival()
+{
+    MessageWaiting = true;
+    setWindowTitle(WaitingCaption);
+    SetBlinkTimerOn(true);
+    SetTrayIcon(this, NIF_MESSAGE | NIF_ICON | NIF_TIP, NIM_MODIFY, QStringLiteral("RecvIcon"),
+                WaitingTrayTip);
+    BlinkOn = true;
+}
+
+bool frmServer::Minimized() const { return WindowPlacement::GetState(this) == State::Minimized; }
+
+void frmServer::ShowRestored()
+{
+    WindowPlacement::SetState(this, State::Normal);
+    show();
+}
+
+void frmServer::AppendReceived(const QString& text) { AppendReceivedText(this, text); }
+
+void frmServer::SetReceived(const QString& text) { SetReceivedText(this, text); }
+
+void frmServer::ApplyStoredFont() { ApplyFont(this, false); }
+
+void frmServer::LockReceived() { LockReceivedPane(); }
+
+void frmServer::ShowSendPage()
+{
+    tabStrip->Select(1);
+    BringFrameToFront(0);
+}
+
+void frmServer::FocusSendText()
+{
+    WindowPlacement::BringToFront(this);
+    txtSendData->setFocus();
+}
+
+void frmServer::ShowReceivePage()
+{
+    tabStrip->Select(2);
+    BringFrameToFront(1);
+}
+
+bool frmServer::ShowInReceiveWindow(const QString& displayText, const QString& attachmentList,
+                                    const QString& sender, const std::function<void()>& afterShown)
+{
+    const ReceiveWindowMaker& maker = TheReceiveWindowMaker();
+    const int slot = TakeReceiveSlot(maker.create);
+    if (slot < 0)
+        return false;
+    QPointer<frmServer> self(this);
+    const QPointer<QWidget> window = qobject_cast<QWidget*>(ReceiveForms[slot].data());
+    if (window && maker.show)
+        maker.show(window, displayText, attachmentList, slot, sender);
+    if (!self)
+        return true;
+    afterShown();
+    if (self && window)
+        window->raise();
+    return true;
+}
 
 // ---------------------------------------------------------------- tray
 
@@ -937,7 +1079,7 @@ void frmServer::mnuPopUpMotoSize_Click()
 void frmServer::mnuPopUpSound_Click()
 {
     mnuPopUpMotoSize_Click();
-    // The options command follows: ConnectOptions connects it after this handler.
+    // The options command follows: the window connects it after this handler.
 }
 
 void frmServer::mnuPopUpNoBlink_Click() { ClearArrivalNotice(false); }

@@ -1,7 +1,17 @@
 #pragma once
 // The main window: user list, send / receive / log pages, the socket and the three timers. It lives in
 // the tray: closing it minimizes it and minimizing hides it; only the exit command ends the program.
+#include "core/WaitCursor.h"
+#include "mainwindow/AbsenceMode.h"
+#include "mainwindow/AttachPane.h"
+#include "mainwindow/LogViewer.h"
 #include "mainwindow/MainLayout.h"
+#include "mainwindow/ReceivedPane.h"
+#include "mainwindow/SendPage.h"
+#include "mainwindow/ToolbarDispatch.h"
+#include "mainwindow/TrayIcon.h"
+#include "mainwindow/UserListEvents.h"
+#include "messaging/MessengerWindow.h"
 #include "platform/WindowPlacement.h"
 
 #include <QMainWindow>
@@ -9,6 +19,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 class ImageList;
 class QAction;
@@ -27,7 +38,7 @@ class TabStrip;
 class Timer;
 class UdpSocket;
 
-class frmServer : public QMainWindow {
+class frmServer : public QMainWindow, public TalveskB::MessengerWindow {
     Q_OBJECT
 public:
     static inline const QString Caption = QStringLiteral("たるべすく");
@@ -35,6 +46,139 @@ public:
     // Creates the window with its controls and runs its load steps.
     frmServer();
     ~frmServer() override;
+
+    // ---- Fields ----
+    bool MainActivated = false;
+    WindowPlacement::State PrevWindowState = WindowPlacement::State::Normal;
+    bool AddFileRightClick = false;
+    bool AddFileBusy = false;
+
+    // ---- Events and commands ----
+    void Form_Load();
+    void Form_Activate();
+    // The layout; runs on every size or state change and when the attachment pane's width changed.
+    void Form_Resize();
+    void cmdEnd_Click();
+    void mnuEnd_Click();
+    void tabStrip_Click();
+    // Splitter drag: the buttons held and the pointer's x in twips from the splitter's left edge.
+    void picLine_MouseMove(Qt::MouseButtons buttons, double x);
+    // Tray icon mouse message (512 move, 515 left double click, 516 right button down).
+    void picTray_MouseMove(int x);
+    void timBlink_Timer();
+    void timModem_Timer();
+    void mnuPopUpMotoSize_Click();
+    void mnuPopUpSound_Click();
+    void mnuPopUpNoBlink_Click();
+    void mnuPopUpEnd_Click();
+
+    // The refresh timer on or off.
+    void SetRefreshTimerOn(bool on);
+    // The modem watch from ModemCheck and ModemCheckTime: on, with that interval when the timer can take
+    // it (else the one it had); off, and with clearIntervalWhenOff its interval 0 as well.
+    void ArmModemTimer(bool clearIntervalWhenOff);
+    void SetModemTimerOn(bool on);
+    // The blink of the arrival notice: on at the caret blink rate, or off.
+    void SetBlinkTimerOn(bool on);
+    // The toolbar button with that key enabled or not.
+    void EnableToolbarButton(const QString& key, bool enabled);
+    // True while the received pane's text is hidden (the lock).
+    bool ReceivedTextHidden() const;
+
+    // Minimizes the window: into the tray when there is one.
+    void Minimize();
+    // Unloads the window: the shut-down runs, the window closes and the program ends.
+    void Unload();
+    // The shut-down steps; they run once, whichever way the program ends.
+    void Shutdown();
+    bool ShutdownStarted() const override { return m_shutdownStarted; }
+
+    // Shows page 0..2 (the send, receive or log page) in front of the others.
+    void BringFrameToFront(int index);
+    // Adds an attachment row at the end of lvwAddFile with its icon key (small and large icon).
+    QTreeWidgetItem* AddFileRow(const QString& path, const QString& iconKey);
+    // The own-identity labels from entry 0: lblMyComputer "user(computer)", lblMyIPAddress the address,
+    // lblLocalPort the port.
+    void ShowOwnIdentity() override;
+
+    // ---- What messaging uses of the window ----
+    QObject* WindowObject() override { return this; }
+    QWidget* Window() override { return this; }
+    void SetWaitCursor(bool on) override;
+    void BeginUse() override;
+    void EndUse() override;
+    QString SendText() const override;
+    void SetSendText(const QString& text) override;
+    QMetaObject::Connection WatchSendText(std::function<void()> changed) override;
+    bool BroadcastTicked() const override;
+    void SetBroadcastTicked(bool ticked) override;
+    QStringList AttachmentPaths() const override;
+    void AddAttachmentRow(const QString& path, bool folder) override;
+    bool AttachCommandRunning() const override { return AddFileBusy; }
+    TalveskB::UserRows& Users() override;
+    void SelectUserRow(int position) override;
+    UdpSocket& Socket() override { return *tcpServer; }
+    bool OpenUserEntry(const TalveskB::UserEntryPreset* preset) override;
+    bool AbsenceModeOn() const override;
+    void AnnounceArrival() override;
+    bool Minimized() const override;
+    void ShowRestored() override;
+    void SetReceived(const QString& text) override;
+    void AppendReceived(const QString& text) override;
+    void LockReceived() override;
+    void ShowSendPage() override;
+    void FocusSendText() override;
+    void ApplyStoredFont() override;
+    void ShowReceivePage() override;
+    bool ShowInReceiveWindow(const QString& displayText, const QString& attachmentList, const QString& sender,
+                             const std::function<void()>& afterShown) override;
+
+    // Points where the window reaches other modules; tests replace them to watch or steer.
+    struct Hooks {
+        std::function<void(bool)> broadcastLogin; // default: TalveskB::BroadcastLogin
+        std::function<bool()> saveSettings;       // default: TalveskB::SaveSettings
+        std::function<void()> quit;               // default: QCoreApplication::quit
+    };
+    static Hooks& hooks();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // The window's own code in the other files of this folder: its pages, tray and commands.
+    friend void TalveskB::ConnectAttachPane(frmServer*);
+    friend void TalveskB::mnuPopUpTempOpen_Click(frmServer*);
+    friend void TalveskB::lvwAddFile_Click(frmServer*);
+    friend void TalveskB::lvwAddFile_KeyDown(frmServer*, int);
+    friend void TalveskB::ConnectAbsenceMode(frmServer*);
+    friend void TalveskB::mnuPopUpNotStay_Click(frmServer*);
+    friend void TalveskB::SetAbsenceMode(frmServer*);
+    friend void TalveskB::ConnectSendCommands(frmServer*);
+    friend void TalveskB::cmdSendClear_Click(frmServer*);
+    friend void TalveskB::cmdAddFile_Click(frmServer*);
+    friend void TalveskB::chkDoho_Click(frmServer*);
+    friend void TalveskB::ConnectUserCommands(frmServer*);
+    friend class TalveskB::UserListEvents;
+    friend void TalveskB::SetTrayIcon(frmServer*, int, int, const QString&, const QString&);
+    friend void TalveskB::ShowModemStatus(bool);
+    friend void TalveskB::ClearArrivalNotice(bool);
+    friend void TalveskB::LogRead();
+    friend void TalveskB::KakoLog();
+    friend void TalveskB::LogDelete();
+    friend QString TalveskB::ReceivedText(const frmServer*);
+    friend void TalveskB::SetReceivedText(frmServer*, const QString&);
+    friend void TalveskB::AppendReceivedText(frmServer*, const QString&);
+    friend void TalveskB::LockReceivedPane();
+    friend void TalveskB::ShowReceivedPane();
+    friend void TalveskB::cmdRecvClear_Click(frmServer*);
+    friend void TalveskB::mnuFileRecvEdit_Click(frmServer*);
+    friend void TalveskB::mnuFileClear_Click(frmServer*);
+    friend void TalveskB::mnuFileSend_Click(frmServer*);
+    friend void TalveskB::ConnectReceivedPane(frmServer*);
 
     // ---- Menus (the three last are popup menus, hidden in the menu bar) ----
     QMenu* mnuFileMenu;
@@ -81,80 +225,9 @@ public:
     ImageList *ImgList, *imgToolBar, *ImgListDummy, *ImgListLargeDummy;
     QLabel *PicDummy, *picLargeDummy;
 
-    // ---- Fields ----
-    bool MainActivated = false;
-    WindowPlacement::State PrevWindowState = WindowPlacement::State::Normal;
-    bool AddFileRightClick = false;
-    bool AddFileBusy = false;
-
-    // ---- Events and commands ----
-    void Form_Load();
-    void Form_Activate();
-    // The layout; runs on every size or state change and when the attachment pane's width changed.
-    void Form_Resize();
-    void cmdEnd_Click();
-    void mnuEnd_Click();
-    void tabStrip_Click();
-    // Splitter drag: the buttons held and the pointer's x in twips from the splitter's left edge.
-    void picLine_MouseMove(Qt::MouseButtons buttons, double x);
-    // Tray icon mouse message (512 move, 515 left double click, 516 right button down).
-    void picTray_MouseMove(int x);
-    void timBlink_Timer();
-    void timModem_Timer();
-    void mnuPopUpMotoSize_Click();
-    void mnuPopUpSound_Click();
-    void mnuPopUpNoBlink_Click();
-    void mnuPopUpEnd_Click();
-
-    // Minimizes the window: into the tray when there is one.
-    void Minimize();
-    // Unloads the window: the shut-down runs, the window closes and the program ends.
-    void Unload();
-    // The shut-down steps; they run once, whichever way the program ends.
-    void Shutdown();
-    bool ShutdownStarted() const { return m_shutdownStarted; }
-
-    // While a handler that holds the window across yields runs, an unloaded window is not deleted under
-    // it: the deletion waits until the last such handler has returned.
-    class InUse {
-    public:
-        explicit InUse(frmServer* form);
-        ~InUse();
-        InUse(const InUse&) = delete;
-        InUse& operator=(const InUse&) = delete;
-
-    private:
-        QPointer<frmServer> m_form;
-    };
-
-    // Shows page 0..2 (the send, receive or log page) in front of the others.
-    void BringFrameToFront(int index);
-    // Adds an attachment row at the end of lvwAddFile with its icon key (small and large icon).
-    QTreeWidgetItem* AddFileRow(const QString& path, const QString& iconKey);
-    // The send text as the program keeps it (CR LF line ends), and setting it.
-    QString SendText() const;
-    void SetSendText(const QString& text);
-
-    // Points where the window reaches other modules; tests replace them to watch or steer.
-    struct Hooks {
-        std::function<void(bool)> broadcastLogin; // default: TalveskB::BroadcastLogin
-        std::function<bool()> saveSettings;       // default: TalveskB::SaveSettings
-        std::function<void()> quit;               // default: QCoreApplication::quit
-    };
-    static Hooks& hooks();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void changeEvent(QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-
-private:
     void buildMenus();
     void buildToolbar();
     void buildControls();
-    void armModemTimer();
     void restoreUnsentMessage();
     void layoutOnce();
     MainLayout::Input measure() const;
@@ -172,6 +245,7 @@ private:
     bool m_unloadRequested = false;
     bool m_shutdownStarted = false;
     int m_inUse = 0;
+    std::optional<TalveskB::WaitCursor> m_waitCursor;
     bool m_deletePending = false;
 };
 

@@ -4,15 +4,15 @@
 #include "core/ShellFileOps.h"
 #include "core/TextHelpers.h"
 #include "messaging/UserListColumns.h"
-#include "platform/ProgramFolder.h"
+#include "messaging/UserRows.h"
 #include "platform/ChildFolders.h"
 #include "platform/FileOperations.h"
 #include "platform/FolderProbe.h"
+#include "platform/ProgramFolder.h"
 
 #include <QDir>
 #include <QPointer>
 #include <QSet>
-#include <QTreeWidget>
 
 namespace TalveskB {
 
@@ -42,11 +42,11 @@ void QueueAttachments(QWidget* owner, const QString& computerName, const QString
     FileOperation(owner, FileOperations::FO_COPY, sourceList, QueueFolderPath(computerName));
 }
 
-void SendPendingFiles(QTreeWidget* lst)
+void SendPendingFiles(UserRows* lst)
 {
     if (!lst)
         return;
-    QPointer<QTreeWidget> list(lst);
+    QPointer<UserRows> list(lst);
     const QString root = QueueRoot();
     // The queue folders there are, read again after each delivery (which lets events run): a row
     // without one is passed over without looking into the file system.
@@ -55,13 +55,13 @@ void SendPendingFiles(QTreeWidget* lst)
         return QSet<QString>(names.begin(), names.end());
     };
     QSet<QString> folders = queueFolders();
-    const int count = list->topLevelItemCount();
+    const int count = list->Count();
     for (int i = 0; i < count && !folders.isEmpty(); ++i) {
-        if (!list || i >= list->topLevelItemCount())
+        if (!list || i >= list->Count())
             return;
-        const QTreeWidgetItem* row = list->topLevelItem(i);
-        const QString name = row->text(LstCol::ComputerName);
-        const QString dropFolder = row->text(LstCol::AddFolderName);
+        const UserRow row = list->At(i);
+        const QString name = row.ComputerName;
+        const QString dropFolder = row.AddFolderName;
         if (!folders.contains(name) || !IsQueueFolderName(name))
             continue;
         const QStringList queued = ChildFolders::EntriesInChildFolder(root, name);
@@ -72,10 +72,12 @@ void SendPendingFiles(QTreeWidget* lst)
         QString sourceList;
         for (const QString& entry : queued)
             sourceList += entry + QChar(0);
-        const bool delivered = FileOperation(list->window(), FileOperations::FO_COPY, sourceList, dropFolder) == 0;
+        const bool delivered =
+            FileOperation(list->Owner(), FileOperations::FO_COPY, sourceList, dropFolder) == 0;
         if (delivered) {
             // Delivered whole: what was delivered goes for good, folders with their contents.
-            FileOperations::FileOperation(FileOperations::FO_DELETE, queued, QString(), FileOperations::FOF_NOCONFIRMATION);
+            FileOperations::FileOperation(FileOperations::FO_DELETE, queued, QString(),
+                                          FileOperations::FOF_NOCONFIRMATION);
             DiscardQueueFolder(name);
         }
         folders = queueFolders();
@@ -88,12 +90,12 @@ void DiscardQueueFolder(const QString& computerName)
         ChildFolders::DiscardChildFolder(QueueRoot(), computerName);
 }
 
-void DiscardQueueFolders(QTreeWidget* lst)
+void DiscardQueueFolders(UserRows* lst)
 {
     if (!lst)
         return;
-    for (int i = 0; i < lst->topLevelItemCount(); ++i)
-        DiscardQueueFolder(lst->topLevelItem(i)->text(LstCol::ComputerName));
+    for (int i = 0; i < lst->Count(); ++i)
+        DiscardQueueFolder(lst->At(i).ComputerName);
 }
 
 } // namespace TalveskB

@@ -5,10 +5,11 @@
 // else records the queue: its content is the content of the folders.
 #include <QString>
 
-class QTreeWidget;
 class QWidget;
 
 namespace TalveskB {
+
+class UserRows;
 
 // "Send" under the program folder.
 QString QueueRoot();
@@ -30,13 +31,13 @@ void QueueAttachments(QWidget* owner, const QString& computerName, const QString
 // folders whole with links inside them copied as links, and the queue folder is removed with everything
 // delivered only when the whole copy succeeded. A row with nothing queued or a blank drop folder is
 // passed over; a drop folder that cannot be listed ends the delivery for this row and all after it.
-void SendPendingFiles(QTreeWidget* lst);
+void SendPendingFiles(UserRows* lst);
 
 // Deletes every file in the queue folder of a computer-name text and removes the folder when it is then
 // empty. Only a real folder directly in "Send" is touched; links are removed, never followed.
 void DiscardQueueFolder(const QString& computerName);
 
 // Shut-down: the queue folder of every row of the user list is discarded.
-void DiscardQueueFolders(QTreeWidget* lst);
+void DiscardQueueFolders(UserRows* lst);
 
 } // namespace TalveskB

@@ -3,12 +3,8 @@
 #include "core/AttachIcons.h"
 #include "core/TalveskB.h"
 #include "core/TextHelpers.h"
-#include "mainwindow/AbsenceMode.h"
-#include "mainwindow/ReceivedPane.h"
-#include "mainwindow/TabStrip.h"
-#include "mainwindow/TrayIcon.h"
-#include "mainwindow/frmServer.h"
 #include "messaging/Datagram.h"
+#include "messaging/MessengerWindow.h"
 #include "messaging/TrafficLog.h"
 #include "messaging/UserDirectory.h"
 #include "platform/AnsiCodec.h"
@@ -16,17 +12,11 @@
 #include "platform/Clock.h"
 #include "platform/MsgBox.h"
 #include "platform/Sound.h"
-#include "platform/Timer.h"
 #include "platform/UdpSocket.h"
-#include "platform/WindowPlacement.h"
 #include "platform/Yield.h"
-#include "receive/ReceivedMessage.h"
 
-#include <QAction>
-#include <QCheckBox>
 #include <QDateTime>
 #include <QHash>
-#include <QPointer>
 
 #include <cstdio>
 
@@ -76,11 +66,12 @@ public:
         return true;
     }
 
-    static AutomaticAnswers* of(frmServer* form)
+    static AutomaticAnswers* of(MessengerWindow* form)
     {
+        QObject* window = form->WindowObject();
         auto* found = dynamic_cast<AutomaticAnswers*>(
-            form->findChild<QObject*>(QStringLiteral("AutomaticAnswers"), Qt::FindDirectChildrenOnly));
-        return found ? found : new AutomaticAnswers(form);
+            window->findChild<QObject*>(QStringLiteral("AutomaticAnswers"), Qt::FindDirectChildrenOnly));
+        return found ? found : new AutomaticAnswers(window);
     }
 
 private:
@@ -89,16 +80,16 @@ private:
 
 // The absence or busy text back to the sender of an ordinary message, unless that message is itself an
 // automatic reply or the sender had one within the interval.
-void answerAutomatically(frmServer* form, const ArrivedDatagram& d, const QString& text)
+void answerAutomatically(MessengerWindow* form, const ArrivedDatagram& d, const QString& text)
 {
     if (d.automaticReply || !AutomaticAnswers::of(form)->take(d.sender))
         return;
-    SendToComputer(form->LstView, *form->tcpServer, d.sender, text);
+    SendToComputer(&form->Users(), form->Socket(), d.sender, text);
 }
 
-void acknowledge(frmServer* form, const ArrivedDatagram& d)
+void acknowledge(MessengerWindow* form, const ArrivedDatagram& d)
 {
-    SendToComputer(form->LstView, *form->tcpServer, d.sender, MarkerOk);
+    SendToComputer(&form->Users(), form->Socket(), d.sender, MarkerOk);
 }
 
 // The delivery notices of one main window, one box at a time: a notice that arrives while a box is open
@@ -112,14 +103,15 @@ public:
         setObjectName(QStringLiteral("DeliveryNotices"));
     }
 
-    static DeliveryNotices* of(frmServer* form)
+    static DeliveryNotices* of(MessengerWindow* form)
     {
+        QObject* window = form->WindowObject();
         auto* found = dynamic_cast<DeliveryNotices*>(
-            form->findChild<QObject*>(QStringLiteral("DeliveryNotices"), Qt::FindDirectChildrenOnly));
-        return found ? found : new DeliveryNotices(form);
+            window->findChild<QObject*>(QStringLiteral("DeliveryNotices"), Qt::FindDirectChildrenOnly));
+        return found ? found : new DeliveryNotices(window);
     }
 
-    void show(frmServer* form, const QString& text)
+    void show(MessengerWindow* form, const QString& text)
     {
         if (!m_waiting.isEmpty() && m_waiting.last().text == text) {
             ++m_waiting.last().count;
@@ -134,7 +126,7 @@ public:
             return;
         m_open = true;
         const QPointer<DeliveryNotices> self(this);
-        const QPointer<frmServer> window(form);
+        const MessengerWindowPtr window(form);
         while (!m_waiting.isEmpty()) {
             const QString next = m_waiting.first().text;
             if (--m_waiting.first().count == 0)
@@ -160,29 +152,23 @@ private:
     bool m_dropReported = false;
 };
 
-void deliveryNotice(frmServer* form, const ArrivedDatagram& d)
+void deliveryNotice(MessengerWindow* form, const ArrivedDatagram& d)
 {
     if (SendCheck == QLatin1String("0"))
         return;
-    if (form->chkDoho->isChecked() && DohoNoCheck != QLatin1String("0"))
+    if (form->BroadcastTicked() && DohoNoCheck != QLatin1String("0"))
         return;
     DeliveryNotices::of(form)->show(form, QStringLiteral("ﾕｰｻﾞ \"") + Trim(d.senderUser) +
                                               QStringLiteral("\" にﾒｯｾｰｼﾞを送信しました"));
 }
 
-void showOrdinaryMessage(frmServer* form, const ArrivedDatagram& d)
+void showOrdinaryMessage(MessengerWindow* form, const ArrivedDatagram& d)
 {
-    QPointer<frmServer> self(form);
+    MessengerWindowPtr self(form);
     const QString display = DisplayText(d, Clock::now().time());
 
     // The announcement.
-    MessageWaiting = true;
-    form->setWindowTitle(WaitingCaption);
-    form->timBlink->setInterval(CaretBlinkTime());
-    form->timBlink->setEnabled(true);
-    SetTrayIcon(form, NIF_MESSAGE | NIF_ICON | NIF_TIP, NIM_MODIFY, QStringLiteral("RecvIcon"),
-                WaitingTrayTip);
-    BlinkOn = true;
+    form->AnnounceArrival();
     if (!IsBlank(WaveFileName))
         PlayWave(WaveFileName, true);
     else
@@ -191,43 +177,32 @@ void showOrdinaryMessage(frmServer* form, const ArrivedDatagram& d)
     if (TrafficLogOn())
         AppendTrafficLog(LogLabelFrom, LogParty(Trim(d.senderUser), Trim(d.senderComputerField)), d.body);
 
-    if (MessageRecv != QLatin1String("0") && DialogOk &&
-        WindowPlacement::GetState(form) == WindowPlacement::State::Minimized) {
-        WindowPlacement::SetState(form, WindowPlacement::State::Normal);
-        form->show();
+    if (MessageRecv != QLatin1String("0") && DialogOk && form->Minimized()) {
+        form->ShowRestored();
         Yield();
         if (!self)
             return;
     }
 
     // The pane's text is read only now: datagrams handled during the yield may have added to it.
-    AppendReceivedText(form, display);
+    form->AppendReceived(display);
     if (PasswordUsed != QLatin1String("0"))
-        LockReceivedPane();
+        form->LockReceived();
 
     // A window of its own while a slot is left and the program is not shutting down; the pane and the
     // receive tab otherwise.
-    int slot = -1;
-    if (ReceiveDialog != QLatin1String("0") && !form->ShutdownStarted())
-        slot = TakeReceiveSlot([] { return NewReceiveWindow(); });
-    if (slot >= 0) {
-        const QPointer<QWidget> window = qobject_cast<QWidget*>(ReceiveForms[slot].data());
-        if (window)
-            ShowReceivedMessage(window, display, d.attachmentList, slot, d.sender);
-        if (!self)
-            return;
-        acknowledge(form, d);
-        UpdateUser(form, d.sender, QString(), true);
-        if (self && window)
-            window->raise();
-    } else {
-        form->tabStrip->Select(2);
-        form->BringFrameToFront(1);
+    const bool ownWindow = ReceiveDialog != QLatin1String("0") && !form->ShutdownStarted() &&
+                           form->ShowInReceiveWindow(display, d.attachmentList, d.sender, [form, &d] {
+                               acknowledge(form, d);
+                               UpdateUser(form->WindowObject(), d.sender, QString(), true);
+                           });
+    if (!ownWindow) {
+        form->ShowReceivePage();
         Yield();
         if (!self)
             return;
         acknowledge(form, d);
-        UpdateUser(form, d.sender, QString(), true);
+        UpdateUser(form->WindowObject(), d.sender, QString(), true);
     }
 }
 
@@ -275,26 +250,26 @@ QString DisplayText(const ArrivedDatagram& d, const QTime& received)
            d.attachmentList + CrLf + CrLf + d.body + CrLf + QStringLiteral("__");
 }
 
-void tcpServer_DataArrival(frmServer* form, const QByteArray& datagram, const QString& senderIp,
+void tcpServer_DataArrival(MessengerWindow* form, const QByteArray& datagram, const QString& senderIp,
                            quint16 senderPort)
 {
     Q_UNUSED(senderPort);
     if (!form)
         return;
-    const frmServer::InUse inUse(form);
+    const MessengerWindow::InUse inUse(form);
     const QString ownName = ownComputerName();
     const ArrivedDatagram d = TakeDatagramApart(AnsiCodec::decode(datagram), ownName);
     if (d.kind == DatagramKind::Message)
         LastSender = d.sender;
 
-    if (form->mnuPopUpNotStay->isChecked() && d.sender != Trim(ownName)) {
+    if (form->AbsenceModeOn() && d.sender != Trim(ownName)) {
         if (d.isControl())
             return;
         answerAutomatically(form, d, NoStayText);
-        UpdateUser(form, d.sender, QString(), true);
+        UpdateUser(form->WindowObject(), d.sender, QString(), true);
         return;
     }
-    if (form->AddFileBusy) {
+    if (form->AttachCommandRunning()) {
         if (d.isControl())
             return;
         answerAutomatically(form, d, BusyText);
@@ -303,21 +278,21 @@ void tcpServer_DataArrival(frmServer* form, const QByteArray& datagram, const QS
 
     // What a notice claims is taken only from a known source address (UpdateUser compares the two).
     const QString trustedInfo = senderIp.isEmpty() ? QString() : d.loginInfo;
-    QPointer<frmServer> self(form);
+    MessengerWindowPtr self(form);
     switch (d.kind) {
     case DatagramKind::Acknowledgement:
         deliveryNotice(form, d);
         break;
     case DatagramKind::LoginNotice:
-        UpdateUser(form, d.sender, trustedInfo, true, senderIp);
+        UpdateUser(form->WindowObject(), d.sender, trustedInfo, true, senderIp);
         if (self)
-            SendToComputer(form->LstView, *form->tcpServer, d.sender, LoginAnswerBody());
+            SendToComputer(&form->Users(), form->Socket(), d.sender, LoginAnswerBody());
         break;
     case DatagramKind::LogoutNotice:
-        UpdateUser(form, d.sender, QString(), false);
+        UpdateUser(form->WindowObject(), d.sender, QString(), false);
         break;
     case DatagramKind::LoginAnswer:
-        UpdateUser(form, d.sender, trustedInfo, true, senderIp);
+        UpdateUser(form->WindowObject(), d.sender, trustedInfo, true, senderIp);
         break;
     case DatagramKind::LogoutAnswer:
         break;
@@ -325,17 +300,6 @@ void tcpServer_DataArrival(frmServer* form, const QByteArray& datagram, const QS
         showOrdinaryMessage(form, d);
         break;
     }
-}
-
-void ConnectDataArrival(frmServer* form)
-{
-    if (!form)
-        return;
-    QObject::connect(form->tcpServer, &UdpSocket::DataArrival, form,
-                     [form](const QByteArray& datagram, const QString& senderIp, quint16 senderPort) {
-                         tcpServer_DataArrival(form, datagram, senderIp, senderPort);
-                     });
-    ConnectAbsenceMode(form);
 }
 
 } // namespace TalveskB

@@ -16,9 +16,9 @@
 #include <QString>
 #include <QTime>
 
-class frmServer;
-
 namespace TalveskB {
+
+class MessengerWindow;
 
 enum class DatagramKind {
     Acknowledgement, // trimmed body begins "##OK"
@@ -57,10 +57,7 @@ inline const QString WaitingCaption = QStringLiteral("ﾒｯｾｰｼﾞを受�
 constexpr int AutomaticAnswerInterval = 30;
 
 // The handler of tcpServer's DataArrival: one datagram with its source address and port.
-void tcpServer_DataArrival(frmServer* form, const QByteArray& datagram, const QString& senderIp,
+void tcpServer_DataArrival(MessengerWindow* form, const QByteArray& datagram, const QString& senderIp,
                            quint16 senderPort);
-
-// Connects the socket's DataArrival and the absence-mode menu items of the main window.
-void ConnectDataArrival(frmServer* form);
 
 } // namespace TalveskB

@@ -2,13 +2,12 @@
 
 #include "core/TalveskB.h"
 #include "core/TextHelpers.h"
-#include "messaging/UserRowIndex.h"
+#include "messaging/UserRows.h"
 #include "platform/AnsiCodec.h"
 #include "platform/UdpSocket.h"
 #include "platform/Yield.h"
 
 #include <QPointer>
-#include <QTreeWidget>
 
 namespace TalveskB {
 
@@ -101,41 +100,35 @@ QString LoginAnswerBody()
     return MarkerLoginAnswer + own.IPAddress + u'#' + own.UserName;
 }
 
-bool SendToRow(UdpSocket& socket, const QTreeWidgetItem* row, const QByteArray& datagram)
+bool SendToRow(UdpSocket& socket, const UserRow& row, const QByteArray& datagram)
 {
-    if (!row)
-        return false;
-    const QString host =
-        SendMode != QLatin1String("0") ? row->text(LstCol::ComputerName) : row->text(LstCol::IPAddress);
+    const QString host = SendMode != QLatin1String("0") ? row.ComputerName : row.IPAddress;
     // A port column that is no port number gives 0, which the socket refuses with its error noted.
-    return socket.SendData(datagram, host, rowPort(row->text(LstCol::LocalPort)));
+    return socket.SendData(datagram, host, rowPort(row.LocalPort));
 }
 
-void SendToComputer(QTreeWidget* lst, UdpSocket& socket, const QString& strComputerName,
-                    const QString& strBody)
+void SendToComputer(UserRows* lst, UdpSocket& socket, const QString& strComputerName, const QString& strBody)
 {
     if (!lst)
         return;
-    const QTreeWidgetItem* found = UserRowIndex::Of(lst)->LastRow(strComputerName);
-    if (!found || found->text(LstCol::IPAddress).isEmpty())
+    const std::optional<UserRow> found = lst->LastOf(strComputerName);
+    if (!found || found->IPAddress.isEmpty())
         return;
-    const QString recipients =
-        found->text(LstCol::UserName) + u'(' + UCase(strComputerName) + QStringLiteral("),");
-    SendToRow(socket, found, OwnDatagram(recipients, QStringLiteral(" "), strBody));
+    const QString recipients = found->UserName + u'(' + UCase(strComputerName) + QStringLiteral("),");
+    SendToRow(socket, *found, OwnDatagram(recipients, QStringLiteral(" "), strBody));
 }
 
-void BroadcastLoginRows(QTreeWidget* lst, UdpSocket& socket, bool booLogin)
+void BroadcastLoginRows(UserRows* lst, UdpSocket& socket, bool booLogin)
 {
-    const QPointer<QTreeWidget> list(lst);
+    const QPointer<UserRows> list(lst);
     const QPointer<UdpSocket> sock(&socket);
     // The list may change while events run, so each row is fetched afresh by its position.
-    for (int i = 0; list && sock && i < list->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* row = list->topLevelItem(i);
+    for (int i = 0; list && sock && i < list->Count(); ++i) {
+        const UserRow row = list->At(i);
         const QString own = UCase(Trim(ownEntry().ComputerName));
-        if (UCase(Trim(row->text(LstCol::ComputerName))) != own && !row->text(LstCol::IPAddress).isEmpty()) {
+        if (UCase(Trim(row.ComputerName)) != own && !row.IPAddress.isEmpty()) {
             const QString body = booLogin ? LoginNoticeBody() : MarkerLogout;
-            SendToRow(*sock, row,
-                      OwnDatagram(Trim(row->text(LstCol::ComputerName)), QStringLiteral(" "), body));
+            SendToRow(*sock, row, OwnDatagram(Trim(row.ComputerName), QStringLiteral(" "), body));
         }
         Yield();
     }

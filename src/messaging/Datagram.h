@@ -10,11 +10,12 @@
 
 #include "messaging/UserListColumns.h"
 
-class QTreeWidget;
-class QTreeWidgetItem;
 class UdpSocket;
 
 namespace TalveskB {
+
+struct UserRow;
+class UserRows;
 
 // Body markers (ten characters each).
 inline const QString MarkerLogin = QStringLiteral("##LOGIN ##");        // start notice
@@ -27,7 +28,6 @@ inline const QString MarkerOkPrefix = QStringLiteral("##OK");
 constexpr int MarkerLength = 10;
 // SenderComputer is padded or cut to this many characters.
 constexpr int SenderComputerLength = 15;
-
 
 // The port of a station: 1000 plus the number the part after the last "." begins with (0 when it
 // begins with no digit), as decimal text; "" when that part has four or more characters.
@@ -57,17 +57,16 @@ QString LoginAnswerBody();
 // Sends one datagram to the peer of a user-list row: to the row's computer name when SendMode is not
 // "0", else to its IP address column, at its port column. Nothing yields on the way. False when the
 // port column is not a port number or the socket cannot send.
-bool SendToRow(UdpSocket& socket, const QTreeWidgetItem* row, const QByteArray& datagram);
+bool SendToRow(UdpSocket& socket, const UserRow& row, const QByteArray& datagram);
 
 // One datagram with the body to the last row of the list whose computer name matches (trimmed, case
 // blind); nothing when no row matches or the row has no IP address. Never yields, reports nothing.
-void SendToComputer(QTreeWidget* lst, UdpSocket& socket, const QString& strComputerName,
-                    const QString& strBody);
+void SendToComputer(UserRows* lst, UdpSocket& socket, const QString& strComputerName, const QString& strBody);
 
 // The start notice (booLogin) or the stop notice to every row but the own computer's and rows without
 // an IP address, yielding to pending events after every row. Stops when the list or the socket is
 // destroyed meanwhile.
-void BroadcastLoginRows(QTreeWidget* lst, UdpSocket& socket, bool booLogin);
+void BroadcastLoginRows(UserRows* lst, UdpSocket& socket, bool booLogin);
 
 // BroadcastLoginRows over the main window's user list and socket (defined with the main window).
 void BroadcastLogin(bool booLogin);

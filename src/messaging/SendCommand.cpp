@@ -1,42 +1,26 @@
 #include "messaging/SendCommand.h"
 
-#include "core/AttachIcons.h"
-#include "core/CommonDlg.h"
-#include "core/ListHelpers.h"
 #include "core/PathHelpers.h"
 #include "core/ShellFileOps.h"
 #include "core/TalveskB.h"
 #include "core/TextHelpers.h"
-#include "core/WaitCursor.h"
-#include "mainwindow/MainLayout.h"
-#include "mainwindow/frmServer.h"
 #include "messaging/AttachQueue.h"
 #include "messaging/Datagram.h"
+#include "messaging/MessengerWindow.h"
 #include "messaging/TrafficLog.h"
+#include "messaging/UserDirectory.h"
 #include "messaging/UserListColumns.h"
-#include "platform/MsgBox.h"
-#include "platform/ProgramFolder.h"
+#include "messaging/UserRows.h"
 #include "platform/FileOperations.h"
+#include "platform/MsgBox.h"
 #include "platform/UdpSocket.h"
 #include "platform/Yield.h"
 
-#include <QAction>
-#include <QCheckBox>
-#include <QPlainTextEdit>
-#include <QPointer>
-#include <QPushButton>
-#include <QTextDocument>
-#include <QTreeWidget>
+#include <optional>
 
 namespace TalveskB {
 
 namespace {
-
-std::function<void(frmServer*)>& fileSelectWindow()
-{
-    static std::function<void(frmServer*)> show;
-    return show;
-}
 
 // A send loop runs; a second start meanwhile (the button, the toolbar or the menu while the loop yields)
 // would log and deliver the same message again.
@@ -52,49 +36,66 @@ struct RowKey {
     QString computerName;
 };
 
-bool matches(const QTreeWidgetItem* row, const RowKey& key)
+bool matches(const UserRow& row, const RowKey& key)
 {
-    return row->text(LstCol::No) == key.no && row->text(LstCol::ComputerName) == key.computerName;
+    return row.No == key.no && row.ComputerName == key.computerName;
 }
 
-QTreeWidgetItem* findRow(QTreeWidget* list, const RowKey& key)
+std::optional<UserRow> findRow(const UserRows& list, const RowKey& key)
 {
-    if (key.index < list->topLevelItemCount() && matches(list->topLevelItem(key.index), key))
-        return list->topLevelItem(key.index);
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        if (matches(list->topLevelItem(i), key))
-            return list->topLevelItem(i);
-    return nullptr;
+    if (key.index < list.Count()) {
+        UserRow row = list.At(key.index);
+        if (matches(row, key))
+            return row;
+    }
+    for (int i = 0; i < list.Count(); ++i) {
+        UserRow row = list.At(i);
+        if (matches(row, key))
+            return row;
+    }
+    return std::nullopt;
 }
 
 // Whether a row gets the message, by the broadcast box and the row as they are now.
-bool isRecipientNow(const QTreeWidgetItem* row, bool broadcast)
+bool isRecipientNow(const UserRow& row, bool broadcast)
 {
-    if (row->text(LstCol::IPAddress).isEmpty())
+    if (row.IPAddress.isEmpty())
         return false;
     if (broadcast)
-        return row->text(LstCol::ComputerName) != ownComputerName();
+        return row.ComputerName != ownComputerName();
     return IsUserRowTicked(row);
 }
 
+// The window's wait cursor while the send runs.
+class WindowBusy {
+public:
+    explicit WindowBusy(MessengerWindow* w) : m_window(w) { m_window->SetWaitCursor(true); }
+    ~WindowBusy()
+    {
+        if (m_window)
+            m_window->SetWaitCursor(false);
+    }
+    WindowBusy(const WindowBusy&) = delete;
+    WindowBusy& operator=(const WindowBusy&) = delete;
+
+private:
+    MessengerWindowPtr m_window;
+};
+
 } // namespace
 
-bool IsUserRowTicked(const QTreeWidgetItem* row)
+bool IsUserRowTicked(const UserRow& row) { return row.ticked; }
+
+QString RecipientName(const UserRow& row)
 {
-    return row && row->checkState(LstCol::ComputerName) != Qt::Unchecked;
+    return IsBlank(row.UserName) ? Trim(row.ComputerName) : Trim(row.UserName);
 }
 
-QString RecipientName(const QTreeWidgetItem* row)
-{
-    const QString user = row->text(LstCol::UserName);
-    return IsBlank(user) ? Trim(row->text(LstCol::ComputerName)) : Trim(user);
-}
-
-QString RecipientListField(const QList<const QTreeWidgetItem*>& rows)
+QString RecipientListField(const QList<UserRow>& rows)
 {
     QStringList entries;
-    for (const QTreeWidgetItem* row : rows)
-        entries << RecipientName(row) + u'(' + UCase(row->text(LstCol::ComputerName)) + u')';
+    for (const UserRow& row : rows)
+        entries << RecipientName(row) + u'(' + UCase(row.ComputerName) + u')';
     return entries.isEmpty() ? QStringLiteral(" ") : entries.join(u',');
 }
 
@@ -123,7 +124,7 @@ void ShowAttachRefused(const QString& path)
                  MsgBox::vbOKOnly + MsgBox::vbExclamation);
 }
 
-bool AddAttachment(frmServer* form, const QString& path, bool folder)
+bool AddAttachment(MessengerWindow* form, const QString& path, bool folder)
 {
     if (!form)
         return false;
@@ -131,21 +132,18 @@ bool AddAttachment(frmServer* form, const QString& path, bool folder)
         ShowAttachRefused(path);
         return false;
     }
-    form->AddFileRow(path, folder ? GetIconKey(form, 16, QString(), QString())
-                                  : GetIconKey(form, 6, path, GetExtension(path)));
+    form->AddAttachmentRow(path, folder);
     return true;
 }
 
-void SetFileSelectWindow(std::function<void(frmServer* owner)> show) { fileSelectWindow() = std::move(show); }
-
 bool SendLoopRunning() { return sendRunning; }
 
-void cmdSend_Click(frmServer* form)
+void cmdSend_Click(MessengerWindow* form)
 {
     if (!form || sendRunning)
         return;
-    QTreeWidget* list = form->LstView;
-    if (IsBlank(form->SendText()) && form->lvwAddFile->topLevelItemCount() == 0)
+    const UserRows& list = form->Users();
+    if (IsBlank(form->SendText()) && form->AttachmentPaths().isEmpty())
         return;
     if (UserEntries.isEmpty() || UserEntries.first().LocalPort.isEmpty()) {
         MsgBox::show(
@@ -153,16 +151,16 @@ void cmdSend_Click(frmServer* form)
             MsgBox::vbOKOnly + MsgBox::vbExclamation);
         return;
     }
-    if (form->mnuPopUpNotStay->isChecked()) {
+    if (form->AbsenceModeOn()) {
         MsgBox::show(QStringLiteral("不在通知ﾓｰﾄﾞになっています\r\n解除後再度送信して下さい"),
                      MsgBox::vbOKOnly + MsgBox::vbExclamation);
         return;
     }
     int ticked = 0;
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        if (IsUserRowTicked(list->topLevelItem(i)))
+    for (int i = 0; i < list.Count(); ++i)
+        if (IsUserRowTicked(list.At(i)))
             ++ticked;
-    if (!form->chkDoho->isChecked() && ticked == 0) {
+    if (!form->BroadcastTicked() && ticked == 0) {
         MsgBox::show(QStringLiteral("送信先を指定して下さい"), MsgBox::vbOKOnly + MsgBox::vbExclamation);
         return;
     }
@@ -171,23 +169,21 @@ void cmdSend_Click(frmServer* form)
     struct Running {
         ~Running() { sendRunning = false; }
     } running;
-    QPointer<frmServer> self(form);
-    WaitCursor cursor(form);
+    MessengerWindowPtr self(form);
+    WindowBusy cursor(form);
 
     // The recipients and the attachments, taken once; nothing lets events run from here to the loop.
-    const bool broadcastAtStart = form->chkDoho->isChecked();
+    const bool broadcastAtStart = form->BroadcastTicked();
     QList<RowKey> rows;
-    QList<const QTreeWidgetItem*> recipients;
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* row = list->topLevelItem(i);
-        rows.append({i, row->text(LstCol::No), row->text(LstCol::ComputerName)});
-        if (broadcastAtStart ? row->text(LstCol::ComputerName) != ownComputerName() : IsUserRowTicked(row))
+    QList<UserRow> recipients;
+    for (int i = 0; i < list.Count(); ++i) {
+        const UserRow row = list.At(i);
+        rows.append({i, row.No, row.ComputerName});
+        if (broadcastAtStart ? row.ComputerName != ownComputerName() : IsUserRowTicked(row))
             recipients.append(row);
     }
     const QString recipientList = RecipientListField(recipients);
-    QStringList attachments;
-    for (int i = 0; i < form->lvwAddFile->topLevelItemCount(); ++i)
-        attachments << form->lvwAddFile->topLevelItem(i)->text(0);
+    const QStringList attachments = form->AttachmentPaths();
     const QString attachmentList = AttachmentListField(attachments);
     QString sourceList;
     for (const QString& path : attachments)
@@ -204,13 +200,12 @@ void cmdSend_Click(frmServer* form)
         QByteArray datagram;
         bool textChanged = true;
     } made;
-    const QMetaObject::Connection watchText = QObject::connect(
-        form->txtSendData->document(), &QTextDocument::contentsChanged, [&made] { made.textChanged = true; });
+    const QMetaObject::Connection watchText = form->WatchSendText([&made] { made.textChanged = true; });
     struct Unwatch {
         const QMetaObject::Connection& connection;
         ~Unwatch() { QObject::disconnect(connection); }
     } unwatch{watchText};
-    const auto datagram = [&made, &recipientList, &attachmentList](frmServer* w) -> const QByteArray& {
+    const auto datagram = [&made, &recipientList, &attachmentList](MessengerWindow* w) -> const QByteArray& {
         const QString user = SenderUserField(), computer = SenderComputerField();
         if (made.textChanged || user != made.user || computer != made.computer) {
             made = {user, computer,
@@ -221,15 +216,15 @@ void cmdSend_Click(frmServer* form)
     };
 
     for (const RowKey& key : rows) {
-        QTreeWidgetItem* row = findRow(self->LstView, key);
+        std::optional<UserRow> row = findRow(self->Users(), key);
         if (!row)
             continue;
-        const bool broadcast = self->chkDoho->isChecked();
-        if (!isRecipientNow(row, broadcast))
+        const bool broadcast = self->BroadcastTicked();
+        if (!isRecipientNow(*row, broadcast))
             continue;
 
         if (SendCheck != QLatin1String("0") && (!broadcast || DohoNoCheck == QLatin1String("0"))) {
-            const int answer = MsgBox::show(QStringLiteral("ﾕｰｻﾞ \"") + RecipientName(row) +
+            const int answer = MsgBox::show(QStringLiteral("ﾕｰｻﾞ \"") + RecipientName(*row) +
                                                 QStringLiteral("\" にﾒｯｾｰｼﾞを送信します"),
                                             MsgBox::vbOKCancel + MsgBox::vbQuestion);
             if (!self)
@@ -237,24 +232,24 @@ void cmdSend_Click(frmServer* form)
             if (answer == MsgBox::vbCancel)
                 continue;
             // The list may have changed while the box was open.
-            row = findRow(self->LstView, key);
+            row = findRow(self->Users(), key);
             if (!row)
                 continue;
         }
 
-        if (!IsBlank(row->text(LstCol::AddFolderName)) && !attachments.isEmpty()) {
-            const QString computerName = row->text(LstCol::ComputerName);
-            if (FileOperation(self, FileOperations::FO_COPY, sourceList, row->text(LstCol::AddFolderName)) > 0)
-                QueueAttachments(self, computerName, sourceList);
+        if (!IsBlank(row->AddFolderName) && !attachments.isEmpty()) {
+            const QString computerName = row->ComputerName;
+            if (FileOperation(self->Window(), FileOperations::FO_COPY, sourceList, row->AddFolderName) > 0)
+                QueueAttachments(self->Window(), computerName, sourceList);
             if (!self)
                 return;
-            row = findRow(self->LstView, key);
+            row = findRow(self->Users(), key);
             if (!row)
                 continue;
         }
 
-        UdpSocket& socket = *self->tcpServer;
-        const bool sent = SendToRow(socket, row, datagram(self));
+        UdpSocket& socket = self->Socket();
+        const bool sent = SendToRow(socket, *row, datagram(self));
         const int errorNumber = socket.ErrorNumber();
         const QString errorText = socket.ErrorText();
         Yield();
@@ -269,106 +264,32 @@ void cmdSend_Click(frmServer* form)
         }
     }
 
-    self->chkDoho->setChecked(false);
+    self->SetBroadcastTicked(false);
 }
 
-void cmdSendClear_Click(frmServer* form)
-{
-    if (!form)
-        return;
-    form->SetSendText(QString());
-    InitAttachList(form);
-    if (form->chkDoho->isChecked())
-        form->chkDoho->setChecked(false);
-    else
-        SetAllUserChecks(form->LstView, UserCheckOff);
-    AddFileWidth = MainLayout::CollapsedPaneWidth;
-    form->Form_Resize();
-}
-
-void cmdAddFile_Click(frmServer* form)
-{
-    if (!form)
-        return;
-    QPointer<frmServer> self(form);
-    form->AddFileBusy = true;
-    struct ClearBusy {
-        QPointer<frmServer>& self;
-        ~ClearBusy()
-        {
-            if (self)
-                self->AddFileBusy = false;
-        }
-    } clearBusy{self};
-
-    if (Common != QLatin1String("0")) {
-        DialogOk = false;
-        if (const auto& show = fileSelectWindow())
-            show(form);
-        if (!self)
-            return;
-        if (DialogOk && AddFileWidth <= MainLayout::AttachedPaneWidth) {
-            AddFileWidth = MainLayout::AttachedPaneWidth;
-            self->Form_Resize();
-            Yield();
-            if (!self)
-                return;
-        }
-    } else {
-        const QString initialFolder = DefaultFolder.isEmpty() ? ProgramFolder::path() : DefaultFolder;
-        const QString path =
-            FileOpenDialog(form, QStringLiteral("添付ﾌｧｲﾙを開く"), QStringLiteral("添付ﾌｧｲﾙ (*.*)|*.*"),
-                           QStringLiteral("*.*"), 1, initialFolder);
-        if (!self)
-            return;
-        if (!path.isEmpty() && !path.startsWith(u'*')) {
-            DefaultFolder = AddBackslash(GetFolderName(path));
-            if (AddAttachment(self, path, false)) {
-                Yield();
-                if (!self)
-                    return;
-                if (AddFileWidth <= MainLayout::AttachedPaneWidth) {
-                    AddFileWidth = MainLayout::AttachedPaneWidth;
-                    self->Form_Resize();
-                    Yield();
-                }
-            }
-            if (!self)
-                return;
-        }
-    }
-    if (self->lvwAddFile->topLevelItemCount() > 0)
-        SelectAddFileItem(self, 1);
-}
-
-void chkDoho_Click(frmServer* form)
-{
-    if (form)
-        SetAllUserChecks(form->LstView, form->chkDoho->isChecked() ? UserCheckOn : UserCheckOff);
-}
-
-void SetAllUserChecks(QTreeWidget* list, int lngState)
+void SetAllUserChecks(UserRows* list, int lngState)
 {
     if (!list)
         return;
     // The state's check-box part: 1 is unticked, anything else ticked, as IsUserRowTicked reads it.
-    const Qt::CheckState state = (lngState & -4096) / 4096 == 1 ? Qt::Unchecked : Qt::Checked;
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        list->topLevelItem(i)->setCheckState(LstCol::ComputerName, state);
+    const bool ticked = (lngState & -4096) / 4096 != 1;
+    for (int i = 0; i < list->Count(); ++i)
+        list->SetTicked(i, ticked);
+}
+
+void TickOnlyComputer(UserRows& list, const QString& computerName)
+{
+    for (int i = 0; i < list.Count(); ++i) {
+        const bool match = ComputerNameMatches(list.At(i).ComputerName, computerName);
+        list.SetSelected(i, match);
+        list.SetTicked(i, match);
+    }
 }
 
 void SetAllUserChecks(int lngState)
 {
-    if (frmServer* f = Existing<frmServer>())
-        SetAllUserChecks(f->LstView, lngState);
-}
-
-void ConnectSendCommands(frmServer* form)
-{
-    QObject::connect(form->cmdSend, &QPushButton::clicked, form, [form] { cmdSend_Click(form); });
-    QObject::connect(form->cmdSendClear, &QPushButton::clicked, form, [form] { cmdSendClear_Click(form); });
-    QObject::connect(form->cmdAddFile, &QPushButton::clicked, form, [form] { cmdAddFile_Click(form); });
-    QObject::connect(form->chkDoho, &QCheckBox::toggled, form, [form] { chkDoho_Click(form); });
+    if (MessengerWindow* w = TheMessengerWindow())
+        SetAllUserChecks(&w->Users(), lngState);
 }
 
 } // namespace TalveskB

@@ -1,31 +1,29 @@
 #pragma once
-// The commands of the main window's send page: send, send-clear and attach, and the broadcast box
-// `chkDoho`, whose change ticks or unticks every row of the user list.
+// The send command and what it is made of: the recipients' rows, the message's fields, the attachments
+// that may go, and the ticks of the user list.
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-
-class frmServer;
-class QTreeWidget;
-class QTreeWidgetItem;
+#include "messaging/UserRows.h"
 
 namespace TalveskB {
+
+class MessengerWindow;
 
 // Check-box states of user-list rows, as SetAllUserChecks takes them.
 constexpr int UserCheckOff = 0x1000;
 constexpr int UserCheckOn = 0x2000;
 
 // A row counts as ticked unless its check box is plainly unticked.
-bool IsUserRowTicked(const QTreeWidgetItem* row);
+bool IsUserRowTicked(const UserRow& row);
 
 // The name a recipient row goes by: its user name trimmed, or its computer name trimmed when the user
 // name is blank.
-QString RecipientName(const QTreeWidgetItem* row);
+QString RecipientName(const UserRow& row);
 
 // Field RecipientList of a message: "name(COMPUTER)" per row (the computer name in upper case), joined
 // by ","; one blank when there are none.
-QString RecipientListField(const QList<const QTreeWidgetItem*>& rows);
+QString RecipientListField(const QList<UserRow>& rows);
 
 // Field AttachmentList of a message: the part of each path after its last separator, joined by ",";
 // parts that are blank are left out; one blank when none remains.
@@ -38,32 +36,20 @@ bool IsAttachableFileName(const QString& name);
 void ShowAttachRefused(const QString& path);
 // Appends one path (a file, or a folder when folder) to the attachment list with its icon, or refuses
 // it with ShowAttachRefused when its name is not attachable. True when the row was added.
-bool AddAttachment(frmServer* form, const QString& path, bool folder);
+bool AddAttachment(MessengerWindow* form, const QString& path, bool folder);
 
 // The send command: one message to every ticked row of the user list, or with the broadcast box ticked
 // to every row but the own computer's; attachments are copied into each recipient's drop folder (queued
 // under "Send" when that fails). A send started while another one runs is ignored.
-void cmdSend_Click(frmServer* form);
+void cmdSend_Click(MessengerWindow* form);
 // True while the send loop of cmdSend_Click runs.
 bool SendLoopRunning();
-// Empties the send text and the attachment list, unticks the broadcast box and every row, collapses
-// the attachment pane.
-void cmdSendClear_Click(frmServer* form);
-// Adds what is picked to the attachment list, AddFileBusy on meanwhile: with Common "0" a file from the
-// open-file dialog, otherwise the files and folders of the own selection window.
-void cmdAddFile_Click(frmServer* form);
-// The own selection window, shown modally over the main window; it sets DialogOk on OK. Set by the
-// main window.
-void SetFileSelectWindow(std::function<void(frmServer* owner)> show);
-// The broadcast box changed: every row is ticked or unticked with it.
-void chkDoho_Click(frmServer* form);
 
 // Every row of the list gets the state: UserCheckOn ticks, UserCheckOff unticks.
-void SetAllUserChecks(QTreeWidget* list, int lngState);
+void SetAllUserChecks(UserRows* list, int lngState);
 // The same on the main window's user list.
 void SetAllUserChecks(int lngState);
-
-// Connects the send page's buttons and the broadcast box to the commands above.
-void ConnectSendCommands(frmServer* form);
+// The rows of the computer selected and ticked, every other row unselected and unticked.
+void TickOnlyComputer(UserRows& list, const QString& computerName);
 
 } // namespace TalveskB

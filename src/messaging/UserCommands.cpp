@@ -2,27 +2,16 @@
 
 #include "messaging/SendCommand.h"
 
-#include "core/ListHelpers.h"
 #include "core/Settings.h"
 #include "core/TalveskB.h"
 #include "core/TextHelpers.h"
-#include "mainwindow/frmServer.h"
 #include "messaging/AttachQueue.h"
 #include "messaging/Datagram.h"
+#include "messaging/MessengerWindow.h"
 #include "messaging/UserDirectory.h"
-#include "messaging/frmAppend.h"
+#include "messaging/UserRows.h"
 #include "platform/MsgBox.h"
 #include "platform/UdpSocket.h"
-
-#include <QAction>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMenu>
-#include <QMouseEvent>
-#include <QPointer>
-#include <QPushButton>
-#include <QTreeWidget>
 
 namespace TalveskB {
 
@@ -36,49 +25,38 @@ std::function<bool()>& sendRunningHook()
     return hook;
 }
 
-QTreeWidgetItem* firstSelectedRow(QTreeWidget* list)
+// The position of the first selected row, -1 when none is.
+int firstSelectedRow(const UserRows& list)
 {
-    for (int r = 0; r < list->topLevelItemCount(); ++r)
-        if (list->topLevelItem(r)->isSelected())
-            return list->topLevelItem(r);
-    return nullptr;
+    for (int r = 0; r < list.Count(); ++r)
+        if (list.IsSelected(r))
+            return r;
+    return -1;
 }
 
 // The entry index in a row's "No"; -1 when it holds none.
-int rowEntryIndex(const QTreeWidgetItem* row)
+int rowEntryIndex(const UserRow& row)
 {
     bool ok = false;
-    const int n = Trim(row->text(LstCol::No)).toInt(&ok);
+    const int n = Trim(row.No).toInt(&ok);
     return ok ? n : -1;
 }
 
-void markOwnRowPresent(frmServer* form)
+void markOwnRowPresent(MessengerWindow* form)
 {
-    UpdateUser(form, UserEntries.value(0).ComputerName, QString(), true);
+    UpdateUser(form->WindowObject(), UserEntries.value(0).ComputerName, QString(), true);
 }
 
 // After a change: the list rebuilt, the start notice out whatever Login says, the own row present.
-void announceChange(const QPointer<frmServer>& form)
+void announceChange(const MessengerWindowPtr& form)
 {
-    FillUserList(form);
+    FillUserList(form->WindowObject());
     if (!form)
         return;
     BroadcastLogin(true);
     if (!form)
         return;
     markOwnRowPresent(form);
-}
-
-// A freshly loaded dialog; nullptr while one is open already.
-frmAppend* freshAppendDialog()
-{
-    if (frmAppend* old = Existing<frmAppend>()) {
-        if (old->isVisible())
-            return nullptr;
-        Release<frmAppend>();
-        old->deleteLater();
-    }
-    return Instance<frmAppend>();
 }
 
 // Entry 0 without the blank entries that a delete left, as the save and load would give them.
@@ -89,86 +67,18 @@ void dropBlankEntries()
             UserEntries.remove(i);
 }
 
-// The user list's mouse and key events. The command runs once the event has been handled by the list,
-// so a right-button press has selected its row before the popup opens, and no modal loop runs inside the
-// list's own event handling.
-class UserListEvents : public QObject {
-public:
-    explicit UserListEvents(frmServer* form) : QObject(form), m_form(form) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        frmServer* form = m_form;
-        if (!form)
-            return false;
-        if (watched == form->LstView && event->type() == QEvent::KeyPress) {
-            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete)
-                QMetaObject::invokeMethod(
-                    form, [] { UserDelete(); }, Qt::QueuedConnection);
-        } else if (watched == form->LstView->viewport() && (event->type() == QEvent::MouseButtonPress ||
-                                                            event->type() == QEvent::MouseButtonDblClick)) {
-            const auto* me = static_cast<QMouseEvent*>(event);
-            if (event->type() == QEvent::MouseButtonPress && me->button() == Qt::RightButton) {
-                const QPoint at = me->globalPosition().toPoint();
-                QMetaObject::invokeMethod(
-                    form, [form, at] { form->mnuListPopUpMenu->exec(at); }, Qt::QueuedConnection);
-            } else if (event->type() == QEvent::MouseButtonDblClick && me->button() == Qt::LeftButton) {
-                QMetaObject::invokeMethod(
-                    form, [] { UserUpdate(); }, Qt::QueuedConnection);
-            }
-        }
-        return false;
-    }
-
-private:
-    QPointer<frmServer> m_form;
-};
-
 } // namespace
-
-void ConnectUserCommands(frmServer* form)
-{
-    const std::pair<QAction*, void (*)()> items[] = {
-        {form->mnuUserAppend, &UserAppend},
-        {form->mnuUserUpdate, &UserUpdate},
-        {form->mnuUserDelete, &UserDelete},
-        {form->mnuUserReflesh, &UserReflesh},
-        {form->mnuListPopUpMyComputer, &RegisterOwnComputer},
-        {form->mnuListPopUpAdd, &UserAppend},
-        {form->mnuListPopUpUpdate, &UserUpdate},
-        {form->mnuListPopUpDelete, &UserDelete},
-    };
-    for (const auto& [action, command] : items)
-        QObject::connect(action, &QAction::triggered, form, [c = command] { c(); });
-
-    auto* events = new UserListEvents(form);
-    form->LstView->installEventFilter(events);
-    form->LstView->viewport()->installEventFilter(events);
-}
-
-void ShowOwnIdentityLabels(frmServer* form)
-{
-    if (!form)
-        return;
-    const UserEntry own = UserEntries.value(0);
-    form->lblMyComputer->setText(own.UserName + u'(' + own.ComputerName + u')');
-    form->lblMyIPAddress->setText(own.IPAddress);
-    form->lblLocalPort->setText(own.LocalPort);
-}
 
 // ---------------------------------------------------------------- add and update
 
 void UserAppend()
 {
-    QPointer<frmServer> form = Existing<frmServer>();
+    MessengerWindowPtr form = TheMessengerWindow();
     if (!form)
         return;
     AppendOk = false;
-    QPointer<frmAppend> dialog = freshAppendDialog();
-    if (!dialog)
+    if (!form->OpenUserEntry(nullptr))
         return;
-    dialog->exec();
     if (!AppendOk || !form)
         return;
     announceChange(form);
@@ -176,61 +86,55 @@ void UserAppend()
 
 void UserUpdate()
 {
-    QPointer<frmServer> form = Existing<frmServer>();
+    MessengerWindowPtr form = TheMessengerWindow();
     if (!form)
         return;
-    QTreeWidgetItem* row = firstSelectedRow(form->LstView);
-    if (!row)
+    const int selected = firstSelectedRow(form->Users());
+    if (selected < 0)
         return;
-    const int position = form->LstView->indexOfTopLevelItem(row) + 1;
-    const QString computer = Trim(row->text(LstCol::ComputerName));
-    const bool ownRow = computer == Trim(UserEntries.value(0).ComputerName);
+    const int position = selected + 1;
+    // The row as it is now; the list may change while the dialog is open.
+    const UserRow row = form->Users().At(selected);
+    UserEntryPreset preset;
+    preset.computerName = Trim(row.ComputerName);
+    preset.userNameEditable = preset.computerName == Trim(UserEntries.value(0).ComputerName);
+    preset.userName = Trim(row.UserName);
+    preset.ipAddress = Trim(row.IPAddress);
+    preset.addFolderName = Trim(row.AddFolderName);
+    preset.entryIndex = rowEntryIndex(row);
 
-    QPointer<frmAppend> dialog = freshAppendDialog();
-    if (!dialog)
+    if (!form->OpenUserEntry(&preset))
         return;
-    dialog->txtComputer->setText(computer);
-    dialog->txtComputer->setEnabled(false);
-    dialog->cmdRemoteName->setEnabled(false);
-    dialog->txtUser->setText(Trim(row->text(LstCol::UserName)));
-    dialog->txtUser->setEnabled(ownRow);
-    dialog->txtIpAddress->setText(Trim(row->text(LstCol::IPAddress)));
-    dialog->txtAddFolderName->setText(Trim(row->text(LstCol::AddFolderName)));
-    dialog->UpdateIndex = rowEntryIndex(row);
-    row = nullptr; // the list may change while the dialog is open
-
-    AppendOk = false;
-    dialog->exec();
     if (!AppendOk || !form)
         return;
     announceChange(form);
     if (!form)
         return;
-    SelectListItem(form, position);
+    form->SelectUserRow(position);
     // The socket stays bound where it is, also when the own address and port changed.
-    if (ownRow)
-        ShowOwnIdentityLabels(form);
+    if (preset.userNameEditable)
+        form->ShowOwnIdentity();
 }
 
 // ---------------------------------------------------------------- delete
 
 void UserDelete()
 {
-    QPointer<frmServer> form = Existing<frmServer>();
+    MessengerWindowPtr form = TheMessengerWindow();
     if (!form)
         return;
     bool deleted = false;
-    const int rows = form->LstView->topLevelItemCount();
+    const int rows = form->Users().Count();
     for (int r = 0; r < rows; ++r) {
         if (!form)
             return;
-        if (r >= form->LstView->topLevelItemCount())
+        if (r >= form->Users().Count())
             break;
-        const QTreeWidgetItem* row = form->LstView->topLevelItem(r);
-        if (!row->isSelected())
+        if (!form->Users().IsSelected(r))
             continue;
+        const UserRow row = form->Users().At(r);
         // The row as it was confirmed; the boxes let events run.
-        const QString computer = row->text(LstCol::ComputerName);
+        const QString computer = row.ComputerName;
         const int index = rowEntryIndex(row);
         if (ComputerNameMatches(computer, UserEntries.value(0).ComputerName) &&
             MsgBox::show(QStringLiteral("自ｺﾝﾋﾟｭｰﾀを削除しようとしています　よろしいですか"),
@@ -277,7 +181,7 @@ void UserReflesh()
 {
     if (refreshBusy || SendRunning())
         return;
-    QPointer<frmServer> form = Existing<frmServer>();
+    MessengerWindowPtr form = TheMessengerWindow();
     if (!form)
         return;
     struct Busy {
@@ -287,36 +191,37 @@ void UserReflesh()
         Busy& operator=(const Busy&) = delete;
     } busy;
 
-    MarkAllUsersAbsent(form);
+    MarkAllUsersAbsent(form->WindowObject());
     BroadcastLogin(true);
     if (!form)
         return;
     markOwnRowPresent(form);
     if (!form)
         return;
-    SendPendingFiles(form->LstView);
+    SendPendingFiles(&form->Users());
 }
 
 // ---------------------------------------------------------------- register own
 
 void RegisterOwnComputer()
 {
-    QPointer<frmServer> form = Existing<frmServer>();
+    MessengerWindowPtr form = TheMessengerWindow();
     if (!form)
         return;
-    if (const QTreeWidgetItem* row = firstSelectedRow(form->LstView)) {
+    if (const int selected = firstSelectedRow(form->Users()); selected >= 0) {
+        const UserRow row = form->Users().At(selected);
         if (UserEntries.isEmpty())
             UserEntries.resize(1);
         UserEntry& own = UserEntries[0];
-        own.ComputerName = row->text(LstCol::ComputerName);
-        own.UserName = row->text(LstCol::UserName);
-        own.IPAddress = row->text(LstCol::IPAddress);
-        own.LocalPort = row->text(LstCol::LocalPort);
-        own.AddFolderName = row->text(LstCol::AddFolderName);
-        ShowOwnIdentityLabels(form);
+        own.ComputerName = row.ComputerName;
+        own.UserName = row.UserName;
+        own.IPAddress = row.IPAddress;
+        own.LocalPort = row.LocalPort;
+        own.AddFolderName = row.AddFolderName;
+        form->ShowOwnIdentity();
 
         if (!own.LocalPort.isEmpty()) {
-            UdpSocket* socket = form->tcpServer;
+            UdpSocket* socket = &form->Socket();
             if (socket->State() != UdpSocket::SocketState::Closed)
                 socket->Close();
             bool ok = false;

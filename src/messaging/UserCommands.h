@@ -1,20 +1,12 @@
 #pragma once
 // The commands that keep the user directory in order from the main window: add, update and delete users,
 // refresh the presence of all users and register a row as the own computer. Each command takes no
-// arguments; it works on the main window's user list and the current selection. The menus, the list's
-// popup menu and the list's mouse and key events are wired by ConnectUserCommands; the toolbar and the
-// refresh timer call the command functions directly.
+// arguments; it works on the main window's user list and the current selection (TheMessengerWindow()).
 #include <QString>
 
 #include <functional>
 
-class frmServer;
-
 namespace TalveskB {
-
-// Connects the File menu's user items, the list popup menu, and the list's double click (update), Delete
-// key (delete) and right button (popup menu) to the commands. Called once by the main window.
-void ConnectUserCommands(frmServer* form);
 
 // Add: the user entry dialog comes up empty; after a register the list is rebuilt, the start notice goes
 // out and the own row is marked present.
@@ -34,9 +26,5 @@ bool RefreshRunning();
 // True while the send loop runs (or a test's hook says so); a refresh that starts meanwhile is skipped.
 bool SendRunning();
 void SetSendRunningHook(std::function<bool()> hook);
-
-// The three own-identity labels of the main window from entry 0: lblMyComputer "user(computer)",
-// lblMyIPAddress the address, lblLocalPort the port. Nothing happens without a window.
-void ShowOwnIdentityLabels(frmServer* form);
 
 } // namespace TalveskB

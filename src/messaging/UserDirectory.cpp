@@ -1,25 +1,17 @@
 #include "messaging/UserDirectory.h"
 
-#include "core/ColumnWidths.h"
-#include "core/ImageList.h"
-#include "core/ListHelpers.h"
 #include "core/Settings.h"
 #include "core/TalveskB.h"
 #include "core/TextHelpers.h"
 #include "core/WaitCursor.h"
 #include "messaging/Datagram.h"
-#include "messaging/UserRowIndex.h"
+#include "messaging/UserRows.h"
 #include "platform/NetworkPath.h"
-#include "platform/Twips.h"
 #include "platform/Yield.h"
 
-#include <QCursor>
-#include <QGuiApplication>
 #include <QHash>
-#include <QHeaderView>
 #include <QPointer>
-#include <QTreeWidget>
-#include <QWidget>
+#include <QVariant>
 
 #include <algorithm>
 #include <cstdio>
@@ -28,12 +20,9 @@ namespace TalveskB {
 
 namespace {
 
-// The presence key is kept beside the icon so that it can be read back.
-constexpr int IconKeyRole = Qt::UserRole + 1;
-
-std::function<QWidget*()>& mainFormHook()
+std::function<QObject*()>& mainFormHook()
 {
-    static std::function<QWidget*()> hook;
+    static std::function<QObject*()> hook;
     return hook;
 }
 
@@ -43,7 +32,7 @@ quint64 fillGeneration = 0;
 // the entries by computer name (upper case, trimmed) up to entriesIndexed, indexed when an update first
 // needs them.
 bool filling = false;
-QHash<int, QTreeWidgetItem*> rowsAheadOfFill;
+QHash<int, UserRows::Row> rowsAheadOfFill;
 QMultiHash<QString, int> entriesOfFill;
 int entriesIndexed = 0;
 
@@ -55,56 +44,31 @@ bool isInside(const QObject* object, const QObject* ancestor)
     return false;
 }
 
-// A window's child of that class and name; the last one found is kept, as this runs for every datagram.
-template <class T>
-T* namedChild(QWidget* form, const QString& name)
+// The rows of the window's user list; the last ones found are kept, as this runs for every datagram.
+UserRows* rowsOf(QObject* form)
 {
-    static QPointer<QWidget> lastForm;
-    static QPointer<T> lastChild;
+    static QPointer<QObject> lastForm;
+    static QPointer<UserRows> lastRows;
     if (!form)
         return nullptr;
-    if (form != lastForm || !lastChild || lastChild->objectName() != name || !isInside(lastChild, form)) {
+    if (form != lastForm || !lastRows || !isInside(lastRows, form)) {
         lastForm = form;
-        lastChild = form->findChild<T*>(name);
+        lastRows = form->findChild<UserRows*>();
     }
-    return lastChild;
+    return lastRows;
 }
 
-QTreeWidget* userListOf(QWidget* form) { return namedChild<QTreeWidget>(form, QStringLiteral("LstView")); }
-
-ImageList* imagesOf(QWidget* form) { return namedChild<ImageList>(form, QStringLiteral("ImgList")); }
-
-void ensureColumns(QTreeWidget* list)
+UserRow rowFor(const UserEntry& e, int index, bool present)
 {
-    if (list->columnCount() < LstCol::Last + 1)
-        InitUserListColumns(list);
-}
-
-void setRowIcon(QTreeWidgetItem* item, const ImageList* images, const QString& key)
-{
-    const QIcon icon = images ? images->icon(key) : QIcon();
-    // The same picture again changes nothing (the list would measure and paint the row again).
-    if (UserRowIconKey(item) == key && item->icon(LstCol::ComputerName).cacheKey() == icon.cacheKey())
-        return;
-    item->setIcon(LstCol::ComputerName, icon);
-    item->setData(LstCol::ComputerName, IconKeyRole, key);
-}
-
-QTreeWidgetItem* newRow(QTreeWidget* list, const UserEntry& e, int index, const ImageList* images,
-                        const QString& iconKey)
-{
-    auto* item = new QTreeWidgetItem;
-    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-    item->setText(LstCol::ComputerName, e.ComputerName);
-    item->setText(LstCol::UserName, e.UserName);
-    item->setText(LstCol::IPAddress, e.IPAddress);
-    item->setText(LstCol::LocalPort, e.LocalPort);
-    item->setText(LstCol::AddFolderName, e.AddFolderName);
-    item->setText(LstCol::No, QString::number(index));
-    item->setCheckState(LstCol::ComputerName, Qt::Unchecked);
-    setRowIcon(item, images, iconKey);
-    list->addTopLevelItem(item);
-    return item;
+    UserRow row;
+    row.ComputerName = e.ComputerName;
+    row.UserName = e.UserName;
+    row.IPAddress = e.IPAddress;
+    row.LocalPort = e.LocalPort;
+    row.AddFolderName = e.AddFolderName;
+    row.No = QString::number(index);
+    row.present = present;
+    return row;
 }
 
 struct LoginInfo {
@@ -143,7 +107,7 @@ QString printable(QString text)
 
 // Logs a drop folder that a datagram announced and that was not taken, once for each station (at most
 // MaxReportedStations of them) of the window's list.
-void reportRefusedFolder(QWidget* form, const QString& computerName, const QString& folder)
+void reportRefusedFolder(QObject* form, const QString& computerName, const QString& folder)
 {
     constexpr char Reported[] = "refusedFolderStations";
     constexpr qsizetype MaxReportedStations = 100;
@@ -158,31 +122,12 @@ void reportRefusedFolder(QWidget* form, const QString& computerName, const QStri
 
 } // namespace
 
-void SetMainForm(std::function<QWidget*()> hook) { mainFormHook() = std::move(hook); }
+void SetMainForm(std::function<QObject*()> hook) { mainFormHook() = std::move(hook); }
 
-QWidget* MainForm()
+QObject* MainForm()
 {
     const auto& hook = mainFormHook();
     return hook ? hook() : nullptr;
-}
-
-void InitUserListColumns(QTreeWidget* list)
-{
-    if (!list)
-        return;
-    list->setColumnCount(LstCol::Last + 1);
-    list->setHeaderLabels({QStringLiteral("ｺﾝﾋﾞﾟｭｰﾀ名"), QStringLiteral("ﾕｰｻﾞ名"), QStringLiteral("IPｱﾄﾞﾚｽ"),
-                           QStringLiteral("ﾛｰｶﾙﾎﾟｰﾄ"), QStringLiteral("添付ﾌｧｲﾙ送信先"),
-                           QStringLiteral("No")});
-    list->setRootIsDecorated(false);
-    QHeaderView* header = list->header();
-    header->setStretchLastSection(false);
-    header->setSectionsMovable(false);
-    const int twips[] = {1440, 1440, 1000, 500, 1440, 1};
-    for (int i = 0; i <= LstCol::Last; ++i)
-        header->resizeSection(i, Twips::toPixelsX(twips[i]));
-    // Sized after every update: the widths are kept with the list.
-    ColumnWidths::Attach(list);
 }
 
 bool ComputerNameMatches(const QString& strName, const QString& strOther)
@@ -190,33 +135,25 @@ bool ComputerNameMatches(const QString& strName, const QString& strOther)
     return UCase(Trim(strName)) == UCase(Trim(strOther));
 }
 
-QString UserRowIconKey(const QTreeWidgetItem* item)
+void FillUserList(QObject* form)
 {
-    return item ? item->data(LstCol::ComputerName, IconKeyRole).toString() : QString();
-}
-
-void FillUserList(QWidget* form)
-{
-    QPointer<QTreeWidget> list = userListOf(form);
+    QPointer<UserRows> list = rowsOf(form);
     if (!list)
         return;
     WaitCursor wait;
-    QPointer<ImageList> images = imagesOf(form);
-    ensureColumns(list);
-    if (images)
-        list->setIconSize(images->imageSize());
+    list->PrepareFill();
     const quint64 generation = ++fillGeneration;
-    list->clear();
+    list->Clear();
     // The list is painted once when filled, not after every row: the yields still run every other event.
     struct PaintOnceFilled {
-        QPointer<QTreeWidget> list;
+        QPointer<UserRows> list;
         ~PaintOnceFilled()
         {
             if (list)
-                list->setUpdatesEnabled(true);
+                list->SetPainting(true);
         }
     } paint{list};
-    list->setUpdatesEnabled(false);
+    list->SetPainting(false);
     struct Filling {
         Filling()
         {
@@ -238,31 +175,28 @@ void FillUserList(QWidget* form)
         if (i > UserUBound())
             break;
         // A row made during a yield for this entry moves to its place in entry order.
-        QTreeWidgetItem* ahead = rowsAheadOfFill.take(i);
-        const int at = ahead ? list->indexOfTopLevelItem(ahead) : -1;
-        if (at >= 0)
-            list->addTopLevelItem(list->takeTopLevelItem(at));
+        const UserRows::Row ahead = rowsAheadOfFill.take(i);
+        if (ahead && list->PositionOf(ahead) >= 0)
+            list->MoveToEnd(ahead);
         else
-            newRow(list, UserEntries[i], i, images, UserAbsentKey);
+            list->Append(rowFor(UserEntries[i], i, false));
         Yield();
         if (!list || generation != fillGeneration)
             return;
     }
-    list->setUpdatesEnabled(true);
-    if (list->topLevelItemCount() > 0)
-        AutoSizeColumns(list, LstCol::Last);
+    list->SetPainting(true);
+    if (list->Count() > 0)
+        list->FitColumns();
 }
 
 void FillUserList() { FillUserList(MainForm()); }
 
-void UpdateUser(QWidget* form, const QString& strComputerName, const QString& strLoginInfo, bool booPresent,
+void UpdateUser(QObject* form, const QString& strComputerName, const QString& strLoginInfo, bool booPresent,
                 const QString& strSourceAddress)
 {
-    QTreeWidget* list = userListOf(form);
+    UserRows* list = rowsOf(form);
     if (!list)
         return;
-    const ImageList* images = imagesOf(form);
-    ensureColumns(list);
 
     LoginInfo info = splitLoginInfo(strLoginInfo);
     if (!strSourceAddress.isEmpty() && Trim(info.address) != Trim(strSourceAddress))
@@ -278,9 +212,8 @@ void UpdateUser(QWidget* form, const QString& strComputerName, const QString& st
         }
     }
 
-    const UserRowIndex* rows = UserRowIndex::Of(list);
-    const int highest = rows->HighestNumber();
-    QList<QTreeWidgetItem*> matching = rows->Rows(strComputerName);
+    const int highest = list->HighestNumber();
+    QList<UserRows::Row> matching = list->RowsOf(strComputerName);
     // A station that a running fill has not reached yet has its entries: their rows come now, from them.
     if (matching.isEmpty() && filling) {
         // The entries as they are now, indexed as far as they go (again from the start when they shrank).
@@ -297,33 +230,35 @@ void UpdateUser(QWidget* form, const QString& strComputerName, const QString& st
             if (i > UserUBound() || !ComputerNameMatches(UserEntries[i].ComputerName, strComputerName) ||
                 rowsAheadOfFill.contains(i))
                 continue;
-            matching.append(newRow(list, UserEntries[i], i, images, UserAbsentKey));
+            matching.append(list->Append(rowFor(UserEntries[i], i, false)));
             rowsAheadOfFill.insert(i, matching.last());
         }
     }
     const bool matched = !matching.isEmpty();
-    for (QTreeWidgetItem* item : matching) {
-        setRowIcon(item, images, booPresent ? UserPresentKey : UserAbsentKey);
+    for (const UserRows::Row item : matching) {
+        list->SetPresent(item, booPresent);
+        UserRow row = list->Get(item);
         if (!IsBlank(info.user))
-            item->setText(LstCol::UserName, info.user);
-        const QString previousAddress = item->text(LstCol::IPAddress);
+            row.UserName = info.user;
         if (!IsBlank(info.address)) {
-            item->setText(LstCol::IPAddress, info.address);
+            const QString previousAddress = row.IPAddress;
+            row.IPAddress = info.address;
             if (info.address != previousAddress) {
                 const QString port = PortFromIPAddress(info.address);
                 if (!port.isEmpty())
-                    item->setText(LstCol::LocalPort, port);
+                    row.LocalPort = port;
             }
         }
         if (!IsBlank(info.folder))
-            item->setText(LstCol::AddFolderName, info.folder);
-        const int index = UserRowNumber(item);
+            row.AddFolderName = info.folder;
+        list->SetDetails(item, row);
+        const int index = UserRowNumber(row.No);
         if (index >= 1 && index <= UserUBound()) {
             UserEntry& e = UserEntries[index];
-            e.UserName = item->text(LstCol::UserName);
-            e.IPAddress = item->text(LstCol::IPAddress);
-            e.LocalPort = item->text(LstCol::LocalPort);
-            e.AddFolderName = item->text(LstCol::AddFolderName);
+            e.UserName = row.UserName;
+            e.IPAddress = row.IPAddress;
+            e.LocalPort = row.LocalPort;
+            e.AddFolderName = row.AddFolderName;
         }
     }
 
@@ -337,11 +272,11 @@ void UpdateUser(QWidget* form, const QString& strComputerName, const QString& st
         e.IPAddress = info.address;
         e.LocalPort = PortFromIPAddress(info.address);
         e.AddFolderName = Trim(info.folder);
-        newRow(list, e, n, images, UserPresentKey);
+        list->Append(rowFor(e, n, true));
     }
 
-    if (list->topLevelItemCount() > 0)
-        AutoSizeColumns(list, LstCol::Last);
+    if (list->Count() > 0)
+        list->FitColumns();
 }
 
 void UpdateUser(const QString& strComputerName, const QString& strLoginInfo, bool booPresent,
@@ -350,14 +285,13 @@ void UpdateUser(const QString& strComputerName, const QString& strLoginInfo, boo
     UpdateUser(MainForm(), strComputerName, strLoginInfo, booPresent, strSourceAddress);
 }
 
-void MarkAllUsersAbsent(QWidget* form)
+void MarkAllUsersAbsent(QObject* form)
 {
-    QTreeWidget* list = userListOf(form);
+    UserRows* list = rowsOf(form);
     if (!list)
         return;
-    const ImageList* images = imagesOf(form);
-    for (int r = 0; r < list->topLevelItemCount(); ++r)
-        setRowIcon(list->topLevelItem(r), images, UserAbsentKey);
+    for (int r = 0; r < list->Count(); ++r)
+        list->SetPresent(list->RowAt(r), false);
 }
 
 void MarkAllUsersAbsent() { MarkAllUsersAbsent(MainForm()); }

@@ -1,22 +1,19 @@
 #pragma once
-// The user directory on screen: the main window's user list `LstView` (a QTreeWidget with check boxes)
-// and its presence icons from the window's image list `ImgList`. Each row shows one user entry; its last
-// column "No" holds the entry's index, which ties the row to TalveskB::UserEntries.
+// The user directory: the user entries and the rows of the user list (UserRows) that show them, present or
+// absent. Each row stands for one user entry; its "No" holds the entry's index, which ties the row to
+// TalveskB::UserEntries.
 //
-// Every operation takes the window that owns the list and finds "LstView" and "ImgList" by objectName;
-// the overloads without a window work on MainForm().
+// Every operation takes the window that owns the list and works on the window's UserRows; the overloads
+// without a window work on MainForm().
 #include <QString>
 
 #include "messaging/UserListColumns.h"
 
 #include <functional>
 
-class QTreeWidget;
-class QTreeWidgetItem;
-class QWidget;
+class QObject;
 
 namespace TalveskB {
-
 
 // Image keys of the presence icons.
 inline const QString UserPresentKey = QStringLiteral("User");
@@ -25,24 +22,16 @@ inline const QString UserAbsentKey = QStringLiteral("NoUser");
 // The main window, for the overloads below. The main window's code sets the hook once it exists
 // (e.g. SetMainForm([] { return Existing<frmServer>(); })); until then MainForm() is nullptr and the
 // overloads do nothing.
-void SetMainForm(std::function<QWidget*()> hook);
-QWidget* MainForm();
-
-// Gives a list the six user-list columns with their header texts and initial widths (the "No" column
-// has width 0 until the columns are sized to their contents). Called when the list is created; the
-// operations below also call it on a list that has fewer columns.
-void InitUserListColumns(QTreeWidget* list);
+void SetMainForm(std::function<QObject*()> hook);
+QObject* MainForm();
 
 // A computer name matches another when both, trimmed of blanks, are equal without regard to ASCII case.
 bool ComputerNameMatches(const QString& strName, const QString& strOther);
 
-// The presence key a row shows ("User" or "NoUser"; empty for a row these functions did not make).
-QString UserRowIconKey(const QTreeWidgetItem* item);
-
 // Rebuilds the list from user entries 1..n: one unticked "NoUser" row per entry, in entry order, then
 // the columns sized to their contents. Yields after every row; a datagram handled meanwhile may add
 // rows, and a fill started meanwhile replaces this one, which then stops.
-void FillUserList(QWidget* form);
+void FillUserList(QObject* form);
 void FillUserList();
 
 // Takes what a station announces into every row whose computer name matches, and into those rows'
@@ -55,13 +44,13 @@ void FillUserList();
 // only when it is a network folder (NetworkPath::IsNetworkFolder), any other one is logged to stderr once
 // per station and left out. Empty means a trusted caller (start-up, the user commands marking the own
 // row present). Yields while it sizes the columns, after all changes.
-void UpdateUser(QWidget* form, const QString& strComputerName, const QString& strLoginInfo, bool booPresent,
+void UpdateUser(QObject* form, const QString& strComputerName, const QString& strLoginInfo, bool booPresent,
                 const QString& strSourceAddress = QString());
 void UpdateUser(const QString& strComputerName, const QString& strLoginInfo, bool booPresent,
                 const QString& strSourceAddress = QString());
 
 // Every row shows "NoUser"; nothing else changes.
-void MarkAllUsersAbsent(QWidget* form);
+void MarkAllUsersAbsent(QObject* form);
 void MarkAllUsersAbsent();
 
 } // namespace TalveskB

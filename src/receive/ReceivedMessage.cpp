@@ -6,6 +6,7 @@
 #include "core/PathHelpers.h"
 #include "core/TalveskB.h"
 #include "core/TextHelpers.h"
+#include "mainwindow/ReceiveWindows.h"
 #include "platform/NetworkPath.h"
 #include "platform/FolderProbe.h"
 #include "platform/WindowPlacement.h"
@@ -19,6 +20,15 @@
 #include <QTreeWidget>
 
 namespace TalveskB {
+
+void RegisterReceiveWindows()
+{
+    SetReceiveWindowMaker({[] { return NewReceiveWindow(); },
+                           [](QWidget* window, const QString& displayText, const QString& attachmentField,
+                              int slot, const QString& sender) {
+                               ShowReceivedMessage(window, displayText, attachmentField, slot, sender);
+                           }});
+}
 
 bool IsPlainFileName(const QString& name)
 {
@@ -119,27 +129,6 @@ void SetReceivedMessageSender(QWidget* window, const QString& sender)
 {
     if (auto* w = qobject_cast<frmReceive*>(window))
         w->SetSender(sender);
-}
-
-QString QuoteText(const QString& source)
-{
-    if (Quote == QLatin1String("0"))
-        return source;
-    const QString lineEnd = QStringLiteral("\r\n");
-    QString result;
-    qsizetype start = 0;
-    for (;;) {
-        const qsizetype end = source.indexOf(lineEnd, start);
-        if (end < 0)
-            break;
-        result += QuoteString + source.mid(start, end + 2 - start);
-        start = end + 2;
-    }
-    if (start == 0)
-        return QuoteString + source; // no line end at all: an empty source gives the prefix alone
-    if (start < source.size())
-        result += QuoteString + source.mid(start);
-    return result;
 }
 
 void QuoteText(const QPlainTextEdit* source, QPlainTextEdit* target)

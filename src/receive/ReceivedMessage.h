@@ -1,5 +1,7 @@
 #pragma once
 // What the rest of the program uses of the received-message windows.
+#include "core/QuoteText.h"
+
 #include <QString>
 
 class QPlainTextEdit;
@@ -11,6 +13,9 @@ namespace TalveskB {
 // name: not empty, "." or "..", without separators, drive colon, control characters or NUL. Only such
 // names get a row.
 bool IsPlainFileName(const QString& name);
+
+// Lets the main window open received-message windows (SetReceiveWindowMaker); start-up calls it.
+void RegisterReceiveWindows();
 
 // A new received-message window (frmReceive) for a slot; its owner is the slot array.
 QWidget* NewReceiveWindow();
@@ -28,8 +33,6 @@ void ShowReceivedMessage(QWidget* window, const QString& displayText, const QStr
 // ShowReceivedMessage. A window without a sender ticks LastSender when it is answered.
 void SetReceivedMessageSender(QWidget* window, const QString& sender);
 
-// The source text with QuoteString before each line when Quote is not "0"; unchanged otherwise.
-QString QuoteText(const QString& source);
 // Sets the target's whole text to the quoted text of the source.
 void QuoteText(const QPlainTextEdit* source, QPlainTextEdit* target);
 

@@ -9,14 +9,15 @@
 #include "core/ListHelpers.h"
 #include "core/NamedControls.h"
 #include "core/NumberText.h"
+#include "core/Pictures.h"
 #include "core/ShellFileOps.h"
 #include "core/TalveskB.h"
 #include "core/TextHelpers.h"
-#include "mainwindow/Pictures.h"
 #include "mainwindow/ReceivedPane.h"
 #include "mainwindow/TabStrip.h"
 #include "mainwindow/TrayIcon.h"
-#include "mainwindow/frmServer.h"
+#include "messaging/MessengerWindow.h"
+#include "messaging/SendCommand.h"
 #include "messaging/UserDirectory.h"
 #include "platform/Dialogs.h"
 #include "platform/FileOperations.h"
@@ -209,47 +210,33 @@ void frmReceive::buildMenus()
 
 void frmReceive::buildToolbar()
 {
-    struct Button {
-        const char* key; // nullptr: a separator
-        const char* tip;
-        const char* picture;
-    };
-    static const Button Buttons[] = {
-        {nullptr, nullptr, nullptr},         {"Exit", "閉じる", "Exit"},
-        {nullptr, nullptr, nullptr},         {"Clear", "受信ﾒｯｾｰｼﾞをｸﾘｱする", "Clear"},
-        {"Reverce", "返信", "Reverce"},      {"Copy", "ｺﾋﾟｰ", "Copy"},
-        {nullptr, nullptr, nullptr},         {"Print", "印刷", "Print"},
-        {nullptr, nullptr, nullptr},         {"Font", "ﾌｫﾝﾄ", "Font"},
-        {nullptr, nullptr, nullptr},         {"File", "添付ﾌｧｲﾙ一覧", "AllRecv"},
-        {"Password", "ﾊﾟｽﾜｰﾄﾞ", "Password"},
-    };
-    tolBar = new QToolBar(this);
-    tolBar->setObjectName(QStringLiteral("tolBar"));
-    tolBar->setMovable(false);
-    tolBar->setFloatable(false);
-    tolBar->setIconSize(QSize(16, 16));
-    tolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    tolBar->toggleViewAction()->setEnabled(false);
-    tolBar->toggleViewAction()->setVisible(false);
-    for (const Button& b : Buttons) {
-        if (!b.key) {
-            tolBar->addSeparator();
-            continue;
-        }
-        const QString key = QLatin1String(b.key);
-        imgToolBar->add(key, Pictures::ToolbarImage(QLatin1String(b.picture)));
-        QAction* a = tolBar->addAction(imgToolBar->icon(key), QString());
-        a->setObjectName(key);
-        a->setToolTip(QString::fromUtf8(b.tip));
-    }
-    connect(tolBar, &QToolBar::actionTriggered, this,
-            [this](QAction* a) { tolBar_ButtonClick(a->objectName()); });
-    addToolBar(Qt::TopToolBarArea, tolBar);
+    // The pictures are kept under the buttons' keys.
+    for (const auto& [key, picture] : {std::pair{"Exit", "Exit"},
+                                       {"Clear", "Clear"},
+                                       {"Reverce", "Reverce"},
+                                       {"Copy", "Copy"},
+                                       {"Print", "Print"},
+                                       {"Font", "Font"},
+                                       {"File", "AllRecv"},
+                                       {"Password", "Password"}})
+        imgToolBar->add(QLatin1String(key), Pictures::ToolbarImage(QLatin1String(picture)));
+    tolBar = AddButtonToolbar(this, "tolBar", imgToolBar,
+                              {{nullptr, nullptr},
+                               {"Exit", "閉じる"},
+                               {nullptr, nullptr},
+                               {"Clear", "受信ﾒｯｾｰｼﾞをｸﾘｱする"},
+                               {"Reverce", "返信"},
+                               {"Copy", "ｺﾋﾟｰ"},
+                               {nullptr, nullptr},
+                               {"Print", "印刷"},
+                               {nullptr, nullptr},
+                               {"Font", "ﾌｫﾝﾄ"},
+                               {nullptr, nullptr},
+                               {"File", "添付ﾌｧｲﾙ一覧"},
+                               {"Password", "ﾊﾟｽﾜｰﾄﾞ"}},
+                              [this](const QString& key) { tolBar_ButtonClick(key); });
     setContextMenuPolicy(Qt::NoContextMenu);
-
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    setStatusBar(StatusBar1);
+    StatusBar1 = AddStatusBar(this, "StatusBar1");
 }
 
 void frmReceive::buildControls()
@@ -534,10 +521,8 @@ void frmReceive::closeEvent(QCloseEvent* event)
 
 void frmReceive::beforeUnload()
 {
-    if (frmServer* main = Existing<frmServer>()) {
-        main->tabStrip->Select(1);
-        main->BringFrameToFront(0);
-    }
+    if (MessengerWindow* main = TheMessengerWindow())
+        main->ShowSendPage();
     Yield();
 }
 
@@ -603,8 +588,8 @@ void frmReceive::cmdEnd_Click()
         if (!self) // unloaded while the question was open
             return;
         if (answer == MsgBox::vbOK)
-            if (frmServer* main = Existing<frmServer>())
-                main->txtOutPut->clear();
+            if (MessengerWindow* main = TheMessengerWindow())
+                main->SetReceived(QString());
     }
     ClearArrivalNotice(true);
     unload();
@@ -627,28 +612,17 @@ void frmReceive::cmdSend_Click()
     // The window is unloaded in the middle of the command; what follows needs only these.
     const QString sender = IsBlank(m_sender) ? LastSender : m_sender;
     const QString text = m_text;
-    QPointer<frmServer> main = Existing<frmServer>();
-    if (main && WindowPlacement::GetState(main) == State::Minimized) {
-        WindowPlacement::SetState(main, State::Normal);
-        main->show();
-    }
+    MessengerWindowPtr main = TheMessengerWindow();
+    if (main && main->Minimized())
+        main->ShowRestored();
     if (main)
         main->SetSendText(QuoteText(text));
     unload();
-    if (main) {
-        QTreeWidget* list = main->LstView;
-        for (int i = 0; i < list->topLevelItemCount(); ++i) {
-            QTreeWidgetItem* row = list->topLevelItem(i);
-            const bool match = ComputerNameMatches(row->text(LstCol::ComputerName), sender);
-            row->setSelected(match);
-            row->setCheckState(LstCol::ComputerName, match ? Qt::Checked : Qt::Unchecked);
-        }
-    }
+    if (main)
+        TickOnlyComputer(main->Users(), sender);
     ClearArrivalNotice(true);
-    if (main) {
-        WindowPlacement::BringToFront(main);
-        main->txtSendData->setFocus();
-    }
+    if (main)
+        main->FocusSendText();
 }
 
 void frmReceive::Unlock()
@@ -693,8 +667,8 @@ void frmReceive::mnuOptionFont_Click()
     FontStyle = FontStyleCode(chosen.bold(), chosen.italic(), chosen.underline(), chosen.strikeOut());
     if (self)
         txtReceive->setFont(StoredFont(txtReceive->font(), false));
-    if (frmServer* main = Existing<frmServer>())
-        ApplyFont(main, false);
+    if (MessengerWindow* main = TheMessengerWindow())
+        main->ApplyStoredFont();
 }
 
 void frmReceive::mnuFileClear_Click()
@@ -704,7 +678,8 @@ void frmReceive::mnuFileClear_Click()
         return;
     }
     SetText(QString());
-    SetReceivedText(Existing<frmServer>(), QString());
+    if (MessengerWindow* main = TheMessengerWindow())
+        main->SetReceived(QString());
     ClearArrivalNotice(true);
     InitAttachList(this);
     RecvAddFileWidth = CollapsedPaneWidth;

@@ -6,6 +6,7 @@
 #include "attach/frmFileSelect.h"
 #include "core/TalveskB.h"
 #include "mainwindow/MainWindowFixture.h"
+#include "mainwindow/SendPage.h"
 #include "messaging/SendCommand.h"
 #include "platform/Mounts.h"
 #include "support/FakeDialogs.h"

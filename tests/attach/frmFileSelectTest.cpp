@@ -8,6 +8,7 @@
 #include "platform/Twips.h"
 #include "platform/WindowPlacement.h"
 #include "support/LoopbackPeer.h"
+#include "support/MainControls.h"
 #include "support/ScopedFileUser.h"
 #include "support/TestEnv.h"
 
@@ -51,7 +52,7 @@ TEST_F(FileSelectTest, CommonSettingChoosesTheWindowOrTheFileDialog)
     dialogs.queueFile(path("a.txt"));
     EXPECT_FALSE(attach([](frmFileSelect*) {}));
     EXPECT_EQ(dialogs.fileRequests.size(), 1);
-    EXPECT_EQ(texts(main->lvwAddFile), QStringList{path("a.txt")});
+    EXPECT_EQ(texts(Control<QTreeWidget>(main, "lvwAddFile")), QStringList{path("a.txt")});
 }
 
 TEST_F(FileSelectTest, MoveButtonsAddRemoveAndReset)
@@ -112,7 +113,7 @@ TEST_F(FileSelectTest, MoveButtonsAddRemoveAndReset)
         w->mnuPatternNewFile->trigger();
         EXPECT_EQ(w->lstSelect->topLevelItemCount(), 0);
     });
-    EXPECT_EQ(main->lvwAddFile->topLevelItemCount(), 0) << "cancelled";
+    EXPECT_EQ(Control<QTreeWidget>(main, "lvwAddFile")->topLevelItemCount(), 0) << "cancelled";
 }
 
 TEST_F(FileSelectTest, OkAppendsFoldersAndFilesAsTheyAreAndRefusesBadNames)
@@ -132,22 +133,26 @@ TEST_F(FileSelectTest, OkAppendsFoldersAndFilesAsTheyAreAndRefusesBadNames)
     EXPECT_TRUE(DialogOk);
     EXPECT_EQ(widthsInside, QList<int>({120, 120})) << "the pane widens only after the window closed";
     EXPECT_EQ(AddFileWidth, 1215);
-    EXPECT_EQ(texts(main->lvwAddFile), QStringList({path("plain.txt"), path("Photos"), path("plain.txt"),
-                                                    path("trail "), path("x*.*")}))
+    EXPECT_EQ(
+        texts(Control<QTreeWidget>(main, "lvwAddFile")),
+        QStringList({path("plain.txt"), path("Photos"), path("plain.txt"), path("trail "), path("x*.*")}))
         << "folders without their pattern, files untrimmed, duplicates kept, the refused one left out";
-    EXPECT_EQ(main->lvwAddFile->topLevelItem(1)->data(0, Qt::UserRole).toString(), QStringLiteral("Closed"));
-    EXPECT_EQ(main->lvwAddFile->topLevelItem(2)->data(0, Qt::UserRole).toString(), QStringLiteral("k.TXT"));
-    EXPECT_TRUE(main->lvwAddFile->topLevelItem(0)->isSelected()) << "the first row is selected afterwards";
+    EXPECT_EQ(Control<QTreeWidget>(main, "lvwAddFile")->topLevelItem(1)->data(0, Qt::UserRole).toString(),
+              QStringLiteral("Closed"));
+    EXPECT_EQ(Control<QTreeWidget>(main, "lvwAddFile")->topLevelItem(2)->data(0, Qt::UserRole).toString(),
+              QStringLiteral("k.TXT"));
+    EXPECT_TRUE(Control<QTreeWidget>(main, "lvwAddFile")->topLevelItem(0)->isSelected())
+        << "the first row is selected afterwards";
     ASSERT_EQ(boxes.boxes().size(), 1);
     EXPECT_EQ(boxes.boxes()[0].text, RefusedText + path("co,mma.txt"));
 
     // OK with an empty selection still widens a collapsed pane.
     AddFileWidth = 120;
-    main->lvwAddFile->clear();
+    Control<QTreeWidget>(main, "lvwAddFile")->clear();
     attach([](frmFileSelect* w) { w->Command4->click(); });
     EXPECT_TRUE(DialogOk);
     EXPECT_EQ(AddFileWidth, 1215);
-    EXPECT_EQ(main->lvwAddFile->topLevelItemCount(), 0);
+    EXPECT_EQ(Control<QTreeWidget>(main, "lvwAddFile")->topLevelItemCount(), 0);
 }
 
 TEST_F(FileSelectTest, StartFolderAndNamesThatAreNoText)
@@ -210,17 +215,17 @@ TEST_F(FileSelectTest, ADatagramMeanwhileIsAnsweredBusy)
 {
     LoopbackPeer peer;
     SendMode = QStringLiteral("0");
-    ASSERT_TRUE(main->tcpServer->Bind(0, QStringLiteral("127.0.0.1")));
+    ASSERT_TRUE(Control<UdpSocket>(main, "tcpServer")->Bind(0, QStringLiteral("127.0.0.1")));
     UserEntries[0] = {QStringLiteral("Mypc"), QStringLiteral("山田太郎"), QStringLiteral("127.0.0.1"),
-                      QString::number(main->tcpServer->LocalPort()), QString()};
+                      QString::number(Control<UdpSocket>(main, "tcpServer")->LocalPort()), QString()};
     UserEntries.append({QStringLiteral("Peer"), QStringLiteral("花子"), QStringLiteral("127.0.0.1"),
                         QString::number(peer.port()), QString()});
     FillUserList(main);
     attach([&](frmFileSelect*) {
         const QByteArray message =
             AnsiCodec::encode(QStringLiteral("花子\rPEER           \r山田太郎(MYPC)\r \rこんにちは"));
-        ASSERT_TRUE(
-            peer.socket().SendData(message, QStringLiteral("127.0.0.1"), main->tcpServer->LocalPort()));
+        ASSERT_TRUE(peer.socket().SendData(message, QStringLiteral("127.0.0.1"),
+                                           Control<UdpSocket>(main, "tcpServer")->LocalPort()));
         ASSERT_TRUE(peer.waitForCount(1));
         EXPECT_TRUE(AnsiCodec::decode(peer.received()[0].data)
                         .endsWith(QStringLiteral("只今ﾒｯｾｰｼﾞは受け付けられません")));

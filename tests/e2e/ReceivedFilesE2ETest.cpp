@@ -15,6 +15,7 @@
 #include "support/FakeShell.h"
 #include "support/FakeTray.h"
 #include "support/LoopbackPeer.h"
+#include "support/MainControls.h"
 #include "support/ScopedHook.h"
 #include "support/TestEnv.h"
 
@@ -52,8 +53,9 @@ TEST(ReceivedFilesE2E, AnAttachmentFromAStationIsListedAndMoved)
     ASSERT_TRUE(QDir().mkpath(target));
 
     QPointer<frmServer> main = new frmServer;
-    ASSERT_TRUE(main->tcpServer->Bind(0, "127.0.0.1"));
-    UserEntries[0] = {"Mypc", "山田太郎", "127.0.0.1", QString::number(main->tcpServer->LocalPort()), drop};
+    ASSERT_TRUE(Control<UdpSocket>(main, "tcpServer")->Bind(0, "127.0.0.1"));
+    UserEntries[0] = {"Mypc", "山田太郎", "127.0.0.1",
+                      QString::number(Control<UdpSocket>(main, "tcpServer")->LocalPort()), drop};
     LoopbackPeer station;
     UserEntries.append({"Peer", "花子", "127.0.0.1", QString::number(station.port()), "//PEER/drop"});
     FillUserList(main);
@@ -66,7 +68,8 @@ TEST(ReceivedFilesE2E, AnAttachmentFromAStationIsListedAndMoved)
               0);
     const QByteArray datagram = AnsiCodec::encode(QStringLiteral("花子\rPEER           \r山田太郎(MYPC),\r"
                                                                  "議事録 4月.txt\r資料です"));
-    ASSERT_TRUE(station.socket().SendData(datagram, "127.0.0.1", main->tcpServer->LocalPort()));
+    ASSERT_TRUE(
+        station.socket().SendData(datagram, "127.0.0.1", Control<UdpSocket>(main, "tcpServer")->LocalPort()));
     ASSERT_TRUE(waitUntil([] { return !ReceiveForms.isEmpty() && ReceiveForms[0]; }));
     auto* received = qobject_cast<frmReceive*>(ReceiveForms[0].data());
     ASSERT_NE(received, nullptr);

@@ -3,6 +3,7 @@
 #include "core/TextHelpers.h"
 #include "mainwindow/AbsenceMode.h"
 #include "mainwindow/frmNoStay.h"
+#include "support/MainControls.h"
 #include "support/TestEnv.h"
 
 #include <QAction>
@@ -50,18 +51,18 @@ protected:
 TEST_F(AbsenceModeTest, MenuItemSwitchesTheModeAndTheTrayIcon)
 {
     frmServer* w = open();
-    ASSERT_FALSE(w->mnuPopUpNotStay->isChecked()) << "the mode is off at every start";
-    w->mnuPopUpNotStay->trigger();
-    EXPECT_TRUE(w->mnuPopUpNotStay->isChecked());
+    ASSERT_FALSE(Control<QAction>(w, "mnuPopUpNotStay")->isChecked()) << "the mode is off at every start";
+    Control<QAction>(w, "mnuPopUpNotStay")->trigger();
+    EXPECT_TRUE(Control<QAction>(w, "mnuPopUpNotStay")->isChecked());
     EXPECT_EQ(lastTrayKey(), QStringLiteral("Fuzai"));
     EXPECT_EQ(lastTrayTip(), QStringLiteral("現在不在ﾓｰﾄﾞで稼働しています"));
-    w->mnuPopUpNotStay->trigger();
-    EXPECT_FALSE(w->mnuPopUpNotStay->isChecked());
+    Control<QAction>(w, "mnuPopUpNotStay")->trigger();
+    EXPECT_FALSE(Control<QAction>(w, "mnuPopUpNotStay")->isChecked());
     EXPECT_EQ(lastTrayKey(), QStringLiteral("NormalIcon"));
     EXPECT_EQ(lastTrayTip(), IdleTrayTip());
     // The handler alone toggles as well.
     mnuPopUpNotStay_Click(w);
-    EXPECT_TRUE(w->mnuPopUpNotStay->isChecked());
+    EXPECT_TRUE(Control<QAction>(w, "mnuPopUpNotStay")->isChecked());
 }
 
 TEST_F(AbsenceModeTest, DialogControls)
@@ -111,13 +112,13 @@ TEST_F(AbsenceModeTest, Buttons)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.name << c.modeBefore);
         NoStayText = QStringLiteral("ただいま席をはずしております");
-        w->mnuPopUpNotStay->setChecked(c.modeBefore);
+        Control<QAction>(w, "mnuPopUpNotStay")->setChecked(c.modeBefore);
         tray.calls.clear();
         QPointer<frmNoStay> d = Instance<frmNoStay>();
         d->txtNoStay->setPlainText(QString::fromUtf8(c.typed));
         d->findChild<QPushButton*>(QLatin1String(c.name))->click();
         EXPECT_EQ(NoStayText, QString::fromUtf8(c.textAfter));
-        EXPECT_EQ(w->mnuPopUpNotStay->isChecked(), c.modeAfter);
+        EXPECT_EQ(Control<QAction>(w, "mnuPopUpNotStay")->isChecked(), c.modeAfter);
         if (QLatin1String(c.name) == QLatin1String("cmdNoStay")) {
             EXPECT_EQ(lastTrayKey(), QStringLiteral("Fuzai"));
             EXPECT_EQ(lastTrayTip(), QStringLiteral("現在不在ﾓｰﾄﾞで稼働しています"));
@@ -162,7 +163,7 @@ TEST_F(AbsenceModeTest, OpeningFromTheTrayShowsTheWindowWhileTheDialogIsOpen)
             normalMeanwhile = !w->isMinimized() && w->isVisible();
             d->cmdOk->click();
         });
-        w->mnuPopUpNotStaySet->trigger();
+        Control<QAction>(w, "mnuPopUpNotStaySet")->trigger();
         EXPECT_TRUE(normalMeanwhile);
         Yield();
         EXPECT_EQ(w->isMinimized(), minimized) << "the window goes back where it was";

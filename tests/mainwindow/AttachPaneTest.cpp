@@ -7,6 +7,7 @@
 #include "platform/ProgramFolder.h"
 #include "support/FakeMsgBox.h"
 #include "support/FakeShell.h"
+#include "support/MainControls.h"
 #include "support/ScopedDesktop.h"
 
 #include <QAction>
@@ -53,7 +54,7 @@ protected:
         AddFileWidth = 1215;
         w->Form_Resize();
     }
-    QTreeWidget* list() const { return w->lvwAddFile; }
+    QTreeWidget* list() const { return Control<QTreeWidget>(w, "lvwAddFile"); }
     QStringList rowTexts() const
     {
         QStringList t;
@@ -101,7 +102,7 @@ TEST_F(AttachPaneTest, OpenTakesTheFirstSelectedRow)
 
     // A folder opens in the file manager, from the program folder.
     select({2});
-    w->mnuPopUpTempOpen->trigger();
+    Control<QAction>(w, "mnuPopUpTempOpen")->trigger();
     ASSERT_EQ(shell.launches().size(), 2);
     EXPECT_EQ(shell.launches()[1].program, "fake-fm");
     EXPECT_EQ(shell.launches()[1].arguments, (QStringList{"--open", dir.path() + "/folder"}));
@@ -144,7 +145,7 @@ TEST_F(AttachPaneTest, DeleteKeyRemovesTheSelectedRows)
 {
     const QString a = make("a.txt"), b = make("b.dat"), c = make("c.txt");
     attach({a, b, c});
-    const int sendTextWidth = w->txtSendData->width();
+    const int sendTextWidth = Control<QPlainTextEdit>(w, "txtSendData")->width();
 
     select({1, 3});
     list()->setFocus();
@@ -161,7 +162,7 @@ TEST_F(AttachPaneTest, DeleteKeyRemovesTheSelectedRows)
 
     // No row selected: nothing goes, row 1 is selected and focused.
     list()->clearSelection();
-    w->txtSendData->setFocus();
+    Control<QPlainTextEdit>(w, "txtSendData")->setFocus();
     lvwAddFile_KeyDown(w, vbKeyDelete);
     EXPECT_EQ(rowTexts(), QStringList{b});
     EXPECT_TRUE(list()->topLevelItem(0)->isSelected());
@@ -173,7 +174,7 @@ TEST_F(AttachPaneTest, DeleteKeyRemovesTheSelectedRows)
     EXPECT_TRUE(rowTexts().isEmpty());
     EXPECT_EQ(cacheKeys(), (QStringList{"Closed", "Leaf", "Archive"}));
     EXPECT_EQ(AddFileWidth, 120);
-    EXPECT_GT(w->txtSendData->width(), sendTextWidth);
+    EXPECT_GT(Control<QPlainTextEdit>(w, "txtSendData")->width(), sendTextWidth);
 
     // Delete in an empty list does the same.
     AddFileWidth = 1215;
@@ -188,7 +189,7 @@ TEST_F(AttachPaneTest, PopupRemoveIsTheDeleteKeyAndTwinRowsStandAlone)
     const QString a = make("a.txt");
     attach({a, a});
     select({2});
-    w->mnuPopUpTempDelete->trigger();
+    Control<QAction>(w, "mnuPopUpTempDelete")->trigger();
     EXPECT_EQ(rowTexts(), QStringList{a}) << "removing one of two rows of the same file leaves the other";
     EXPECT_TRUE(list()->topLevelItem(0)->isSelected());
     select({1});
@@ -201,9 +202,9 @@ TEST_F(AttachPaneTest, RightButtonOpensThePopupLeftDoesNot)
 {
     attach({make("a.txt")});
     int shown = 0;
-    QObject::connect(w->mnuPopUpTempMenu, &QMenu::aboutToShow, w, [&] {
+    QObject::connect(Control<QMenu>(w, "mnuPopUpTempMenu"), &QMenu::aboutToShow, w, [&] {
         ++shown;
-        QTimer::singleShot(0, w->mnuPopUpTempMenu, &QMenu::close);
+        QTimer::singleShot(0, Control<QMenu>(w, "mnuPopUpTempMenu"), &QMenu::close);
     });
 
     QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, rowPoint(1));

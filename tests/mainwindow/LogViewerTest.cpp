@@ -8,6 +8,7 @@
 #include "support/FakeDialogs.h"
 #include "support/FakeMsgBox.h"
 #include "support/FixedClock.h"
+#include "support/MainControls.h"
 
 #include <QDir>
 #include <QFile>
@@ -66,11 +67,14 @@ protected:
 
     QString logFolder() const { return folder.programFolder() + QStringLiteral("/Log"); }
     QString todayPath() const { return logFolder() + QStringLiteral("/20240305.LOG"); }
-    static QString viewText(frmServer* w) { return FromWidgetText(w->rtxLog->toPlainText()); }
+    static QString viewText(frmServer* w)
+    {
+        return FromWidgetText(Control<QTextEdit>(w, "rtxLog")->toPlainText());
+    }
     static void setView(frmServer* w, const QString& text, const QString& name)
     {
-        w->rtxLog->setPlainText(text);
-        w->lblLogFileName->setText(name);
+        Control<QTextEdit>(w, "rtxLog")->setPlainText(text);
+        Control<QLabel>(w, "lblLogFileName")->setText(name);
     }
 
     FakeMsgBox boxes;
@@ -83,21 +87,22 @@ TEST_F(LogViewerTest, TodaysLogWithoutFolderMakesTheFolderAndShowsNothing)
 {
     frmServer* w = open();
     setView(w, QStringLiteral("before"), QStringLiteral("19991231.LOG"));
-    w->cmdLogRead->click();
+    Control<QPushButton>(w, "cmdLogRead")->click();
     EXPECT_TRUE(QFileInfo(logFolder()).isDir());
     EXPECT_EQ(modeOf(logFolder()), 0700);
     EXPECT_TRUE(QDir(logFolder()).isEmpty());
     EXPECT_EQ(viewText(w), QStringLiteral("before"));
-    EXPECT_EQ(w->lblLogFileName->text(), QStringLiteral("19991231.LOG"));
+    EXPECT_EQ(Control<QLabel>(w, "lblLogFileName")->text(), QStringLiteral("19991231.LOG"));
 
     // Pressed again on a day without entries: an empty file of today's name, private to the user.
-    w->cmdLogRead->click();
+    Control<QPushButton>(w, "cmdLogRead")->click();
     EXPECT_TRUE(QFileInfo(todayPath()).isFile());
     EXPECT_EQ(modeOf(todayPath()), 0600);
     EXPECT_EQ(QFileInfo(todayPath()).size(), 0);
     EXPECT_EQ(viewText(w), QString());
-    EXPECT_EQ(w->lblLogFileName->text(), QStringLiteral("20240305.LOG"));
-    EXPECT_GE(w->lblLogFileName->width(), w->lblLogFileName->sizeHint().width());
+    EXPECT_EQ(Control<QLabel>(w, "lblLogFileName")->text(), QStringLiteral("20240305.LOG"));
+    EXPECT_GE(Control<QLabel>(w, "lblLogFileName")->width(),
+              Control<QLabel>(w, "lblLogFileName")->sizeHint().width());
     EXPECT_TRUE(boxes.boxes().isEmpty());
 }
 
@@ -107,12 +112,13 @@ TEST_F(LogViewerTest, TodaysLogIsShownExactlyAsPlainTextAndLeftUntouched)
     QFile::setPermissions(todayPath(), QFile::ReadOwner | QFile::WriteOwner);
     const QStringList before = folderListing(logFolder());
     frmServer* w = open();
-    w->cmdLogRead->click();
+    Control<QPushButton>(w, "cmdLogRead")->click();
     EXPECT_EQ(viewText(w), LogText);
     // Markup stays text; the view keeps its own font for the new text.
-    EXPECT_TRUE(w->rtxLog->toPlainText().contains(QStringLiteral("<b>x</b>")));
-    EXPECT_EQ(w->rtxLog->document()->defaultFont().family(), w->rtxLog->font().family());
-    EXPECT_EQ(w->lblLogFileName->text(), QStringLiteral("20240305.LOG"));
+    EXPECT_TRUE(Control<QTextEdit>(w, "rtxLog")->toPlainText().contains(QStringLiteral("<b>x</b>")));
+    EXPECT_EQ(Control<QTextEdit>(w, "rtxLog")->document()->defaultFont().family(),
+              Control<QTextEdit>(w, "rtxLog")->font().family());
+    EXPECT_EQ(Control<QLabel>(w, "lblLogFileName")->text(), QStringLiteral("20240305.LOG"));
     EXPECT_EQ(readFileBytes(todayPath()), LogBytes);
     EXPECT_EQ(folderListing(logFolder()), before);
 }
@@ -162,7 +168,7 @@ TEST_F(LogViewerTest, EarlierLogIsPickedStartingInTheLogFolder)
     setView(w, QStringLiteral("before"), QStringLiteral("20240304.LOG"));
 
     // Cancelled: nothing changes. The missing log folder is made first.
-    w->cmdKakoLog->click();
+    Control<QPushButton>(w, "cmdKakoLog")->click();
     EXPECT_TRUE(QFileInfo(logFolder()).isDir());
     ASSERT_EQ(dialogs.fileRequests.size(), 1);
     const Dialogs::FileRequest& request = dialogs.fileRequests[0];
@@ -174,12 +180,12 @@ TEST_F(LogViewerTest, EarlierLogIsPickedStartingInTheLogFolder)
     EXPECT_EQ(request.nameFilters.size(), 1);
     EXPECT_FALSE(request.save);
     EXPECT_EQ(viewText(w), QStringLiteral("before"));
-    EXPECT_EQ(w->lblLogFileName->text(), QStringLiteral("20240304.LOG"));
+    EXPECT_EQ(Control<QLabel>(w, "lblLogFileName")->text(), QStringLiteral("20240304.LOG"));
 
     dialogs.queueFile(picked);
-    w->cmdKakoLog->click();
+    Control<QPushButton>(w, "cmdKakoLog")->click();
     EXPECT_EQ(viewText(w), LogText);
-    EXPECT_EQ(w->lblLogFileName->text(), QStringLiteral("old.log"));
+    EXPECT_EQ(Control<QLabel>(w, "lblLogFileName")->text(), QStringLiteral("old.log"));
     EXPECT_EQ(readFileBytes(picked), LogBytes);
     EXPECT_TRUE(boxes.boxes().isEmpty());
 }
@@ -194,18 +200,18 @@ TEST_F(LogViewerTest, DeleteAsksThenDeletesTheFileOfThatNameInTheLogFolder)
     frmServer* w = open();
 
     // Nothing shown: nothing asked.
-    w->cmdLogDelete->click();
+    Control<QPushButton>(w, "cmdLogDelete")->click();
     EXPECT_TRUE(boxes.boxes().isEmpty());
     setView(w, QString(), QStringLiteral("   "));
-    w->cmdLogDelete->click();
+    Control<QPushButton>(w, "cmdLogDelete")->click();
     EXPECT_TRUE(boxes.boxes().isEmpty());
 
     dialogs.queueFile(picked);
-    w->cmdKakoLog->click();
-    ASSERT_EQ(w->lblLogFileName->text(), QStringLiteral("20240301.LOG"));
+    Control<QPushButton>(w, "cmdKakoLog")->click();
+    ASSERT_EQ(Control<QLabel>(w, "lblLogFileName")->text(), QStringLiteral("20240301.LOG"));
 
     boxes.queue(MsgBox::vbCancel);
-    w->cmdLogDelete->click();
+    Control<QPushButton>(w, "cmdLogDelete")->click();
     ASSERT_EQ(boxes.boxes().size(), 1);
     EXPECT_EQ(boxes.boxes()[0].text, QStringLiteral("\"20240301.LOG\" を削除します　よろしいですか"));
     EXPECT_EQ(boxes.boxes()[0].style, MsgBox::vbOKCancel + MsgBox::vbExclamation);
@@ -214,18 +220,18 @@ TEST_F(LogViewerTest, DeleteAsksThenDeletesTheFileOfThatNameInTheLogFolder)
     EXPECT_EQ(viewText(w), LogText);
 
     boxes.queue(MsgBox::vbOK);
-    w->cmdLogDelete->click();
+    Control<QPushButton>(w, "cmdLogDelete")->click();
     EXPECT_EQ(boxes.boxes().size(), 2);
     EXPECT_FALSE(QFileInfo::exists(inLog));
     EXPECT_EQ(readFileBytes(picked), LogBytes);
     EXPECT_EQ(viewText(w), QString());
-    EXPECT_EQ(w->lblLogFileName->text(), QString());
+    EXPECT_EQ(Control<QLabel>(w, "lblLogFileName")->text(), QString());
 
     // Shown again, with no such file left in the log folder: asked, nothing deleted, the view emptied.
     dialogs.queueFile(picked);
-    w->cmdKakoLog->click();
+    Control<QPushButton>(w, "cmdKakoLog")->click();
     boxes.queue(MsgBox::vbOK);
-    w->cmdLogDelete->click();
+    Control<QPushButton>(w, "cmdLogDelete")->click();
     EXPECT_EQ(boxes.boxes().size(), 3);
     EXPECT_EQ(readFileBytes(picked), LogBytes);
     EXPECT_EQ(viewText(w), QString());
@@ -245,7 +251,7 @@ TEST_F(LogViewerTest, DeleteTouchesNothingOutsideTheLogFolder)
                                 QStringLiteral("sub/x.LOG"), QStringLiteral("..\\Talvesk.INI"), settings,
                                 QStringLiteral("a\tb.LOG")}) {
         setView(w, QStringLiteral("shown"), name);
-        w->cmdLogDelete->click();
+        Control<QPushButton>(w, "cmdLogDelete")->click();
         EXPECT_TRUE(boxes.boxes().isEmpty()) << name.toStdString();
         EXPECT_EQ(viewText(w), QStringLiteral("shown")) << name.toStdString();
     }
@@ -257,7 +263,7 @@ TEST_F(LogViewerTest, DeleteTouchesNothingOutsideTheLogFolder)
     for (const QString& name : {QStringLiteral("sub"), QStringLiteral(" linked.LOG ")}) {
         setView(w, QStringLiteral("shown"), name);
         boxes.queue(MsgBox::vbOK);
-        w->cmdLogDelete->click();
+        Control<QPushButton>(w, "cmdLogDelete")->click();
         EXPECT_EQ(viewText(w), QString());
     }
     EXPECT_EQ(boxes.boxes().size(), 2);

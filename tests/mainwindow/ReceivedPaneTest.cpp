@@ -10,6 +10,7 @@
 #include "support/FakeDialogs.h"
 #include "support/FakeMsgBox.h"
 #include "support/FakePasswordPrompt.h"
+#include "support/MainControls.h"
 #include "support/PrintedPdf.h"
 #include "support/ScopedHook.h"
 
@@ -66,16 +67,16 @@ protected:
 
     static QAction* button(frmServer* w, const char* key)
     {
-        return w->tolBar->findChild<QAction*>(QLatin1String(key));
+        return Control<QToolBar>(w, "tolBar")->findChild<QAction*>(QLatin1String(key));
     }
 
     static void expectLocked(frmServer* w, bool locked)
     {
         EXPECT_EQ(ReceivedPaneLocked(), locked);
-        EXPECT_EQ(w->txtOutPut->isHidden(), locked);
+        EXPECT_EQ(Control<QPlainTextEdit>(w, "txtOutPut")->isHidden(), locked);
         EXPECT_EQ(button(w, "Password")->isEnabled(), locked);
         EXPECT_EQ(button(w, "Copy")->isEnabled(), !locked);
-        EXPECT_EQ(w->mnuFileCopy->isEnabled(), !locked);
+        EXPECT_EQ(Control<QAction>(w, "mnuFileCopy")->isEnabled(), !locked);
     }
 
     FakeMsgBox boxes;
@@ -102,9 +103,9 @@ TEST_F(ReceivedPaneTest, PaneKeepsItsCrLfTextAndTheWidgetShowsLf)
     frmServer* w = open();
     SetReceivedText(w, QStringLiteral("a\r\nb\rc"));
     EXPECT_EQ(ReceivedText(w), QStringLiteral("a\r\nb\rc")) << "the text as it came";
-    EXPECT_EQ(w->txtOutPut->toPlainText(), QStringLiteral("a\nb\nc"));
+    EXPECT_EQ(Control<QPlainTextEdit>(w, "txtOutPut")->toPlainText(), QStringLiteral("a\nb\nc"));
 
-    w->txtOutPut->setPlainText(QStringLiteral("x\ny"));
+    Control<QPlainTextEdit>(w, "txtOutPut")->setPlainText(QStringLiteral("x\ny"));
     EXPECT_EQ(ReceivedText(w), QStringLiteral("x\r\ny")) << "text put into the widget directly is read back";
 }
 
@@ -112,7 +113,7 @@ TEST_F(ReceivedPaneTest, PeerTextIsPlainText)
 {
     frmServer* w = open();
     SetReceivedText(w, QStringLiteral("<b>bold</b>"));
-    EXPECT_EQ(w->txtOutPut->toPlainText(), QStringLiteral("<b>bold</b>"));
+    EXPECT_EQ(Control<QPlainTextEdit>(w, "txtOutPut")->toPlainText(), QStringLiteral("<b>bold</b>"));
 }
 
 // ---------------------------------------------------------------- lock and unlock
@@ -126,7 +127,7 @@ TEST_F(ReceivedPaneTest, ArrivalLocksAndTheRightPasswordUnlocks)
     EXPECT_EQ(ReceivedText(w), QStringLiteral("hello")) << "the hidden pane keeps its text";
 
     prompt.queueTries({Secret});
-    w->cmdRecv->click();
+    Control<QPushButton>(w, "cmdRecv")->click();
     EXPECT_EQ(prompt.shown(), 1);
     expectLocked(w, false);
     EXPECT_TRUE(DialogOk);
@@ -138,7 +139,7 @@ TEST_F(ReceivedPaneTest, WrongTriesAreReportedUntilTheRightOne)
     frmServer* w = open();
     arrive(w, QStringLiteral("hello"));
     prompt.queueTries({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), Secret});
-    w->cmdRecv->click();
+    Control<QPushButton>(w, "cmdRecv")->click();
     EXPECT_EQ(texts(boxes), QStringList(3, QStringLiteral("ﾊﾟｽﾜｰﾄﾞが違います")));
     for (const FakeMsgBox::Box& b : boxes.boxes())
         EXPECT_EQ(b.style, MsgBox::vbOKOnly + MsgBox::vbExclamation);
@@ -151,13 +152,13 @@ TEST_F(ReceivedPaneTest, WrongPasswordThenCancelLeavesTheLock)
     frmServer* w = open();
     arrive(w, QStringLiteral("hello"));
     prompt.queueTries({QStringLiteral("nope")});
-    w->cmdRecv->click();
+    Control<QPushButton>(w, "cmdRecv")->click();
     EXPECT_EQ(texts(boxes), QStringList{QStringLiteral("ﾊﾟｽﾜｰﾄﾞが違います")});
     expectLocked(w, true);
     EXPECT_FALSE(DialogOk);
 
     prompt.queueCancel();
-    w->cmdRecv->click();
+    Control<QPushButton>(w, "cmdRecv")->click();
     EXPECT_EQ(prompt.shown(), 2);
     expectLocked(w, true);
     EXPECT_EQ(boxes.boxes().size(), 1) << "a cancelled prompt says nothing";
@@ -181,30 +182,30 @@ TEST_F(ReceivedPaneTest, NoStoredPasswordAnEmptyEntryUnlocks)
     arrive(w, QStringLiteral("hello"));
     expectLocked(w, true);
     prompt.queueTries({QString()});
-    w->cmdRecv->click();
+    Control<QPushButton>(w, "cmdRecv")->click();
     expectLocked(w, false);
 }
 
 TEST_F(ReceivedPaneTest, RecvButtonOnAnEmptyOrVisiblePane)
 {
     frmServer* w = open();
-    w->cmdRecv->click();
+    Control<QPushButton>(w, "cmdRecv")->click();
     EXPECT_EQ(texts(boxes), QStringList{QStringLiteral("受信ﾒｯｾｰｼﾞはありません")});
     EXPECT_EQ(boxes.boxes().last().style, MsgBox::vbOKOnly + MsgBox::vbInformation);
 
     LockReceivedPane(); // hidden, yet empty
-    w->cmdRecv->click();
+    Control<QPushButton>(w, "cmdRecv")->click();
     EXPECT_EQ(boxes.boxes().size(), 2) << "the empty test comes first, locked or not";
     EXPECT_EQ(prompt.shown(), 0);
 
     ShowReceivedPane();
     SetReceivedText(w, QStringLiteral("  text  "));
-    w->cmdRecv->click();
+    Control<QPushButton>(w, "cmdRecv")->click();
     EXPECT_EQ(boxes.boxes().size(), 2) << "a visible pane with text: nothing";
     EXPECT_EQ(prompt.shown(), 0);
 
     SetReceivedText(w, QStringLiteral("   "));
-    w->cmdRecv->click();
+    Control<QPushButton>(w, "cmdRecv")->click();
     EXPECT_EQ(boxes.boxes().size(), 3) << "blanks count as empty";
 }
 
@@ -214,7 +215,7 @@ TEST_F(ReceivedPaneTest, UnlockIsOfferedWhileHiddenEvenAfterPasswordUsedWentOff)
     arrive(w, QStringLiteral("hello"));
     PasswordUsed = QStringLiteral("0");
     prompt.queueTries({Secret});
-    w->cmdRecv->click();
+    Control<QPushButton>(w, "cmdRecv")->click();
     EXPECT_EQ(prompt.shown(), 1);
     expectLocked(w, false);
 }
@@ -264,15 +265,15 @@ TEST_F(ReceivedPaneTest, CommandsRefusedWhileLocked)
         QString text;
     };
     const Case cases[] = {
-        {"cmdRecvClear", [](frmServer* w) { w->cmdRecvClear->click(); },
+        {"cmdRecvClear", [](frmServer* w) { Control<QPushButton>(w, "cmdRecvClear")->click(); },
          QStringLiteral("ﾊﾟｽﾜｰﾄﾞにより保護されていますのでｸﾘｱできません")},
-        {"mnuFileAllRecv", [](frmServer* w) { w->mnuFileAllRecv->trigger(); },
+        {"mnuFileAllRecv", [](frmServer* w) { Control<QAction>(w, "mnuFileAllRecv")->trigger(); },
          QStringLiteral("ﾊﾟｽﾜｰﾄﾞにより保護されていますので受信一覧を参照できません")},
-        {"mnuFilePrint", [](frmServer* w) { w->mnuFilePrint->trigger(); },
+        {"mnuFilePrint", [](frmServer* w) { Control<QAction>(w, "mnuFilePrint")->trigger(); },
          QStringLiteral("ﾊﾟｽﾜｰﾄﾞにより保護されていますので印刷できません")},
-        {"mnuFileRecvEdit", [](frmServer* w) { w->mnuFileRecvEdit->trigger(); },
+        {"mnuFileRecvEdit", [](frmServer* w) { Control<QAction>(w, "mnuFileRecvEdit")->trigger(); },
          QStringLiteral("ﾊﾟｽﾜｰﾄﾞにより保護されていますので返信できません")},
-        {"mnuOptionFont", [](frmServer* w) { w->mnuOptionFont->trigger(); },
+        {"mnuOptionFont", [](frmServer* w) { Control<QAction>(w, "mnuOptionFont")->trigger(); },
          QStringLiteral("ﾊﾟｽﾜｰﾄﾞにより保護されていますのでﾌｫﾝﾄの変更はできません")},
     };
 
@@ -307,7 +308,7 @@ TEST_F(ReceivedPaneTest, CopyPutsTheWholeTextOnTheClipboard)
     frmServer* w = open();
     PasswordUsed = QStringLiteral("0");
     arrive(w, QStringLiteral("  line 1\r\nline 2  "));
-    w->mnuFileCopy->trigger();
+    Control<QAction>(w, "mnuFileCopy")->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("  line 1\nline 2  "))
         << "untrimmed, with the desktop's line ends";
 }
@@ -317,7 +318,7 @@ TEST_F(ReceivedPaneTest, CopyOfABlankPaneLeavesTheClipboard)
     frmServer* w = open();
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     SetReceivedText(w, QStringLiteral("   "));
-    w->mnuFileCopy->trigger();
+    Control<QAction>(w, "mnuFileCopy")->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
 }
 
@@ -326,16 +327,16 @@ TEST_F(ReceivedPaneTest, CopyIsDisabledWhileLocked)
     frmServer* w = open();
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     arrive(w, QStringLiteral("hidden"));
-    EXPECT_FALSE(w->mnuFileCopy->isEnabled());
+    EXPECT_FALSE(Control<QAction>(w, "mnuFileCopy")->isEnabled());
     EXPECT_FALSE(button(w, "Copy")->isEnabled());
-    w->mnuFileCopy->trigger(); // a disabled item does not run
-    mnuFileCopy_Click(w);      // nor does a direct call copy hidden text
+    Control<QAction>(w, "mnuFileCopy")->trigger(); // a disabled item does not run
+    mnuFileCopy_Click(w);                          // nor does a direct call copy hidden text
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
     EXPECT_TRUE(boxes.boxes().isEmpty()) << "copy is disabled, not refused";
 
     prompt.queueTries({Secret});
-    w->cmdRecv->click();
-    w->mnuFileCopy->trigger();
+    Control<QPushButton>(w, "cmdRecv")->click();
+    Control<QAction>(w, "mnuFileCopy")->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("hidden"));
 }
 
@@ -347,7 +348,7 @@ TEST_F(ReceivedPaneTest, PrintsToThePrinterAfterTheQuestion)
     frmServer* w = open();
     PasswordUsed = QStringLiteral("0");
     arrive(w, QStringLiteral("first line\r\nsecond line"));
-    w->mnuFilePrint->trigger();
+    Control<QAction>(w, "mnuFilePrint")->trigger();
     ASSERT_EQ(boxes.boxes().size(), 1);
     EXPECT_EQ(boxes.lastText(), QStringLiteral("受信ﾒｯｾｰｼﾞを印刷します よろしいですか"));
     EXPECT_EQ(boxes.boxes().last().style, MsgBox::vbOKCancel + MsgBox::vbQuestion);
@@ -365,19 +366,19 @@ TEST_F(ReceivedPaneTest, PrintCancelledBlankOrWithoutPrinter)
     PasswordUsed = QStringLiteral("0");
 
     SetReceivedText(w, QStringLiteral("  "));
-    w->mnuFilePrint->trigger();
+    Control<QAction>(w, "mnuFilePrint")->trigger();
     EXPECT_EQ(texts(boxes), QStringList{QStringLiteral("印刷する受信ﾒｯｾｰｼﾞはありません")});
     EXPECT_EQ(boxes.boxes().last().style, MsgBox::vbOKOnly + MsgBox::vbExclamation);
 
     arrive(w, QStringLiteral("text"));
     boxes.queue(MsgBox::vbCancel);
-    w->mnuFilePrint->trigger();
+    Control<QAction>(w, "mnuFilePrint")->trigger();
     EXPECT_EQ(boxes.boxes().size(), 2);
     EXPECT_EQ(printers, 0) << "Cancel ends the command";
     EXPECT_FALSE(QFileInfo::exists(pdfPath));
 
     pdfPath.clear(); // no printer: nothing printed, nothing said
-    w->mnuFilePrint->trigger();
+    Control<QAction>(w, "mnuFilePrint")->trigger();
     EXPECT_EQ(printers, 1);
     EXPECT_EQ(boxes.boxes().size(), 3);
 }
@@ -391,7 +392,7 @@ TEST_F(ReceivedPaneTest, PrintRefusedWhenAMessageLockedThePaneDuringTheQuestion)
         if (b.text.startsWith(QStringLiteral("受信ﾒｯｾｰｼﾞを印刷します")))
             arrive(w, QStringLiteral("new and hidden"));
     });
-    w->mnuFilePrint->trigger();
+    Control<QAction>(w, "mnuFilePrint")->trigger();
     EXPECT_EQ(boxes.lastText(), QStringLiteral("ﾊﾟｽﾜｰﾄﾞにより保護されていますので印刷できません"));
     EXPECT_EQ(printers, 0);
     EXPECT_FALSE(QFileInfo::exists(pdfPath));
@@ -536,12 +537,12 @@ TEST_F(ReceivedPaneTest, LoadAppliesTheStoredFont)
     FontSize = QStringLiteral("10.5");
     FontStyle = QStringLiteral("3");
     frmServer* w = open();
-    const QFont f = w->txtSendData->font();
+    const QFont f = Control<QPlainTextEdit>(w, "txtSendData")->font();
     EXPECT_EQ(f.family(), QStringLiteral("IPAMincho"));
     EXPECT_DOUBLE_EQ(f.pointSizeF(), 10.5);
     EXPECT_TRUE(f.underline());
     EXPECT_FALSE(f.bold());
-    EXPECT_EQ(w->rtxLog->font().family(), QStringLiteral("IPAMincho"));
+    EXPECT_EQ(Control<QTextEdit>(w, "rtxLog")->font().family(), QStringLiteral("IPAMincho"));
     EXPECT_TRUE(dialogs.fontRequests.isEmpty()) << "the load shows no dialog";
 }
 
@@ -562,9 +563,9 @@ QFont chosenFont(const QString& family, int points, bool bold, bool italic, bool
 TEST_F(ReceivedPaneTest, FontCommandStoresOneStyleAndAppliesIt)
 {
     frmServer* w = open();
-    w->rtxLog->setPlainText(QStringLiteral("log line"));
+    Control<QTextEdit>(w, "rtxLog")->setPlainText(QStringLiteral("log line"));
     dialogs.queueFont(chosenFont(QStringLiteral("IPAGothic"), 12, true, true, false, false));
-    w->mnuOptionFont->trigger();
+    Control<QAction>(w, "mnuOptionFont")->trigger();
     ASSERT_EQ(dialogs.fontRequests.size(), 1);
     EXPECT_EQ(dialogs.fontRequests[0].owner, w);
     EXPECT_EQ(dialogs.fontRequests[0].flags, 1u) << "screen fonts";
@@ -572,26 +573,27 @@ TEST_F(ReceivedPaneTest, FontCommandStoresOneStyleAndAppliesIt)
     EXPECT_EQ(FontSize, QStringLiteral("12"));
     EXPECT_EQ(FontStyle, QStringLiteral("2")) << "bold and italic store italic";
 
-    const QFont send = w->txtSendData->font();
+    const QFont send = Control<QPlainTextEdit>(w, "txtSendData")->font();
     EXPECT_EQ(send.family(), QStringLiteral("IPAGothic"));
     EXPECT_EQ(send.pointSize(), 12);
     EXPECT_TRUE(send.italic());
     EXPECT_FALSE(send.bold());
-    QTextCursor c(w->rtxLog->document());
+    QTextCursor c(Control<QTextEdit>(w, "rtxLog")->document());
     c.setPosition(3);
     const QTextCharFormat logFormat = c.charFormat();
     EXPECT_TRUE(logFormat.fontItalic());
     EXPECT_NE(logFormat.fontWeight(), QFont::Bold);
     EXPECT_DOUBLE_EQ(logFormat.fontPointSize(), 12);
     EXPECT_EQ(logFormat.fontFamilies().toStringList(), QStringList{QStringLiteral("IPAGothic")});
-    EXPECT_FALSE(w->rtxLog->textCursor().hasSelection());
-    EXPECT_EQ(w->rtxLog->textCursor().position(), 0);
-    EXPECT_EQ(w->txtOutPut->font().family(), QStringLiteral("ＭＳ ゴシック")) << "the pane keeps its font";
-    EXPECT_EQ(w->txtOutPut->font().pointSize(), 9);
+    EXPECT_FALSE(Control<QTextEdit>(w, "rtxLog")->textCursor().hasSelection());
+    EXPECT_EQ(Control<QTextEdit>(w, "rtxLog")->textCursor().position(), 0);
+    EXPECT_EQ(Control<QPlainTextEdit>(w, "txtOutPut")->font().family(), QStringLiteral("ＭＳ ゴシック"))
+        << "the pane keeps its font";
+    EXPECT_EQ(Control<QPlainTextEdit>(w, "txtOutPut")->font().pointSize(), 9);
 
     // The dialog opens with the stored font; underline and strikethrough store strikethrough.
     dialogs.queueFont(chosenFont(QStringLiteral("IPAGothic"), 12, false, false, true, true));
-    w->mnuOptionFont->trigger();
+    Control<QAction>(w, "mnuOptionFont")->trigger();
     ASSERT_EQ(dialogs.fontRequests.size(), 2);
     const QFont shown = dialogs.fontRequests[1].font;
     EXPECT_EQ(shown.family(), QStringLiteral("IPAGothic"));
@@ -599,9 +601,9 @@ TEST_F(ReceivedPaneTest, FontCommandStoresOneStyleAndAppliesIt)
     EXPECT_TRUE(shown.italic());
     EXPECT_FALSE(shown.bold() || shown.underline() || shown.strikeOut());
     EXPECT_EQ(FontStyle, QStringLiteral("4"));
-    EXPECT_TRUE(w->txtSendData->font().strikeOut());
-    EXPECT_FALSE(w->txtSendData->font().underline());
-    EXPECT_FALSE(w->txtSendData->font().italic());
+    EXPECT_TRUE(Control<QPlainTextEdit>(w, "txtSendData")->font().strikeOut());
+    EXPECT_FALSE(Control<QPlainTextEdit>(w, "txtSendData")->font().underline());
+    EXPECT_FALSE(Control<QPlainTextEdit>(w, "txtSendData")->font().italic());
     c.setPosition(3);
     EXPECT_FALSE(c.charFormat().fontItalic());
     EXPECT_TRUE(c.charFormat().fontStrikeOut());
@@ -617,14 +619,14 @@ TEST_F(ReceivedPaneTest, CancelledOrFailedFontDialogStoresTheWholeSizeItOpenedWi
         FontStyle = QStringLiteral("3");
         frmServer* w = open();
         dialogs.queueFontOutcome(outcome);
-        w->mnuOptionFont->trigger();
+        Control<QAction>(w, "mnuOptionFont")->trigger();
         ASSERT_FALSE(dialogs.fontRequests.isEmpty());
         EXPECT_EQ(dialogs.fontRequests.last().font.pointSize(), 10) << "opened at the whole size";
         EXPECT_EQ(FontSize, QStringLiteral("10"));
         EXPECT_EQ(FontName, QStringLiteral("ＭＳ Ｐゴシック"));
         EXPECT_EQ(FontStyle, QStringLiteral("3"));
-        EXPECT_EQ(w->txtSendData->font().pointSize(), 10);
-        EXPECT_TRUE(w->txtSendData->font().underline());
+        EXPECT_EQ(Control<QPlainTextEdit>(w, "txtSendData")->font().pointSize(), 10);
+        EXPECT_TRUE(Control<QPlainTextEdit>(w, "txtSendData")->font().underline());
         delete w;
     }
 }
@@ -632,12 +634,12 @@ TEST_F(ReceivedPaneTest, CancelledOrFailedFontDialogStoresTheWholeSizeItOpenedWi
 TEST_F(ReceivedPaneTest, UnknownFaceOrSizeKeepsThatProperty)
 {
     frmServer* w = open();
-    const QFont before = w->txtSendData->font();
+    const QFont before = Control<QPlainTextEdit>(w, "txtSendData")->font();
     FontName = QStringLiteral("No Such Face 123");
     FontSize = QStringLiteral("big");
     FontStyle = QStringLiteral("1");
     ApplyFont(w, false);
-    const QFont after = w->txtSendData->font();
+    const QFont after = Control<QPlainTextEdit>(w, "txtSendData")->font();
     EXPECT_EQ(after.family(), before.family());
     EXPECT_EQ(after.pointSizeF(), before.pointSizeF());
     EXPECT_TRUE(after.bold()) << "the style is still taken";
@@ -656,13 +658,13 @@ TEST_F(ReceivedPaneTest, ReplyEditingQuotesAndTicksTheSender)
     UserEntries.append({QStringLiteral("GAMMA"), QStringLiteral("c"), QStringLiteral("127.0.0.4"),
                         QStringLiteral("1004"), QString()});
     FillUserList(w);
-    ASSERT_EQ(w->LstView->topLevelItemCount(), 3);
-    w->LstView->topLevelItem(0)->setCheckState(0, Qt::Checked);
-    w->LstView->topLevelItem(0)->setSelected(true);
+    ASSERT_EQ(Control<QTreeWidget>(w, "LstView")->topLevelItemCount(), 3);
+    Control<QTreeWidget>(w, "LstView")->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    Control<QTreeWidget>(w, "LstView")->topLevelItem(0)->setSelected(true);
     LastSender = QStringLiteral(" beta-pc ");
     arrive(w, QStringLiteral("Hi\r\nthere\r\n"));
     w->SetSendText(QStringLiteral("old draft"));
-    w->tabStrip->Select(2);
+    Control<TabStrip>(w, "tabStrip")->Select(2);
     MessageWaiting = true;
     BlinkOn = true;
     w->setWindowTitle(QStringLiteral("00.ﾒｯｾｰｼﾞを受信しています"));
@@ -677,17 +679,19 @@ TEST_F(ReceivedPaneTest, ReplyEditingQuotesAndTicksTheSender)
     };
     for (const Case& c : cases) {
         Quote = QLatin1String(c.quote);
-        w->mnuFileRecvEdit->trigger();
+        Control<QAction>(w, "mnuFileRecvEdit")->trigger();
         EXPECT_EQ(w->SendText(), c.sendText) << c.quote;
     }
     EXPECT_EQ(ReceivedText(w), QStringLiteral("Hi\r\nthere\r\n")) << "the pane stays";
-    EXPECT_EQ(w->tabStrip->SelectedIndex(), 1);
-    EXPECT_FALSE(w->fraFrame[0]->isHidden());
-    EXPECT_TRUE(w->fraFrame[2]->isHidden());
+    EXPECT_EQ(Control<TabStrip>(w, "tabStrip")->SelectedIndex(), 1);
+    EXPECT_FALSE(Control<QFrame>(w, "fraFrame0")->isHidden());
+    EXPECT_TRUE(Control<QFrame>(w, "fraFrame2")->isHidden());
     for (int i = 0; i < 3; ++i) {
         const bool sender = i == 1;
-        EXPECT_EQ(w->LstView->topLevelItem(i)->checkState(0), sender ? Qt::Checked : Qt::Unchecked) << i;
-        EXPECT_EQ(w->LstView->topLevelItem(i)->isSelected(), sender) << i;
+        EXPECT_EQ(Control<QTreeWidget>(w, "LstView")->topLevelItem(i)->checkState(0),
+                  sender ? Qt::Checked : Qt::Unchecked)
+            << i;
+        EXPECT_EQ(Control<QTreeWidget>(w, "LstView")->topLevelItem(i)->isSelected(), sender) << i;
     }
     EXPECT_EQ(w->windowTitle(), QStringLiteral("たるべすく"));
     EXPECT_FALSE(MessageWaiting);
@@ -701,14 +705,14 @@ TEST_F(ReceivedPaneTest, ReplyEditingBeforeAnyMessage)
     UserEntries.append({QStringLiteral("ALPHA"), QStringLiteral("a"), QStringLiteral("127.0.0.2"),
                         QStringLiteral("1002"), QString()});
     FillUserList(w);
-    w->LstView->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    Control<QTreeWidget>(w, "LstView")->topLevelItem(0)->setCheckState(0, Qt::Checked);
     w->SetSendText(QStringLiteral("old"));
     Quote = QStringLiteral("1");
-    w->mnuFileRecvEdit->trigger();
+    Control<QAction>(w, "mnuFileRecvEdit")->trigger();
     EXPECT_EQ(w->SendText(), QStringLiteral("> ")) << "only the quote prefix";
-    EXPECT_EQ(w->LstView->topLevelItem(0)->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(Control<QTreeWidget>(w, "LstView")->topLevelItem(0)->checkState(0), Qt::Unchecked);
     Quote = QStringLiteral("0");
-    w->mnuFileRecvEdit->trigger();
+    Control<QAction>(w, "mnuFileRecvEdit")->trigger();
     EXPECT_EQ(w->SendText(), QString());
 }
 
@@ -718,12 +722,12 @@ TEST_F(ReceivedPaneTest, ReplyEditingNeedsTheOwnDropFolder)
     UserEntries[0].AddFolderName = QStringLiteral("  ");
     SetReceivedText(w, QStringLiteral("Hi"));
     w->SetSendText(QStringLiteral("draft"));
-    w->mnuFileRecvEdit->trigger();
+    Control<QAction>(w, "mnuFileRecvEdit")->trigger();
     EXPECT_EQ(texts(boxes), QStringList{QStringLiteral("添付ﾌｧｲﾙ受信用ﾌｫﾙﾀﾞが指定されていません")});
     EXPECT_EQ(boxes.boxes().last().style, MsgBox::vbOKOnly + MsgBox::vbExclamation);
     EXPECT_EQ(w->SendText(), QStringLiteral("draft"));
 
-    w->mnuFileAllRecv->trigger();
+    Control<QAction>(w, "mnuFileAllRecv")->trigger();
     EXPECT_EQ(boxes.boxes().size(), 2);
     EXPECT_EQ(boxes.lastText(), QStringLiteral("添付ﾌｧｲﾙ受信用ﾌｫﾙﾀﾞが指定されていません"));
 }
@@ -735,17 +739,17 @@ TEST_F(ReceivedPaneTest, ClearAsksNothingAndEndsTheArrivalNotice)
     frmServer* w = open();
     PasswordUsed = QStringLiteral("0");
     arrive(w, QStringLiteral("message"));
-    w->timBlink->setInterval(500);
-    w->timBlink->setEnabled(true);
+    Control<Timer>(w, "timBlink")->setInterval(500);
+    Control<Timer>(w, "timBlink")->setEnabled(true);
     MessageWaiting = true;
     BlinkOn = true;
     w->setWindowTitle(QStringLiteral("00.ﾒｯｾｰｼﾞを受信しています"));
     w->SetSendText(QStringLiteral("draft"));
-    w->cmdRecvClear->click();
+    Control<QPushButton>(w, "cmdRecvClear")->click();
     EXPECT_TRUE(boxes.boxes().isEmpty()) << "no question";
     EXPECT_EQ(ReceivedText(w), QString());
-    EXPECT_TRUE(w->txtOutPut->toPlainText().isEmpty());
-    EXPECT_FALSE(w->timBlink->isTicking());
+    EXPECT_TRUE(Control<QPlainTextEdit>(w, "txtOutPut")->toPlainText().isEmpty());
+    EXPECT_FALSE(Control<Timer>(w, "timBlink")->isTicking());
     EXPECT_EQ(w->windowTitle(), QStringLiteral("たるべすく"));
     EXPECT_FALSE(MessageWaiting);
     EXPECT_FALSE(BlinkOn);
@@ -753,7 +757,7 @@ TEST_F(ReceivedPaneTest, ClearAsksNothingAndEndsTheArrivalNotice)
     EXPECT_EQ(w->SendText(), QStringLiteral("draft")) << "the send pane is not touched";
 
     w->setWindowTitle(QStringLiteral("x"));
-    w->cmdRecvClear->click();
+    Control<QPushButton>(w, "cmdRecvClear")->click();
     EXPECT_EQ(w->windowTitle(), QStringLiteral("たるべすく")) << "even with no message waiting";
 }
 
@@ -761,23 +765,23 @@ TEST_F(ReceivedPaneTest, ClearBothPanesRunsTheSendClearFirst)
 {
     frmServer* w = open();
     QStringList order;
-    QObject::connect(w->cmdSendClear, &QPushButton::clicked, w, [&order, w] {
+    QObject::connect(Control<QPushButton>(w, "cmdSendClear"), &QPushButton::clicked, w, [&order, w] {
         order << QStringLiteral("send clear");
         w->SetSendText(QString());
     });
     boxes.setOnShow([&order](const FakeMsgBox::Box& b) { order << b.text; });
     w->SetSendText(QStringLiteral("draft"));
     arrive(w, QStringLiteral("hidden"));
-    w->mnuFileClear->trigger();
+    Control<QAction>(w, "mnuFileClear")->trigger();
     EXPECT_EQ(order, (QStringList{QStringLiteral("send clear"),
                                   QStringLiteral("ﾊﾟｽﾜｰﾄﾞにより保護されていますのでｸﾘｱできません")}));
     EXPECT_EQ(w->SendText(), QString());
     EXPECT_EQ(ReceivedText(w), QStringLiteral("hidden"));
 
     prompt.queueTries({Secret});
-    w->cmdRecv->click();
+    Control<QPushButton>(w, "cmdRecv")->click();
     order.clear();
-    w->mnuFileClear->trigger();
+    Control<QAction>(w, "mnuFileClear")->trigger();
     EXPECT_EQ(order, QStringList{QStringLiteral("send clear")});
     EXPECT_EQ(ReceivedText(w), QString());
 }
@@ -786,8 +790,8 @@ TEST_F(ReceivedPaneTest, SendMenuRunsTheSendButton)
 {
     frmServer* w = open();
     int sends = 0;
-    QObject::connect(w->cmdSend, &QPushButton::clicked, w, [&sends] { ++sends; });
-    w->mnuFileSend->trigger();
+    QObject::connect(Control<QPushButton>(w, "cmdSend"), &QPushButton::clicked, w, [&sends] { ++sends; });
+    Control<QAction>(w, "mnuFileSend")->trigger();
     EXPECT_EQ(sends, 1);
 }
 
@@ -795,6 +799,6 @@ TEST_F(ReceivedPaneTest, ReceivedFilesCommandWhileUnlocked)
 {
     frmServer* w = open();
     SetReceivedText(w, QStringLiteral("x"));
-    w->mnuFileAllRecv->trigger();
+    Control<QAction>(w, "mnuFileAllRecv")->trigger();
     EXPECT_TRUE(boxes.boxes().isEmpty());
 }

@@ -3,10 +3,12 @@
 #include "core/TalveskB.h"
 #include "mainwindow/ReceivedPane.h"
 #include "mainwindow/ToolbarDispatch.h"
+#include "mainwindow/UserListRows.h"
 #include "messaging/UserDirectory.h"
 #include "platform/Timer.h"
 #include "platform/WindowPlacement.h"
 #include "support/FakeMsgBox.h"
+#include "support/MainControls.h"
 
 #include <QAction>
 #include <QPlainTextEdit>
@@ -16,7 +18,10 @@
 using namespace TalveskB;
 
 namespace {
-QAction* button(frmServer* w, const char* key) { return w->tolBar->findChild<QAction*>(QLatin1String(key)); }
+QAction* button(frmServer* w, const char* key)
+{
+    return Control<QToolBar>(w, "tolBar")->findChild<QAction*>(QLatin1String(key));
+}
 } // namespace
 
 TEST_F(MainWindowTest, ToolbarHasEveryKeyInOrderWithItsTip)
@@ -29,7 +34,7 @@ TEST_F(MainWindowTest, ToolbarHasEveryKeyInOrderWithItsTip)
                              {"Reflesh", "ﾘﾌﾚｯｼｭ"},   {"Font", "ﾌｫﾝﾄ"},
                              {"Option", "ｵﾌﾟｼｮﾝ"},    {"Password", "ﾊﾟｽﾜｰﾄﾞ"},
                              {"Print", "印刷"},       {"Help", "ﾍﾙﾌﾟ"}};
-    const QList<QAction*> actions = w->tolBar->actions();
+    const QList<QAction*> actions = Control<QToolBar>(w, "tolBar")->actions();
     ASSERT_EQ(actions.size(), int(std::size(keys)));
     for (int i = 0; i < actions.size(); ++i) {
         EXPECT_EQ(actions[i]->objectName(), QLatin1String(keys[i][0]));
@@ -88,8 +93,8 @@ TEST_F(MainWindowTest, RefreshTickMarksEveryRowAbsentAndTheOwnRowPresent)
     UserEntries = {{"Me", "me", "", "", ""}, {"Me", "me", "", "", ""}, {"Other", "other", "", "", ""}};
     FillUserList(w);
     UpdateUser(w, QStringLiteral("Other"), QString(), true);
-    ASSERT_EQ(UserRowIconKey(w->LstView->topLevelItem(1)), QStringLiteral("User"));
-    emit w->timReflesh->tick();
-    EXPECT_EQ(UserRowIconKey(w->LstView->topLevelItem(0)), QStringLiteral("User"));
-    EXPECT_EQ(UserRowIconKey(w->LstView->topLevelItem(1)), QStringLiteral("NoUser"));
+    ASSERT_EQ(UserRowIconKey(Control<QTreeWidget>(w, "LstView")->topLevelItem(1)), QStringLiteral("User"));
+    emit Control<Timer>(w, "timReflesh")->tick();
+    EXPECT_EQ(UserRowIconKey(Control<QTreeWidget>(w, "LstView")->topLevelItem(0)), QStringLiteral("User"));
+    EXPECT_EQ(UserRowIconKey(Control<QTreeWidget>(w, "LstView")->topLevelItem(1)), QStringLiteral("NoUser"));
 }

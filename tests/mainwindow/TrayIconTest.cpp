@@ -3,6 +3,7 @@
 #include "platform/AnsiCodec.h"
 #include "platform/CaretBlink.h"
 #include "platform/Timer.h"
+#include "support/MainControls.h"
 
 #include <QAction>
 
@@ -15,8 +16,8 @@ void arrival(frmServer* w)
     MessageWaiting = true;
     BlinkOn = true;
     SetTrayIcon(w, 7, NIM_MODIFY, QStringLiteral("RecvIcon"), WaitingTrayTip);
-    w->timBlink->setInterval(CaretBlinkTime());
-    w->timBlink->setEnabled(true);
+    Control<Timer>(w, "timBlink")->setInterval(CaretBlinkTime());
+    Control<Timer>(w, "timBlink")->setEnabled(true);
 }
 } // namespace
 
@@ -28,7 +29,7 @@ TEST_F(TrayIconTest, BlinkingAlternatesAndShowsABusyModemSteadily)
     frmServer* w = openPlaced();
     arrival(w);
     EXPECT_EQ(tray.shownKey, QStringLiteral("RecvIcon"));
-    EXPECT_TRUE(w->timBlink->isTicking());
+    EXPECT_TRUE(Control<Timer>(w, "timBlink")->isTicking());
 
     QStringList keys;
     for (int i = 0; i < 4; ++i) {
@@ -58,9 +59,9 @@ TEST_F(TrayIconTest, BlinkingAlternatesAndShowsABusyModemSteadily)
     EXPECT_TRUE(tray.shownKey == QLatin1String("RecvIcon") || tray.shownKey == QLatin1String("NormalIcon"));
 
     w->setWindowTitle(WaitingTrayTip);
-    w->mnuPopUpNoBlink->trigger();
-    EXPECT_FALSE(w->timBlink->Enabled());
-    EXPECT_EQ(w->timBlink->Interval(), 0);
+    Control<QAction>(w, "mnuPopUpNoBlink")->trigger();
+    EXPECT_FALSE(Control<Timer>(w, "timBlink")->Enabled());
+    EXPECT_EQ(Control<Timer>(w, "timBlink")->Interval(), 0);
     EXPECT_EQ(tray.shownKey, QStringLiteral("NormalIcon"));
     EXPECT_EQ(tray.shownTip, IdleTrayTip());
     EXPECT_FALSE(BlinkOn);
@@ -70,7 +71,7 @@ TEST_F(TrayIconTest, BlinkingAlternatesAndShowsABusyModemSteadily)
     arrival(w);
     ClearArrivalNotice(true);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("たるべすく"));
-    EXPECT_FALSE(w->timBlink->Enabled());
+    EXPECT_FALSE(Control<Timer>(w, "timBlink")->Enabled());
 }
 
 TEST_F(TrayIconTest, ModemPollWhileNotBlinking)
@@ -85,7 +86,7 @@ TEST_F(TrayIconTest, ModemPollWhileNotBlinking)
     EXPECT_EQ(tray.shownTip, ModemBusyTrayTip);
 
     // The pointer over the icon shows the busy tip, in absence mode too, and leaves the picture.
-    w->mnuPopUpNotStay->setChecked(true);
+    Control<QAction>(w, "mnuPopUpNotStay")->setChecked(true);
     tray.send(Tray::MouseMove);
     EXPECT_EQ(tray.shownTip, ModemBusyTrayTip);
     EXPECT_EQ(tray.shownKey, QStringLiteral("Tel"));
@@ -103,7 +104,7 @@ TEST_F(TrayIconTest, ModemPollWhileNotBlinking)
     EXPECT_EQ(tray.shownKey, QStringLiteral("NormalIcon")) << "a free poll replaces the absence icon";
     tray.send(Tray::MouseMove);
     EXPECT_EQ(tray.shownTip, AbsenceTrayTip) << "the tip still tells absence mode";
-    w->mnuPopUpNotStay->setChecked(false);
+    Control<QAction>(w, "mnuPopUpNotStay")->setChecked(false);
     tray.send(Tray::MouseMove);
     EXPECT_EQ(tray.shownTip, IdleTrayTip());
 }

@@ -3,6 +3,7 @@
 #include "core/Settings.h"
 #include "mainwindow/UnsentMessage.h"
 #include "platform/NetworkPath.h"
+#include "support/MainControls.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -51,10 +52,11 @@ TEST_F(UnsentMessageTest, ShutDownWritesTextAndRowsAndTheNextLoadRestoresThem)
     frmServer* again = open();
     EXPECT_EQ(again->SendText(), QStringLiteral("こんにちは\r\n~FILE:upper\r\n２行目"))
         << "the text comes back as it was; other case of the marker stays text";
-    EXPECT_EQ(rowTexts(again->lvwAddFile), QStringList{existing}) << "only rows of existing files";
+    EXPECT_EQ(rowTexts(Control<QTreeWidget>(again, "lvwAddFile")), QStringList{existing})
+        << "only rows of existing files";
     EXPECT_EQ(AddFileWidth, 1215);
-    ASSERT_EQ(again->lvwAddFile->selectedItems().size(), 1);
-    EXPECT_EQ(again->lvwAddFile->selectedItems().first()->text(0), existing);
+    ASSERT_EQ(Control<QTreeWidget>(again, "lvwAddFile")->selectedItems().size(), 1);
+    EXPECT_EQ(Control<QTreeWidget>(again, "lvwAddFile")->selectedItems().first()->text(0), existing);
     EXPECT_FALSE(QFileInfo::exists(UnsentMessage::Path())) << "the load deletes the file";
 }
 
@@ -97,7 +99,7 @@ TEST_F(UnsentMessageTest, TextAndRowsSurviveEveryRestartUnchanged)
             ASSERT_TRUE(window.isNull());
             w = open();
             EXPECT_EQ(w->SendText(), c.textAfter) << "start " << start;
-            EXPECT_EQ(rowTexts(w->lvwAddFile), c.rowsAfter) << "start " << start;
+            EXPECT_EQ(rowTexts(Control<QTreeWidget>(w, "lvwAddFile")), c.rowsAfter) << "start " << start;
         }
         delete w;
     }
@@ -139,14 +141,14 @@ TEST_F(UnsentMessageTest, AttachmentLinesNamingFoldersOrNothingAreDropped)
 
     frmServer* w = open();
     EXPECT_EQ(w->SendText(), QStringLiteral("line\r\nlast"));
-    EXPECT_EQ(rowTexts(w->lvwAddFile), QStringList{file});
+    EXPECT_EQ(rowTexts(Control<QTreeWidget>(w, "lvwAddFile")), QStringList{file});
 }
 
 TEST_F(UnsentMessageTest, NoFileLeavesEverythingEmpty)
 {
     frmServer* w = open();
     EXPECT_TRUE(w->SendText().isEmpty());
-    EXPECT_EQ(w->lvwAddFile->topLevelItemCount(), 0);
+    EXPECT_EQ(Control<QTreeWidget>(w, "lvwAddFile")->topLevelItemCount(), 0);
     EXPECT_EQ(AddFileWidth, 120);
 }
 

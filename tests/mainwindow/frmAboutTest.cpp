@@ -8,6 +8,7 @@
 #include "support/FakeMsgBox.h"
 #include "support/FakeShell.h"
 #include "support/FontFaces.h"
+#include "support/MainControls.h"
 
 #include <QAction>
 #include <QApplication>
@@ -81,7 +82,7 @@ protected:
             if (Existing<frmAbout>() && Existing<frmAbout>()->isVisible())
                 Existing<frmAbout>()->cmdOK_Click();
         });
-        w->mnuVersion->trigger();
+        Control<QAction>(w, "mnuVersion")->trigger();
         EXPECT_TRUE(ran);
     }
 };
@@ -336,7 +337,7 @@ TEST_F(AboutTest, HelpCommandsOpenTheHelpAtItsContents)
     FakeMsgBox boxes;
     frmServer* w = openPlaced();
     HelpWindow* first = nullptr;
-    for (QAction* command : {w->mnuHelp, w->mnuPopUpHelp}) {
+    for (QAction* command : {Control<QAction>(w, "mnuHelp"), Control<QAction>(w, "mnuPopUpHelp")}) {
         SCOPED_TRACE(command->objectName().toStdString());
         if (HelpWindow* open = Existing<HelpWindow>())
             open->txtHelp->verticalScrollBar()->setValue(open->txtHelp->verticalScrollBar()->maximum());

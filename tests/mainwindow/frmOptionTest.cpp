@@ -3,6 +3,7 @@
 #include "core/AttachIcons.h"
 #include "core/Settings.h"
 #include "mainwindow/TabStrip.h"
+#include "mainwindow/UserListRows.h"
 #include "mainwindow/frmOption.h"
 #include "messaging/UserDirectory.h"
 #include "platform/CaretBlink.h"
@@ -14,6 +15,7 @@
 #include "support/FakeDialogs.h"
 #include "support/FakeMsgBox.h"
 #include "support/FakePasswordPrompt.h"
+#include "support/MainControls.h"
 #include "support/ScopedHook.h"
 
 #include <QAction>
@@ -321,14 +323,14 @@ TEST_F(OptionsTest, OkArmsTheModemTimer)
         calls.clear();
         delete window.data();
         openDialog();
-        ASSERT_EQ(window->timModem->Interval(), 60000);
+        ASSERT_EQ(Control<Timer>(window, "timModem")->Interval(), 60000);
         setState(dialog->chkModemCheck, r.ticked ? 1 : 0);
         dialog->txtModemCheck->setText(r.typed);
         dialog->cmdEnd->click();
         EXPECT_EQ(ModemCheckTime, r.stored);
         EXPECT_EQ(ModemCheck, r.ticked ? QStringLiteral("1") : QStringLiteral("0"));
-        EXPECT_EQ(window->timModem->Enabled(), r.enabled);
-        EXPECT_EQ(window->timModem->Interval(), r.interval);
+        EXPECT_EQ(Control<Timer>(window, "timModem")->Enabled(), r.enabled);
+        EXPECT_EQ(Control<Timer>(window, "timModem")->Interval(), r.interval);
         EXPECT_EQ(calls, QStringList{"login"}) << "the remaining steps run";
         delete dialog.data();
     }
@@ -340,11 +342,12 @@ TEST_F(OptionsTest, OkSwitchesTheRefreshTimer)
         for (int state : {0, 1, 2}) {
             Reflesh = start;
             openDialog();
-            window->timReflesh->setEnabled(start != QLatin1String("0"));
+            Control<Timer>(window, "timReflesh")->setEnabled(start != QLatin1String("0"));
             setState(dialog->chkReflesh, state);
             dialog->cmdEnd->click();
-            EXPECT_EQ(window->timReflesh->Enabled(), state != 0) << start.toStdString() << state;
-            EXPECT_EQ(window->timReflesh->Interval(), 60000);
+            EXPECT_EQ(Control<Timer>(window, "timReflesh")->Enabled(), state != 0)
+                << start.toStdString() << state;
+            EXPECT_EQ(Control<Timer>(window, "timReflesh")->Interval(), 60000);
             delete dialog.data();
         }
     }
@@ -353,12 +356,12 @@ TEST_F(OptionsTest, OkSwitchesTheRefreshTimer)
 TEST_F(OptionsTest, OkRebuildsTheListAnnouncesAndMarksTheOwnRowPresent)
 {
     openDialog();
-    ASSERT_EQ(window->LstView->topLevelItemCount(), 0);
+    ASSERT_EQ(Control<QTreeWidget>(window, "LstView")->topLevelItemCount(), 0);
     dialog->cmdEnd->click();
-    ASSERT_EQ(window->LstView->topLevelItemCount(), 2);
+    ASSERT_EQ(Control<QTreeWidget>(window, "LstView")->topLevelItemCount(), 2);
     EXPECT_EQ(calls, QStringList{"login"}) << "with Login off too";
-    EXPECT_EQ(UserRowIconKey(window->LstView->topLevelItem(0)), UserPresentKey);
-    EXPECT_EQ(UserRowIconKey(window->LstView->topLevelItem(1)), UserAbsentKey);
+    EXPECT_EQ(UserRowIconKey(Control<QTreeWidget>(window, "LstView")->topLevelItem(0)), UserPresentKey);
+    EXPECT_EQ(UserRowIconKey(Control<QTreeWidget>(window, "LstView")->topLevelItem(1)), UserAbsentKey);
     EXPECT_EQ(Existing<frmOption>(), nullptr);
     EXPECT_TRUE(dialog->isHidden());
 }
@@ -571,7 +574,7 @@ TEST_F(OptionsTest, CancelTakesNothing)
     EXPECT_TRUE(calls.isEmpty());
     EXPECT_EQ(prompts, 0);
     EXPECT_EQ(Existing<frmOption>(), nullptr);
-    EXPECT_EQ(window->LstView->topLevelItemCount(), 0);
+    EXPECT_EQ(Control<QTreeWidget>(window, "LstView")->topLevelItemCount(), 0);
 
     // Esc and a close by the window manager are a Cancel too.
     openDialog();
@@ -589,13 +592,14 @@ TEST_F(OptionsTest, TheModemWatchPausesWhileTheDialogIsOpen)
         delete window.data();
         openPlaced();
         const bool on = modem == QLatin1String("1");
-        ASSERT_EQ(window->timModem->Enabled(), on);
+        ASSERT_EQ(Control<Timer>(window, "timModem")->Enabled(), on);
         runOptions([](frmOption* d) {
-            EXPECT_FALSE(Existing<frmServer>()->timModem->Enabled());
+            EXPECT_FALSE(Control<Timer>(Existing<frmServer>(), "timModem")->Enabled());
             d->cmdCancel->click();
         });
-        EXPECT_EQ(window->timModem->Enabled(), on) << "Cancel puts the watch back as it was";
-        EXPECT_EQ(window->timModem->Interval(), on ? 60000 : 0);
+        EXPECT_EQ(Control<Timer>(window, "timModem")->Enabled(), on)
+            << "Cancel puts the watch back as it was";
+        EXPECT_EQ(Control<Timer>(window, "timModem")->Interval(), on ? 60000 : 0);
     }
 }
 
@@ -604,18 +608,19 @@ TEST_F(OptionsTest, BlinkingPausesAroundTheDialogAndResumesWhenAMessageWaits)
     openPlaced();
     auto blink = [this](bool waiting) {
         MessageWaiting = waiting;
-        window->timBlink->setInterval(waiting ? 100 : 0);
-        window->timBlink->setEnabled(waiting);
+        Control<Timer>(window, "timBlink")->setInterval(waiting ? 100 : 0);
+        Control<Timer>(window, "timBlink")->setEnabled(waiting);
     };
 
     blink(true);
-    runOptions([](frmOption*) { EXPECT_FALSE(Existing<frmServer>()->timBlink->Enabled()); });
-    EXPECT_TRUE(window->timBlink->Enabled());
-    EXPECT_EQ(window->timBlink->Interval(), CaretBlinkTime());
+    runOptions(
+        [](frmOption*) { EXPECT_FALSE(Control<Timer>(Existing<frmServer>(), "timBlink")->Enabled()); });
+    EXPECT_TRUE(Control<Timer>(window, "timBlink")->Enabled());
+    EXPECT_EQ(Control<Timer>(window, "timBlink")->Interval(), CaretBlinkTime());
 
     blink(false);
     runOptions([](frmOption*) {});
-    EXPECT_FALSE(window->timBlink->Enabled());
+    EXPECT_FALSE(Control<Timer>(window, "timBlink")->Enabled());
 
     // A message that arrives while the dialog is open starts the blinking afterwards.
     blink(false);
@@ -623,8 +628,8 @@ TEST_F(OptionsTest, BlinkingPausesAroundTheDialogAndResumesWhenAMessageWaits)
         MessageWaiting = true;
         d->cmdEnd->click();
     });
-    EXPECT_TRUE(window->timBlink->Enabled());
-    EXPECT_EQ(window->timBlink->Interval(), CaretBlinkTime());
+    EXPECT_TRUE(Control<Timer>(window, "timBlink")->Enabled());
+    EXPECT_EQ(Control<Timer>(window, "timBlink")->Interval(), CaretBlinkTime());
 }
 
 TEST_F(OptionsTest, TheCommandRefreshesTheOwnLabels)
@@ -635,9 +640,9 @@ TEST_F(OptionsTest, TheCommandRefreshesTheOwnLabels)
         d->txtIpAddress->setText(QStringLiteral("192.168.1.8"));
         d->cmdEnd->click();
     });
-    EXPECT_EQ(window->lblMyComputer->text(), QStringLiteral("jiro(Taro-pc)"));
-    EXPECT_EQ(window->lblMyIPAddress->text(), QStringLiteral("192.168.1.8"));
-    EXPECT_EQ(window->lblLocalPort->text(), QStringLiteral("1008"));
+    EXPECT_EQ(Control<QLabel>(window, "lblMyComputer")->text(), QStringLiteral("jiro(Taro-pc)"));
+    EXPECT_EQ(Control<QLabel>(window, "lblMyIPAddress")->text(), QStringLiteral("192.168.1.8"));
+    EXPECT_EQ(Control<QLabel>(window, "lblLocalPort")->text(), QStringLiteral("1008"));
 }
 
 TEST_F(OptionsTest, MenuAndTrayItemsOpenTheDialog)
@@ -650,7 +655,7 @@ TEST_F(OptionsTest, MenuAndTrayItemsOpenTheDialog)
             EXPECT_TRUE(d->isModal());
             EXPECT_EQ(d->windowTitle(), frmOption::Caption);
         },
-        window->mnuSound);
+        Control<QAction>(window, "mnuSound"));
     EXPECT_EQ(opened, 1);
 
     window->Minimize();
@@ -660,7 +665,7 @@ TEST_F(OptionsTest, MenuAndTrayItemsOpenTheDialog)
             ++opened;
             EXPECT_FALSE(Existing<frmServer>()->isMinimized()) << "the tray item restores the window first";
         },
-        window->mnuPopUpSound);
+        Control<QAction>(window, "mnuPopUpSound"));
     EXPECT_EQ(opened, 2);
 
     // A second options command while the dialog is open opens no second dialog.

@@ -8,6 +8,7 @@
 #include "platform/TerminationSignals.h"
 #include "platform/Timer.h"
 #include "platform/Twips.h"
+#include "support/MainControls.h"
 
 #include <QAction>
 #include <QDir>
@@ -73,31 +74,32 @@ TEST_F(MainWindowTest, ControlsAndMenus)
                              "imgToolBar", "ImgListDummy", "ImgListLargeDummy"})
         EXPECT_NE(w->findChild<QObject*>(QLatin1String(name)), nullptr) << name;
 
-    EXPECT_EQ(w->cmdSend->text(), QStringLiteral("送信(&S)"));
-    EXPECT_EQ(w->cmdSend->toolTip(), QStringLiteral("ﾒｯｾｰｼﾞを送信します"));
-    EXPECT_EQ(w->cmdSendClear->toolTip(), QStringLiteral("送信ﾒｯｾｰｼﾞをｸﾘｱします"));
-    EXPECT_EQ(w->cmdRecvClear->text(), QStringLiteral("受信ｸﾘｱ(&C)"));
-    EXPECT_EQ(w->cmdKakoLog->text(), QStringLiteral("過去のﾛｸﾞ(&K)"));
-    EXPECT_EQ(w->cmdEnd->text(), QStringLiteral("閉じる(&E)"));
-    EXPECT_EQ(w->Label2[0]->toolTip(), QStringLiteral("ﾕｰｻﾞ一覧より自ｺﾝﾋﾟｭｰﾀ名をﾀﾞﾌﾞﾙｸﾘｯｸして下さい"));
-    EXPECT_TRUE(w->Label2[1]->font().bold());
+    EXPECT_EQ(Control<QPushButton>(w, "cmdSend")->text(), QStringLiteral("送信(&S)"));
+    EXPECT_EQ(Control<QPushButton>(w, "cmdSend")->toolTip(), QStringLiteral("ﾒｯｾｰｼﾞを送信します"));
+    EXPECT_EQ(Control<QPushButton>(w, "cmdSendClear")->toolTip(), QStringLiteral("送信ﾒｯｾｰｼﾞをｸﾘｱします"));
+    EXPECT_EQ(Control<QPushButton>(w, "cmdRecvClear")->text(), QStringLiteral("受信ｸﾘｱ(&C)"));
+    EXPECT_EQ(Control<QPushButton>(w, "cmdKakoLog")->text(), QStringLiteral("過去のﾛｸﾞ(&K)"));
+    EXPECT_EQ(Control<QPushButton>(w, "cmdEnd")->text(), QStringLiteral("閉じる(&E)"));
+    EXPECT_EQ(Control<QLabel>(w, "Label20")->toolTip(),
+              QStringLiteral("ﾕｰｻﾞ一覧より自ｺﾝﾋﾟｭｰﾀ名をﾀﾞﾌﾞﾙｸﾘｯｸして下さい"));
+    EXPECT_TRUE(Control<QLabel>(w, "Label21")->font().bold());
     // The load applies the stored font (the default one here) over the box's own.
-    EXPECT_EQ(w->txtSendData->font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
-    EXPECT_EQ(w->txtSendData->font().pointSize(), 9);
-    EXPECT_EQ(w->lblMyComputer->font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
-    EXPECT_TRUE(w->txtOutPut->isReadOnly());
-    EXPECT_EQ(w->tabStrip->tabCount(), 3);
-    EXPECT_EQ(w->tabStrip->tabCaption(3), QStringLiteral("ﾛｸﾞ表示"));
-    EXPECT_EQ(w->LstView->headerItem()->text(4), QStringLiteral("添付ﾌｧｲﾙ送信先"));
-    EXPECT_EQ(w->LstView->headerItem()->text(5), QStringLiteral("No"));
+    EXPECT_EQ(Control<QPlainTextEdit>(w, "txtSendData")->font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
+    EXPECT_EQ(Control<QPlainTextEdit>(w, "txtSendData")->font().pointSize(), 9);
+    EXPECT_EQ(Control<QLabel>(w, "lblMyComputer")->font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
+    EXPECT_TRUE(Control<QPlainTextEdit>(w, "txtOutPut")->isReadOnly());
+    EXPECT_EQ(Control<TabStrip>(w, "tabStrip")->tabCount(), 3);
+    EXPECT_EQ(Control<TabStrip>(w, "tabStrip")->tabCaption(3), QStringLiteral("ﾛｸﾞ表示"));
+    EXPECT_EQ(Control<QTreeWidget>(w, "LstView")->headerItem()->text(4), QStringLiteral("添付ﾌｧｲﾙ送信先"));
+    EXPECT_EQ(Control<QTreeWidget>(w, "LstView")->headerItem()->text(5), QStringLiteral("No"));
 
     QStringList keys;
-    for (int i = 1; i <= w->ImgList->count(); ++i)
-        keys << w->ImgList->keyAt(i);
+    for (int i = 1; i <= Control<ImageList>(w, "ImgList")->count(); ++i)
+        keys << Control<ImageList>(w, "ImgList")->keyAt(i);
     EXPECT_EQ(keys, (QStringList{"Leaf", "User", "NormalIcon", "RecvIcon", "Archive", "Closed", "Tel",
                                  "NoUser", "Fuzai"}));
     QStringList buttons;
-    for (QAction* a : w->tolBar->actions())
+    for (QAction* a : Control<QToolBar>(w, "tolBar")->actions())
         buttons << a->objectName() + QStringLiteral("=") + a->toolTip();
     EXPECT_EQ(buttons, (QStringList{"Exit=終了", "Send=ﾒｯｾｰｼﾞ送信", "Reverce=返信編集",
                                     "AllRecv=受信ﾌｧｲﾙ一覧", "Copy=ｺﾋﾟｰ", "Clear=送受信ﾒｯｾｰｼﾞｸﾘｱ",
@@ -105,22 +107,22 @@ TEST_F(MainWindowTest, ControlsAndMenus)
                                     "Option=ｵﾌﾟｼｮﾝ", "Password=ﾊﾟｽﾜｰﾄﾞ", "Print=印刷", "Help=ﾍﾙﾌﾟ"}));
 
     EXPECT_EQ(
-        menuItems(w->mnuFileMenu),
+        menuItems(Control<QMenu>(w, "mnuFileMenu")),
         (QStringList{"mnuFileSend=送信(&S)", "mnuFileRecvEdit=返信編集(&R)",
                      "mnuFileAllRecv=受信ﾌｧｲﾙ一覧(&I)...", "mnuFileCopy=受信ﾒｯｾｰｼﾞをｸﾘｯﾌﾟﾎﾞｰﾄﾞにｺﾋﾟｰ(&C)",
                      "mnuFileClear=送受信ﾒｯｾｰｼﾞｸﾘｱ(&L)", "-", "mnuFilePrint=印刷(&P)", "-",
                      "mnuUserAppend=ﾕｰｻﾞ追加(&A)...", "mnuUserUpdate=ﾕｰｻﾞ更新(&U)...",
                      "mnuUserDelete=ﾕｰｻﾞ削除(&D)", "mnuUserReflesh=ﾘﾌﾚｯｼｭ(&F)", "-", "mnuEnd=終了(&E)"}));
-    EXPECT_EQ(menuItems(w->mnuPopUp),
+    EXPECT_EQ(menuItems(Control<QMenu>(w, "mnuPopUp")),
               (QStringList{"mnuPopUpMotoSize=元のｻｲｽﾞに戻す(&M)", "-", "mnuPopUpSound=ｵﾌﾟｼｮﾝ(&O)...",
                            "mnuPopUpHelp=ﾍﾙﾌﾟ(H)...", "-", "mnuPopUpNoBlink=ｱｲｺﾝ点滅解除(&K)",
                            "mnuPopUpNotStay=不在通知ﾓｰﾄﾞ(&F)", "mnuPopUpNotStaySet=不在通知文設定(&S)...",
                            "-", "mnuPopUpEnd=終了(&E)"}));
     EXPECT_EQ(
-        menuItems(w->mnuListPopUpMenu),
+        menuItems(Control<QMenu>(w, "mnuListPopUpMenu")),
         (QStringList{"mnuListPopUpMyComputer=自ｺﾝﾋﾟｭｰﾀとして登録(&M)", "-", "mnuListPopUpAdd=ﾕｰｻﾞ追加(&A)...",
                      "mnuListPopUpUpdate=ﾕｰｻﾞ更新(&U)...", "mnuListPopUpDelete=ﾕｰｻﾞ削除(&D)"}));
-    EXPECT_EQ(menuItems(w->mnuPopUpTempMenu),
+    EXPECT_EQ(menuItems(Control<QMenu>(w, "mnuPopUpTempMenu")),
               (QStringList{"mnuPopUpTempOpen=開く(&O)", "-", "mnuPopUpTempDelete=解除(&D)"}));
     QStringList bar;
     for (QAction* a : w->menuBar()->actions())
@@ -129,11 +131,12 @@ TEST_F(MainWindowTest, ControlsAndMenus)
     EXPECT_EQ(bar, (QStringList{"ﾌｧｲﾙ(&F)", "ｵﾌﾟｼｮﾝ(&O)", "ﾍﾙﾌﾟ(&H)"}))
         << "the popup menus are hidden in the bar";
 
-    EXPECT_FALSE(w->timReflesh->Enabled());
-    EXPECT_EQ(w->timReflesh->Interval(), 60000);
-    EXPECT_EQ(w->timModem->Interval(), 0) << "the load disarms the modem timer while ModemCheck is off";
-    EXPECT_FALSE(w->timBlink->Enabled());
-    EXPECT_TRUE(w->LstView->property("checkBoxes").toBool());
+    EXPECT_FALSE(Control<Timer>(w, "timReflesh")->Enabled());
+    EXPECT_EQ(Control<Timer>(w, "timReflesh")->Interval(), 60000);
+    EXPECT_EQ(Control<Timer>(w, "timModem")->Interval(), 0)
+        << "the load disarms the modem timer while ModemCheck is off";
+    EXPECT_FALSE(Control<Timer>(w, "timBlink")->Enabled());
+    EXPECT_TRUE(Control<QTreeWidget>(w, "LstView")->property("checkBoxes").toBool());
 }
 
 TEST_F(MainWindowTest, ModemTimerInterval)
@@ -155,9 +158,9 @@ TEST_F(MainWindowTest, ModemTimerInterval)
         ModemCheck = QString::fromLatin1(c.check);
         ModemCheckTime = QString::fromLatin1(c.seconds);
         frmServer* w = open();
-        EXPECT_EQ(w->timModem->Enabled(), c.enabled) << c.check << " " << c.seconds;
-        EXPECT_EQ(w->timModem->Interval(), c.interval) << c.check << " " << c.seconds;
-        EXPECT_EQ(w->timModem->isTicking(), c.ticking) << c.check << " " << c.seconds;
+        EXPECT_EQ(Control<Timer>(w, "timModem")->Enabled(), c.enabled) << c.check << " " << c.seconds;
+        EXPECT_EQ(Control<Timer>(w, "timModem")->Interval(), c.interval) << c.check << " " << c.seconds;
+        EXPECT_EQ(Control<Timer>(w, "timModem")->isTicking(), c.ticking) << c.check << " " << c.seconds;
         delete w;
     }
 }
@@ -177,13 +180,14 @@ TEST_F(MainWindowTest, TrayIconIsAddedOnceAtTheFirstShow)
 
     tray.send(Tray::LeftDoubleClick);
     Yield();
-    w->tabStrip->Select(3);
+    Control<TabStrip>(w, "tabStrip")->Select(3);
     w->Form_Activate();
     w->Form_Activate();
     Yield();
     EXPECT_EQ(tray.count("add"), 1) << "later activations add no second icon";
-    EXPECT_TRUE(w->fraFrame[2]->isVisible()) << "activation brings the selected page to the front";
-    EXPECT_FALSE(w->fraFrame[0]->isVisible());
+    EXPECT_TRUE(Control<QFrame>(w, "fraFrame2")->isVisible())
+        << "activation brings the selected page to the front";
+    EXPECT_FALSE(Control<QFrame>(w, "fraFrame0")->isVisible());
 }
 
 TEST_F(MainWindowTest, CloseBoxEscAndCloseButtonOnlyMinimize)
@@ -194,8 +198,9 @@ TEST_F(MainWindowTest, CloseBoxEscAndCloseButtonOnlyMinimize)
     };
     const Way ways[] = {
         {"close box", [](frmServer* w) { w->close(); }},
-        {"Esc", [](frmServer* w) { QTest::keyClick(w->txtSendData, Qt::Key_Escape); }},
-        {"close button", [](frmServer* w) { w->cmdEnd->click(); }},
+        {"Esc",
+         [](frmServer* w) { QTest::keyClick(Control<QPlainTextEdit>(w, "txtSendData"), Qt::Key_Escape); }},
+        {"close button", [](frmServer* w) { Control<QPushButton>(w, "cmdEnd")->click(); }},
     };
     frmServer* w = openPlaced();
     for (const Way& way : ways) {
@@ -215,7 +220,7 @@ TEST_F(MainWindowTest, WithoutATrayTheWindowMinimizesAndStaysReachable)
 {
     tray.available = false;
     frmServer* w = openPlaced();
-    w->cmdEnd->click();
+    Control<QPushButton>(w, "cmdEnd")->click();
     EXPECT_TRUE(w->isMinimized());
     EXPECT_TRUE(w->isVisible()) << "no tray to come back from: the window keeps its taskbar entry";
 }
@@ -248,10 +253,10 @@ TEST_F(MainWindowTest, TrayMenuOpensOnceAndGreysRestoreWhileVisible)
     auto whenShown = [&](std::function<void()> check) {
         auto* guard = new QObject(w);
         QObject::connect(
-            w->mnuPopUp, &QMenu::aboutToShow, guard,
+            Control<QMenu>(w, "mnuPopUp"), &QMenu::aboutToShow, guard,
             [&, guard, check] {
                 check();
-                w->mnuPopUp->close();
+                Control<QMenu>(w, "mnuPopUp")->close();
                 guard->deleteLater();
             },
             Qt::QueuedConnection);
@@ -260,7 +265,8 @@ TEST_F(MainWindowTest, TrayMenuOpensOnceAndGreysRestoreWhileVisible)
     whenShown([&] {
         seen << QStringLiteral("visible");
         EXPECT_TRUE(PopUpShowing);
-        EXPECT_FALSE(w->mnuPopUpMotoSize->isEnabled()) << "restore is greyed while the window is visible";
+        EXPECT_FALSE(Control<QAction>(w, "mnuPopUpMotoSize")->isEnabled())
+            << "restore is greyed while the window is visible";
         tray.send(Tray::RightButtonDown); // returns at once: no second menu
         seen << QStringLiteral("second click returned");
     });
@@ -270,7 +276,7 @@ TEST_F(MainWindowTest, TrayMenuOpensOnceAndGreysRestoreWhileVisible)
     w->Minimize();
     whenShown([&] {
         seen << QStringLiteral("minimized");
-        EXPECT_TRUE(w->mnuPopUpMotoSize->isEnabled());
+        EXPECT_TRUE(Control<QAction>(w, "mnuPopUpMotoSize")->isEnabled());
     });
     tray.send(Tray::RightButtonDown);
     EXPECT_EQ(seen, (QStringList{"visible", "second click returned", "minimized"}));
@@ -284,8 +290,8 @@ TEST_F(MainWindowTest, StoredRectangleComesBackRunAfterRun)
     for (const bool minimizedStart : {false, true}) {
         QRect stored(600, 450, 7215, 5700);
         for (int run = 0; run < 3; ++run) {
-            SCOPED_TRACE(testing::Message() << (minimizedStart ? "minimized" : "normal") << " start, run "
-                                            << run);
+            SCOPED_TRACE(testing::Message()
+                         << (minimizedStart ? "minimized" : "normal") << " start, run " << run);
             frmServer* w = open();
             WindowPlacement::SetState(w, WindowPlacement::State::Minimized);
             WindowPlacement::SetOuterRectTwips(w, stored);
@@ -328,39 +334,42 @@ TEST_F(MainWindowTest, LayoutSnapsBackToTheMinimumSize)
     EXPECT_EQ(WindowPlacement::OuterRectTwips(w).width(), 9000);
 
     // The controls follow the window: the user list ends where the right column begins.
-    EXPECT_EQ(Twips::fromPixelsX(w->LstView->width()), 3135);
-    EXPECT_GT(w->txtSendData->width(), 0);
+    EXPECT_EQ(Twips::fromPixelsX(Control<QTreeWidget>(w, "LstView")->width()), 3135);
+    EXPECT_GT(Control<QPlainTextEdit>(w, "txtSendData")->width(), 0);
 }
 
 TEST_F(MainWindowTest, SplitterMovesOnlyWithTheLeftButtonAlone)
 {
     frmServer* w = openPlaced();
-    const QRect text = w->txtSendData->geometry();
+    const QRect text = Control<QPlainTextEdit>(w, "txtSendData")->geometry();
     w->picLine_MouseMove(Qt::RightButton, 2000);
     w->picLine_MouseMove(Qt::LeftButton | Qt::RightButton, 2000);
-    EXPECT_EQ(w->txtSendData->geometry(), text);
+    EXPECT_EQ(Control<QPlainTextEdit>(w, "txtSendData")->geometry(), text);
     EXPECT_EQ(AddFileWidth, 120);
 
     w->picLine_MouseMove(Qt::LeftButton, 2010);
-    EXPECT_EQ(Twips::fromPixelsX(w->txtSendData->width()), 1980);
-    EXPECT_EQ(AddFileWidth, Twips::fromPixelsX(w->picLine->width()) - 1980 - 60);
+    EXPECT_EQ(Twips::fromPixelsX(Control<QPlainTextEdit>(w, "txtSendData")->width()), 1980);
+    EXPECT_EQ(AddFileWidth, Twips::fromPixelsX(Control<QWidget>(w, "picLine")->width()) - 1980 - 60);
     w->Form_Resize();
-    EXPECT_EQ(Twips::fromPixelsX(w->lvwAddFile->width()), AddFileWidth) << "the next layout keeps the width";
+    EXPECT_EQ(Twips::fromPixelsX(Control<QTreeWidget>(w, "lvwAddFile")->width()), AddFileWidth)
+        << "the next layout keeps the width";
 }
 
 TEST_F(MainWindowTest, TabsShowTheirPage)
 {
     frmServer* w = openPlaced();
-    EXPECT_TRUE(w->fraFrame[0]->isVisible());
-    QTest::mouseClick(w->tabStrip->tabBar(), Qt::LeftButton, {}, w->tabStrip->tabBar()->tabRect(2).center());
-    EXPECT_EQ(w->tabStrip->SelectedIndex(), 3);
-    EXPECT_TRUE(w->fraFrame[2]->isVisible());
-    EXPECT_FALSE(w->fraFrame[0]->isVisible());
+    EXPECT_TRUE(Control<QFrame>(w, "fraFrame0")->isVisible());
+    QTest::mouseClick(Control<TabStrip>(w, "tabStrip")->tabBar(), Qt::LeftButton, {},
+                      Control<TabStrip>(w, "tabStrip")->tabBar()->tabRect(2).center());
+    EXPECT_EQ(Control<TabStrip>(w, "tabStrip")->SelectedIndex(), 3);
+    EXPECT_TRUE(Control<QFrame>(w, "fraFrame2")->isVisible());
+    EXPECT_FALSE(Control<QFrame>(w, "fraFrame0")->isVisible());
     w->Minimize();
     tray.send(Tray::LeftDoubleClick);
     Yield();
-    EXPECT_EQ(w->tabStrip->SelectedIndex(), 3) << "the selected tab stays selected across hide and restore";
-    EXPECT_TRUE(w->fraFrame[2]->isVisible());
+    EXPECT_EQ(Control<TabStrip>(w, "tabStrip")->SelectedIndex(), 3)
+        << "the selected tab stays selected across hide and restore";
+    EXPECT_TRUE(Control<QFrame>(w, "fraFrame2")->isVisible());
 }
 
 TEST_F(MainWindowTest, ShutDownRunsItsStepsInOrderOnce)
@@ -374,7 +383,7 @@ TEST_F(MainWindowTest, ShutDownRunsItsStepsInOrderOnce)
 
     frmServer* w = openPlaced(QRect(300, 450, 9600, 6600));
     for (const char* name : {"Pc2", "Pc3", "..", "Unlisted"})
-        new QTreeWidgetItem(w->LstView, QStringList{QLatin1String(name)});
+        new QTreeWidgetItem(Control<QTreeWidget>(w, "LstView"), QStringList{QLatin1String(name)});
     ReceiveForms = {new RecordingWindow(calls, "close slot 0"), nullptr,
                     new RecordingWindow(calls, "close slot 2"), nullptr};
     ReceiveSlots = {"0", "", "2", ""};
@@ -449,7 +458,7 @@ TEST_F(MainWindowTest, ExitFromTheTrayMenuEndsTheProgram)
 {
     frmServer* w = openPlaced();
     w->Shutdown(); // as when the session ends first
-    w->mnuPopUpEnd->trigger();
+    Control<QAction>(w, "mnuPopUpEnd")->trigger();
     flushDeletes();
     EXPECT_EQ(calls, (QStringList{"save", "quit"})) << "the shut-down runs once";
     EXPECT_TRUE(window.isNull());
@@ -475,17 +484,17 @@ TEST_F(MainWindowTest, Screenshot)
                              {"Pc-05", "Pc-05", "", "1000", ""}};
     int n = 1;
     for (const auto& r : rows) {
-        auto* item =
-            new QTreeWidgetItem(w->LstView, QStringList{r[0], r[1], r[2], r[3], r[4], QString::number(n)});
-        item->setIcon(0, w->ImgList->icon(n == 1 ? "User" : "NoUser"));
+        auto* item = new QTreeWidgetItem(Control<QTreeWidget>(w, "LstView"),
+                                         QStringList{r[0], r[1], r[2], r[3], r[4], QString::number(n)});
+        item->setIcon(0, Control<ImageList>(w, "ImgList")->icon(n == 1 ? "User" : "NoUser"));
         item->setCheckState(0, n == 2 ? Qt::Checked : Qt::Unchecked);
         ++n;
     }
     for (int c = 0; c < 6; ++c)
-        w->LstView->resizeColumnToContents(c);
-    w->lblMyComputer->setText(QStringLiteral("taro(Taro-pc)"));
-    w->lblMyIPAddress->setText(QStringLiteral("192.168.10.5"));
-    w->lblLocalPort->setText(QStringLiteral("1005"));
+        Control<QTreeWidget>(w, "LstView")->resizeColumnToContents(c);
+    Control<QLabel>(w, "lblMyComputer")->setText(QStringLiteral("taro(Taro-pc)"));
+    Control<QLabel>(w, "lblMyIPAddress")->setText(QStringLiteral("192.168.10.5"));
+    Control<QLabel>(w, "lblLocalPort")->setText(QStringLiteral("1005"));
     w->SetSendText(QStringLiteral("お疲れさまです。\r\n会議は 15:00 からです。"));
     w->AddFileRow(QStringLiteral("/home/taro/資料.txt"), QStringLiteral("Leaf"));
     AddFileWidth = 1215;
@@ -494,7 +503,7 @@ TEST_F(MainWindowTest, Screenshot)
     const QString path = artifactsFolder() + QStringLiteral("/mainwindow.png");
     ASSERT_TRUE(w->grab().save(path));
     for (int page : {2, 3}) {
-        w->tabStrip->Select(page);
+        Control<TabStrip>(w, "tabStrip")->Select(page);
         ASSERT_TRUE(w->grab().save(artifactsFolder() + QStringLiteral("/mainwindow-page%1.png").arg(page)));
     }
 }

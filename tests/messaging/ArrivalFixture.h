@@ -15,6 +15,7 @@
 #include "support/FakeTray.h"
 #include "support/FixedClock.h"
 #include "support/LoopbackPeer.h"
+#include "support/MainControls.h"
 #include "support/ScopedHook.h"
 #include "support/TestEnv.h"
 
@@ -63,8 +64,8 @@ protected:
                            [this] { sounds << QStringLiteral("beep"); }});
 
         window = new frmServer;
-        ASSERT_TRUE(window->tcpServer->Bind(0, QStringLiteral("127.0.0.1")));
-        const QString ownPort = QString::number(window->tcpServer->LocalPort());
+        ASSERT_TRUE(Control<UdpSocket>(window, "tcpServer")->Bind(0, QStringLiteral("127.0.0.1")));
+        const QString ownPort = QString::number(Control<UdpSocket>(window, "tcpServer")->LocalPort());
         UserEntries[0] = {QStringLiteral("Mypc"), QStringLiteral("山田太郎"), QStringLiteral("127.0.0.1"),
                           ownPort, QStringLiteral("/drop/own")};
         UserEntries.append({QStringLiteral("Mypc"), QStringLiteral("山田太郎"), QStringLiteral("127.0.0.1"),
@@ -90,10 +91,10 @@ protected:
     {
         TalveskB::tcpServer_DataArrival(window, bytes, senderIp, peer.port());
     }
-    quint16 windowPort() const { return window->tcpServer->LocalPort(); }
+    quint16 windowPort() const { return Control<UdpSocket>(window, "tcpServer")->LocalPort(); }
 
-    QTreeWidgetItem* ownRow() const { return window->LstView->topLevelItem(0); }
-    QTreeWidgetItem* peerRow() const { return window->LstView->topLevelItem(1); }
+    QTreeWidgetItem* ownRow() const { return Control<QTreeWidget>(window, "LstView")->topLevelItem(0); }
+    QTreeWidgetItem* peerRow() const { return Control<QTreeWidget>(window, "LstView")->topLevelItem(1); }
     QString pane() const { return TalveskB::ReceivedText(window); }
 
     // What a station has received since the last call (after a moment for stray datagrams).

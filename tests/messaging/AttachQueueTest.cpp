@@ -1,5 +1,6 @@
 #include "messaging/AttachQueue.h"
 
+#include "mainwindow/UserListRows.h"
 #include "messaging/UserListColumns.h"
 #include "platform/ProgramFolder.h"
 #include "support/DeadFolder.h"
@@ -102,7 +103,7 @@ TEST_F(Queue, DeliveryCopiesTheQueuedFilesAndRemovesTheQueueFolder)
     queue("Pc2", "b b.txt", "b");
     addRow("Pc2", path("drop2"));
     addRow("Pc3", path("drop3")); // nothing queued
-    SendPendingFiles(&m_list);
+    SendPendingFiles(UserListRows::Of(&m_list));
     EXPECT_EQ(entries(path("drop2")), QStringList({"a.txt", "b b.txt"}));
     EXPECT_EQ(readFileBytes(path("drop2/a.txt")), "a");
     EXPECT_FALSE(QFileInfo::exists(send("Pc2")));
@@ -110,7 +111,7 @@ TEST_F(Queue, DeliveryCopiesTheQueuedFilesAndRemovesTheQueueFolder)
 
     // A second refresh copies nothing.
     writeFileBytes(path("drop2/a.txt"), "changed since");
-    SendPendingFiles(&m_list);
+    SendPendingFiles(UserListRows::Of(&m_list));
     EXPECT_EQ(readFileBytes(path("drop2/a.txt")), "changed since");
 }
 
@@ -127,7 +128,7 @@ TEST_F(Queue, QueuedFoldersAreDeliveredWholeWithoutFollowingLinks)
     queue("Pc3", "only/x.txt", "x"); // a folder and no file
     addRow("Pc2", path("drop2"));
     addRow("Pc3", path("drop3"));
-    SendPendingFiles(&m_list);
+    SendPendingFiles(UserListRows::Of(&m_list));
 
     EXPECT_EQ(entries(path("drop2")), QStringList({"a.txt", "sub"}));
     EXPECT_EQ(entries(path("drop2/sub")), QStringList({"c.txt", "deeper", "link.txt"}));
@@ -146,13 +147,13 @@ TEST_F(Queue, AQueuedFolderThatCannotBeDeliveredKeepsTheWholeQueue)
     queue("Pc2", "a.txt");
     queue("Pc2", "sub/c.txt");
     addRow("Pc2", path("drop"));
-    SendPendingFiles(&m_list);
+    SendPendingFiles(UserListRows::Of(&m_list));
     EXPECT_EQ(entries(send("Pc2")), QStringList({"a.txt", "sub"}));
     EXPECT_TRUE(QFileInfo::exists(send("Pc2/sub/c.txt")));
 
     // Delivered whole once the drop folder can take it.
     QFile::remove(path("drop/sub"));
-    SendPendingFiles(&m_list);
+    SendPendingFiles(UserListRows::Of(&m_list));
     EXPECT_TRUE(QFileInfo::exists(path("drop/sub/c.txt")));
     EXPECT_FALSE(QFileInfo::exists(send("Pc2")));
 }
@@ -166,7 +167,7 @@ TEST_F(Queue, ADropFolderThatCannotBeListedEndsTheDelivery)
     addRow("Pc1", path("drop1"));
     addRow("Pc2", path("drop2")); // not there
     addRow("Pc3", path("drop3"));
-    SendPendingFiles(&m_list);
+    SendPendingFiles(UserListRows::Of(&m_list));
     EXPECT_TRUE(QFileInfo::exists(path("drop1/a.txt")));
     EXPECT_FALSE(QFileInfo::exists(send("Pc1")));
     EXPECT_TRUE(QFileInfo::exists(send("Pc2/a.txt")));
@@ -175,7 +176,7 @@ TEST_F(Queue, ADropFolderThatCannotBeListedEndsTheDelivery)
 
     // Once the drop folder is there, the next refresh delivers both.
     QDir().mkpath(path("drop2"));
-    SendPendingFiles(&m_list);
+    SendPendingFiles(UserListRows::Of(&m_list));
     EXPECT_TRUE(QFileInfo::exists(path("drop2/a.txt")));
     EXPECT_TRUE(QFileInfo::exists(path("drop3/a.txt")));
     EXPECT_TRUE(entries(QueueRoot()).isEmpty());
@@ -193,7 +194,7 @@ TEST_F(Queue, AFailedCopyKeepsTheQueueAndGoesOn)
     addRow("Pc2", path("drop2"));
     addRow("..", path("drop2"));
     addRow("a\\b", path("drop2"));
-    SendPendingFiles(&m_list);
+    SendPendingFiles(UserListRows::Of(&m_list));
     EXPECT_TRUE(QFileInfo::exists(send("Pc1/a.txt")));
     EXPECT_TRUE(QFileInfo::exists(send("Pc3/c.txt")));
     EXPECT_TRUE(QFileInfo::exists(path("drop2/b.txt")));
@@ -209,7 +210,7 @@ TEST_F(Queue, ADropFolderThatDoesNotAnswerKeepsTheQueue)
     DeadFolder dead(path("dead"));
     QElapsedTimer timer;
     timer.start();
-    SendPendingFiles(&m_list);
+    SendPendingFiles(UserListRows::Of(&m_list));
     EXPECT_LT(timer.elapsed(), 10000);
     EXPECT_TRUE(QFileInfo::exists(send("Pc1/a.txt")));
 }
@@ -228,7 +229,7 @@ TEST_F(Queue, ShutDownDiscardsOnlyQueueFoldersOfListedRows)
 
     for (const char* pc : {"Pc2", "Pc3", "..", ".", "Evil", "Ghost", "a/../..", ""})
         addRow(QString::fromUtf8(pc), QString());
-    DiscardQueueFolders(&m_list);
+    DiscardQueueFolders(UserListRows::Of(&m_list));
 
     EXPECT_EQ(entries(send("Pc2")), QStringList{"sub"}) << "a folder with a subfolder stays, with it";
     EXPECT_TRUE(QFileInfo::exists(send("Pc2/sub/c.txt")));

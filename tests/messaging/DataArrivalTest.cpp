@@ -1,6 +1,7 @@
 #include "ArrivalFixture.h"
 
 #include "mainwindow/TabStrip.h"
+#include "mainwindow/UserListRows.h"
 #include "messaging/TrafficLog.h"
 #include "platform/AnsiCodec.h"
 #include "platform/CaretBlink.h"
@@ -8,6 +9,7 @@
 #include "platform/Timer.h"
 #include "platform/WindowPlacement.h"
 #include "receive/frmReceive.h"
+#include "support/MainControls.h"
 #include "support/ScopedHook.h"
 
 #include <QAction>
@@ -174,7 +176,7 @@ class ModeMatrix : public ArrivalTest, public ::testing::WithParamInterface<Matr
 TEST_P(ModeMatrix, RepliesRowsAndDisplay)
 {
     const MatrixCase& c = GetParam();
-    window->mnuPopUpNotStay->setChecked(c.mode == Mode::Absence);
+    Control<QAction>(window, "mnuPopUpNotStay")->setChecked(c.mode == Mode::Absence);
     window->AddFileBusy = c.mode == Mode::Busy;
 
     arrive(matrixDatagram(c.kind, c.own));
@@ -191,7 +193,7 @@ TEST_P(ModeMatrix, RepliesRowsAndDisplay)
     QTreeWidgetItem* otherRow = c.own ? peerRow() : ownRow();
     EXPECT_EQ(UserRowIconKey(senderRow), QString::fromLatin1(c.senderIcon));
     EXPECT_EQ(UserRowIconKey(otherRow), QStringLiteral("NoUser"));
-    EXPECT_EQ(window->LstView->topLevelItemCount(), 2);
+    EXPECT_EQ(Control<QTreeWidget>(window, "LstView")->topLevelItemCount(), 2);
     EXPECT_EQ(peerRow()->text(LstCol::LocalPort), QString::number(peer.port()));
 
     EXPECT_EQ(!pane().isEmpty(), c.shown);
@@ -212,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(Arrival, ModeMatrix, ::testing::ValuesIn(MatrixCases),
 
 TEST_F(ArrivalTest, OneAutomaticAnswerPerSenderPer30Seconds)
 {
-    window->mnuPopUpNotStay->setChecked(true);
+    Control<QAction>(window, "mnuPopUpNotStay")->setChecked(true);
     const QDateTime start = Clock::now();
     const QByteArray typed = B(FROM_PEER YAMADA_TARO "(MYPC)\r \rone");
     const QByteArray typedLowerCase = B(HANAKO "\rpeer\r" YAMADA_TARO "(MYPC)\r \rtwo");
@@ -223,7 +225,7 @@ TEST_F(ArrivalTest, OneAutomaticAnswerPerSenderPer30Seconds)
     arrive(typedLowerCase);
     EXPECT_TRUE(sentTo(peer).isEmpty()) << "the same sender, whatever the case of its name";
     clock.set(start.addSecs(29));
-    window->mnuPopUpNotStay->setChecked(false);
+    Control<QAction>(window, "mnuPopUpNotStay")->setChecked(false);
     window->AddFileBusy = true;
     arrive(typed);
     EXPECT_TRUE(sentTo(peer).isEmpty()) << "busy and absence answers share the limit";
@@ -235,7 +237,7 @@ TEST_F(ArrivalTest, OneAutomaticAnswerPerSenderPer30Seconds)
 TEST_F(ArrivalTest, AbsenceModeTakesTheOwnNameInUpperCaseForAnotherStation)
 {
     // What the own copy sends to its own row carries the name in upper case; "Mypc" is compared exactly.
-    window->mnuPopUpNotStay->setChecked(true);
+    Control<QAction>(window, "mnuPopUpNotStay")->setChecked(true);
     arrive(B(YAMADA_TARO "\rMYPC           \r" YAMADA_TARO "(MYPC)\r \rto myself"));
     EXPECT_EQ(sentTo(ownStation), QList<QByteArray>{B(TO_OWN ABSENCE_TEXT)});
     EXPECT_TRUE(pane().isEmpty());
@@ -248,7 +250,7 @@ class AbsenceExchange : public ArrivalTest, public ::testing::WithParamInterface
 TEST_P(AbsenceExchange, AtMostTwoAutomaticAnswersCrossAndNothingIsShown)
 {
     NoStayText = QStringLiteral("Away\r\nback at 3");
-    window->mnuPopUpNotStay->setChecked(true);
+    Control<QAction>(window, "mnuPopUpNotStay")->setChecked(true);
     const QByteArray answer = B(FROM_PEER) + B(GetParam()) + B("\r \rPeer is away too");
     int peerAnswers = 0;
     QObject context;
@@ -369,9 +371,11 @@ TEST_F(ArrivalTest, ADropFolderFromTheNetworkIsTakenOnlyAsANetworkFolder)
     // A station that is not listed gets its row without the folder.
     arrive(B("x\rSTRANGER\rMypc\r \r##LOGIN ##127.0.0.1#x#\x1b]0;owned\x07/home/taro"));
     const std::string logged = testing::internal::GetCapturedStderr();
-    ASSERT_EQ(window->LstView->topLevelItemCount(), 3);
-    EXPECT_EQ(window->LstView->topLevelItem(2)->text(LstCol::IPAddress), QStringLiteral("127.0.0.1"));
-    EXPECT_EQ(window->LstView->topLevelItem(2)->text(LstCol::AddFolderName), QString());
+    ASSERT_EQ(Control<QTreeWidget>(window, "LstView")->topLevelItemCount(), 3);
+    EXPECT_EQ(Control<QTreeWidget>(window, "LstView")->topLevelItem(2)->text(LstCol::IPAddress),
+              QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(Control<QTreeWidget>(window, "LstView")->topLevelItem(2)->text(LstCol::AddFolderName),
+              QString());
     EXPECT_EQ(UserEntries.last().AddFolderName, QString());
 
     // Logged once for each station, without the control characters it was sent.
@@ -389,8 +393,8 @@ TEST_F(ArrivalTest, ADropFolderFromTheNetworkIsTakenOnlyAsANetworkFolder)
 TEST_F(ArrivalTest, ForgedNoticeOfAnUnlistedStationAddsARowWithoutAddressAndGetsNoAnswer)
 {
     arrive(B("x\rSTRANGER\rMypc\r \r##LOGIN ##127.0.0.1#x#//S/d"), QStringLiteral("127.0.0.2"));
-    ASSERT_EQ(window->LstView->topLevelItemCount(), 3);
-    QTreeWidgetItem* row = window->LstView->topLevelItem(2);
+    ASSERT_EQ(Control<QTreeWidget>(window, "LstView")->topLevelItemCount(), 3);
+    QTreeWidgetItem* row = Control<QTreeWidget>(window, "LstView")->topLevelItem(2);
     EXPECT_EQ(row->text(LstCol::ComputerName), QStringLiteral("Stranger"));
     EXPECT_EQ(row->text(LstCol::IPAddress), QString());
     EXPECT_EQ(row->text(LstCol::AddFolderName), QString());
@@ -428,7 +432,7 @@ TEST_F(ArrivalTest, DeliveryNotice)
         SCOPED_TRACE(testing::Message() << c.sendCheck << c.broadcastTicked << c.dohoNoCheck << c.busy);
         SendCheck = QLatin1String(c.sendCheck);
         DohoNoCheck = QLatin1String(c.dohoNoCheck);
-        window->chkDoho->setChecked(c.broadcastTicked);
+        Control<QCheckBox>(window, "chkDoho")->setChecked(c.broadcastTicked);
         window->AddFileBusy = c.busy;
         const qsizetype before = boxes.boxes().size();
         arrive(B(FROM_PEER HANAKO "(PEER),\r \r##OK    ##"));
@@ -529,7 +533,7 @@ TEST_F(ArrivalTest, DisplayTextInPaneAndWindow)
                                          "line1\r\nline2\r\n"
                                          "__");
     EXPECT_EQ(pane(), first);
-    EXPECT_EQ(window->txtOutPut->toPlainText(), ToWidgetText(first));
+    EXPECT_EQ(Control<QPlainTextEdit>(window, "txtOutPut")->toPlainText(), ToWidgetText(first));
     EXPECT_EQ(slotText(0), first);
     EXPECT_EQ(slotCaption(0), QStringLiteral("00.ﾒｯｾｰｼﾞを受信しています"));
 
@@ -552,19 +556,19 @@ TEST_F(ArrivalTest, PaneKeepsItsOwnTextUnlessTheWidgetWasChanged)
     // A lone CR in the body stays in the pane's text; the widget shows a line break.
     arrive(B(FROM_PEER "x\r \ra\rb"));
     EXPECT_TRUE(pane().endsWith(QStringLiteral("\r\na\rb\r\n__")));
-    EXPECT_FALSE(window->txtOutPut->toPlainText().contains(u'\r'));
+    EXPECT_FALSE(Control<QPlainTextEdit>(window, "txtOutPut")->toPlainText().contains(u'\r'));
     arrive(B(FROM_PEER "x\r \rc"));
     EXPECT_TRUE(pane().contains(QStringLiteral("\r\na\rb\r\n__\r\n送信者")));
 
     // Emptied from outside: the next message replaces the text.
-    window->txtOutPut->clear();
+    Control<QPlainTextEdit>(window, "txtOutPut")->clear();
     arrive(B(FROM_PEER "x\r \rd"));
     EXPECT_TRUE(pane().startsWith(QStringLiteral("送信者")));
     EXPECT_TRUE(pane().endsWith(QStringLiteral("\r\nd\r\n__")));
     EXPECT_FALSE(pane().contains(QStringLiteral("a\rb")));
 
     // A pane of blanks only counts as empty.
-    window->txtOutPut->setPlainText(QStringLiteral("   "));
+    Control<QPlainTextEdit>(window, "txtOutPut")->setPlainText(QStringLiteral("   "));
     arrive(B(FROM_PEER "x\r \re"));
     EXPECT_TRUE(pane().startsWith(QStringLiteral("送信者")));
 }
@@ -583,8 +587,8 @@ TEST_F(ArrivalTest, Announcement)
         WaveFileName = QLatin1String(c.wave);
         arrive(B(FROM_PEER "x\r \rhi"));
         EXPECT_EQ(window->windowTitle(), QStringLiteral("ﾒｯｾｰｼﾞを受信しています"));
-        EXPECT_TRUE(window->timBlink->Enabled());
-        EXPECT_EQ(window->timBlink->Interval(), CaretBlinkTime());
+        EXPECT_TRUE(Control<Timer>(window, "timBlink")->Enabled());
+        EXPECT_EQ(Control<Timer>(window, "timBlink")->Interval(), CaretBlinkTime());
         ASSERT_FALSE(tray.calls.isEmpty());
         EXPECT_EQ(tray.calls.first().op, QStringLiteral("modify"));
         EXPECT_EQ(tray.calls.first().key, QStringLiteral("RecvIcon"));
@@ -625,17 +629,17 @@ TEST_F(ArrivalTest, MinimizedWindowRestoredOnlyWithMessageRecvAndDialogOk)
 
 TEST_F(ArrivalTest, PasswordUsedLocksThePane)
 {
-    QAction* password = window->tolBar->findChild<QAction*>(QStringLiteral("Password"));
-    QAction* copy = window->tolBar->findChild<QAction*>(QStringLiteral("Copy"));
+    QAction* password = Control<QToolBar>(window, "tolBar")->findChild<QAction*>(QStringLiteral("Password"));
+    QAction* copy = Control<QToolBar>(window, "tolBar")->findChild<QAction*>(QStringLiteral("Copy"));
     ASSERT_TRUE(password && copy);
     arrive(B(FROM_PEER "x\r \rfirst"));
-    EXPECT_FALSE(window->txtOutPut->isHidden());
-    EXPECT_TRUE(window->mnuFileCopy->isEnabled());
+    EXPECT_FALSE(Control<QPlainTextEdit>(window, "txtOutPut")->isHidden());
+    EXPECT_TRUE(Control<QAction>(window, "mnuFileCopy")->isEnabled());
 
     PasswordUsed = QStringLiteral("1");
     arrive(B(FROM_PEER "x\r \rsecond"));
-    EXPECT_TRUE(window->txtOutPut->isHidden());
-    EXPECT_FALSE(window->mnuFileCopy->isEnabled());
+    EXPECT_TRUE(Control<QPlainTextEdit>(window, "txtOutPut")->isHidden());
+    EXPECT_FALSE(Control<QAction>(window, "mnuFileCopy")->isEnabled());
     EXPECT_FALSE(copy->isEnabled());
     EXPECT_TRUE(password->isEnabled());
     EXPECT_TRUE(pane().endsWith(QStringLiteral("second\r\n__")));
@@ -645,9 +649,9 @@ TEST_F(ArrivalTest, WithoutReceiveDialogTheReceiveTabShowsIt)
 {
     ReceiveDialog = QStringLiteral("0");
     arrive(B(FROM_PEER "x\r \rhi"));
-    EXPECT_EQ(window->tabStrip->SelectedIndex(), 2);
-    EXPECT_FALSE(window->fraFrame[1]->isHidden());
-    EXPECT_TRUE(window->fraFrame[0]->isHidden());
+    EXPECT_EQ(Control<TabStrip>(window, "tabStrip")->SelectedIndex(), 2);
+    EXPECT_FALSE(Control<QFrame>(window, "fraFrame1")->isHidden());
+    EXPECT_TRUE(Control<QFrame>(window, "fraFrame0")->isHidden());
     EXPECT_EQ(ReceiveSlots, QStringList{QString()});
     EXPECT_EQ(sentTo(peer), QList<QByteArray>{B(TO_PEER ACK)});
     EXPECT_EQ(UserRowIconKey(peerRow()), QStringLiteral("User"));
@@ -656,9 +660,10 @@ TEST_F(ArrivalTest, WithoutReceiveDialogTheReceiveTabShowsIt)
 TEST_F(ArrivalTest, UnlistedStationGetsARowAfterTheAcknowledgementAttempt)
 {
     arrive(B("x\rNEWPC\r \r \rhello"));
-    ASSERT_EQ(window->LstView->topLevelItemCount(), 3);
-    EXPECT_EQ(window->LstView->topLevelItem(2)->text(LstCol::ComputerName), QStringLiteral("Newpc"));
-    EXPECT_EQ(window->LstView->topLevelItem(2)->text(LstCol::IPAddress), QString());
+    ASSERT_EQ(Control<QTreeWidget>(window, "LstView")->topLevelItemCount(), 3);
+    EXPECT_EQ(Control<QTreeWidget>(window, "LstView")->topLevelItem(2)->text(LstCol::ComputerName),
+              QStringLiteral("Newpc"));
+    EXPECT_EQ(Control<QTreeWidget>(window, "LstView")->topLevelItem(2)->text(LstCol::IPAddress), QString());
     EXPECT_TRUE(sentTo(peer).isEmpty());
     EXPECT_TRUE(sentTo(ownStation).isEmpty());
     EXPECT_EQ(LastSender, QStringLiteral("NEWPC"));
@@ -677,14 +682,16 @@ TEST_F(ArrivalTest, NamesThatReadBackEmptyAddNoRow)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field2);
-        const int rowsBefore = window->LstView->topLevelItemCount();
+        const int rowsBefore = Control<QTreeWidget>(window, "LstView")->topLevelItemCount();
         const int entriesBefore = int(UserEntries.size());
         arrive(B("x\r") + c.field2 + "\r \r \rhello");
         const int added = c.row ? 1 : 0;
-        ASSERT_EQ(window->LstView->topLevelItemCount(), rowsBefore + added);
+        ASSERT_EQ(Control<QTreeWidget>(window, "LstView")->topLevelItemCount(), rowsBefore + added);
         EXPECT_EQ(int(UserEntries.size()), entriesBefore + added);
         if (c.row) {
-            EXPECT_EQ(window->LstView->topLevelItem(rowsBefore)->text(LstCol::ComputerName), c.row);
+            EXPECT_EQ(
+                Control<QTreeWidget>(window, "LstView")->topLevelItem(rowsBefore)->text(LstCol::ComputerName),
+                c.row);
         }
     }
 }
@@ -765,7 +772,7 @@ TEST_F(ArrivalTest, WhenEverySlotIsTakenTheMessageGoesToThePaneAndTab)
     arrive(B(FROM_PEER "x\r \rone too many"));
     EXPECT_EQ(ReceiveSlots, taken);
     EXPECT_TRUE(pane().endsWith(QStringLiteral("one too many\r\n__")));
-    EXPECT_EQ(window->tabStrip->SelectedIndex(), 2);
+    EXPECT_EQ(Control<TabStrip>(window, "tabStrip")->SelectedIndex(), 2);
     EXPECT_EQ(sentTo(peer), QList<QByteArray>{B(TO_PEER ACK)});
 }
 
@@ -807,7 +814,7 @@ TEST_F(ArrivalTest, ShownMessageIsLoggedWhenLogIsOn)
     }
     // Refused messages are not logged.
     QFile::remove(TrafficLogPath(QDate(2024, 1, 8)));
-    window->mnuPopUpNotStay->setChecked(true);
+    Control<QAction>(window, "mnuPopUpNotStay")->setChecked(true);
     arrive(B(FROM_PEER YAMADA_TARO "(MYPC)\r \rnot logged"));
     EXPECT_FALSE(QFile::exists(TrafficLogPath(QDate(2024, 1, 8))));
 }

@@ -1,5 +1,6 @@
 #include "messaging/Datagram.h"
 #include "core/TalveskB.h"
+#include "mainwindow/UserListRows.h"
 #include "platform/HostResolver.h"
 #include "platform/UdpSocket.h"
 #include "platform/Yield.h"
@@ -112,7 +113,7 @@ TEST_F(DatagramTest, StartNoticeGoesToEveryOtherRowByteExact)
     int yields = 0;
     const ScopedHook yieldHook(SetYieldHook, [&] { ++yields; });
 
-    BroadcastLoginRows(&list, *tcpServer, true);
+    BroadcastLoginRows(UserListRows::Of(&list), *tcpServer, true);
 
     ASSERT_TRUE(peer.waitForCount(1));
     EXPECT_EQ(peer.settle(), 1) << "the own row and a row without an address get nothing";
@@ -131,7 +132,7 @@ TEST_F(DatagramTest, StopNoticeByteExact)
     UserEntries[0].AddFolderName = QStringLiteral("//PC01/drop");
     addRow(QStringLiteral("Peer-pc"), QStringLiteral("花子"), QStringLiteral("127.0.0.1"), peerPort(peer));
 
-    BroadcastLoginRows(&list, *tcpServer, false);
+    BroadcastLoginRows(UserListRows::Of(&list), *tcpServer, false);
 
     ASSERT_TRUE(peer.waitForCount(1));
     EXPECT_EQ(peer.received()[0].data, QByteArray(YAMADA_TARO "\r"
@@ -145,7 +146,7 @@ TEST_F(DatagramTest, StartNoticeCarriesTheDropFolderAsStored)
 {
     UserEntries[0].AddFolderName = QStringLiteral(" \\\\PC01\\drop ");
     addRow(QStringLiteral("peer"), QStringLiteral("x"), QStringLiteral("127.0.0.1"), peerPort(peer));
-    BroadcastLoginRows(&list, *tcpServer, true);
+    BroadcastLoginRows(UserListRows::Of(&list), *tcpServer, true);
     ASSERT_TRUE(peer.waitForCount(1));
     EXPECT_TRUE(peer.received()[0].data.endsWith("\r##LOGIN ##192.168.1.5#" YAMADA_TARO "# \\\\PC01\\drop "));
 }
@@ -156,7 +157,7 @@ TEST_F(DatagramTest, LoginAnswerThroughSendToComputerByteExact)
     int yields = 0;
     const ScopedHook yieldHook(SetYieldHook, [&] { ++yields; });
 
-    SendToComputer(&list, *tcpServer, QStringLiteral(" peer-pc"), LoginAnswerBody());
+    SendToComputer(UserListRows::Of(&list), *tcpServer, QStringLiteral(" peer-pc"), LoginAnswerBody());
 
     ASSERT_TRUE(peer.waitForCount(1));
     EXPECT_EQ(peer.received()[0].data, QByteArray(YAMADA_TARO "\r"
@@ -171,7 +172,7 @@ TEST_F(DatagramTest, AcknowledgementByteExact)
     UserEntries[0].ComputerName = QStringLiteral("abcd");
     addRow(QStringLiteral("PEER-PC"), QStringLiteral("花子"), QStringLiteral("127.0.0.1"), peerPort(peer));
 
-    SendToComputer(&list, *tcpServer, QStringLiteral("peer-pc"), MarkerOk);
+    SendToComputer(UserListRows::Of(&list), *tcpServer, QStringLiteral("peer-pc"), MarkerOk);
 
     ASSERT_TRUE(peer.waitForCount(1));
     EXPECT_EQ(peer.received()[0].data, QByteArray(YAMADA_TARO "\r"
@@ -187,7 +188,7 @@ TEST_F(DatagramTest, SendToComputerPicksTheLastMatchingRow)
     addRow(QStringLiteral(" PEER-PC "), QStringLiteral("b"), QStringLiteral("127.0.0.1"), peerPort(other));
     addRow(QStringLiteral("unrelated"), QStringLiteral("c"), QStringLiteral("127.0.0.1"), peerPort(peer));
 
-    SendToComputer(&list, *tcpServer, QStringLiteral("Peer-PC"), QStringLiteral("hello"));
+    SendToComputer(UserListRows::Of(&list), *tcpServer, QStringLiteral("Peer-PC"), QStringLiteral("hello"));
 
     ASSERT_TRUE(other.waitForCount(1));
     EXPECT_TRUE(other.received()[0].data.contains("\rb(PEER-PC),\r"));
@@ -198,8 +199,8 @@ TEST_F(DatagramTest, SendToComputerPicksTheLastMatchingRow)
 TEST_F(DatagramTest, SendToComputerWithoutRowOrAddressSendsNothing)
 {
     addRow(QStringLiteral("no-address"), QStringLiteral("a"), QString(), peerPort(peer));
-    SendToComputer(&list, *tcpServer, QStringLiteral("no-address"), MarkerOk);
-    SendToComputer(&list, *tcpServer, QStringLiteral("not-listed"), MarkerOk);
+    SendToComputer(UserListRows::Of(&list), *tcpServer, QStringLiteral("no-address"), MarkerOk);
+    SendToComputer(UserListRows::Of(&list), *tcpServer, QStringLiteral("not-listed"), MarkerOk);
     SendToComputer(nullptr, *tcpServer, QStringLiteral("no-address"), MarkerOk);
     EXPECT_EQ(peer.settle(), 0);
 }
@@ -210,8 +211,8 @@ TEST_F(DatagramTest, RowsWithoutAUsablePortGetNothing)
         list.clear();
         addRow(QStringLiteral("peer"), QStringLiteral("a"), QStringLiteral("127.0.0.1"),
                QString::fromLatin1(port));
-        SendToComputer(&list, *tcpServer, QStringLiteral("peer"), MarkerOk);
-        BroadcastLoginRows(&list, *tcpServer, true);
+        SendToComputer(UserListRows::Of(&list), *tcpServer, QStringLiteral("peer"), MarkerOk);
+        BroadcastLoginRows(UserListRows::Of(&list), *tcpServer, true);
     }
     EXPECT_EQ(peer.settle(), 0);
 }
@@ -239,8 +240,8 @@ TEST_F(DatagramTest, SendModeChoosesNameOrAddress)
         addRow(QStringLiteral("peer-pc"), QStringLiteral("a"), QString::fromLatin1(c.addressColumn),
                peerPort(peer));
         peer.clear();
-        SendToComputer(&list, *tcpServer, QStringLiteral("peer-pc"), MarkerOk);
-        BroadcastLoginRows(&list, *tcpServer, false);
+        SendToComputer(UserListRows::Of(&list), *tcpServer, QStringLiteral("peer-pc"), MarkerOk);
+        BroadcastLoginRows(UserListRows::Of(&list), *tcpServer, false);
         EXPECT_EQ(peer.settle(), c.arrives ? 2 : 0) << "SendMode " << c.sendMode << " " << c.addressColumn;
     }
 }
@@ -252,8 +253,9 @@ TEST_F(DatagramTest, LineBreaksInNamesBecomeBlanks)
     addRow(QStringLiteral("peer\n-pc"), QStringLiteral("ha\rnako"), QStringLiteral("127.0.0.1"),
            peerPort(peer));
 
-    SendToComputer(&list, *tcpServer, QStringLiteral("PEER\n-PC"), QStringLiteral("line1\r\nline2"));
-    BroadcastLoginRows(&list, *tcpServer, true);
+    SendToComputer(UserListRows::Of(&list), *tcpServer, QStringLiteral("PEER\n-PC"),
+                   QStringLiteral("line1\r\nline2"));
+    BroadcastLoginRows(UserListRows::Of(&list), *tcpServer, true);
 
     ASSERT_TRUE(peer.waitForCount(2));
     EXPECT_EQ(peer.received()[0].data, QByteArray("\x8E\x52\x93\x63"
@@ -288,7 +290,7 @@ TEST_F(DatagramTest, BroadcastSurvivesAListChangedOrDestroyedWhileYielding)
         if (++yields == 2)
             list.clear();
     });
-    BroadcastLoginRows(&list, *tcpServer, true);
+    BroadcastLoginRows(UserListRows::Of(&list), *tcpServer, true);
     EXPECT_EQ(yields, 2);
     EXPECT_EQ(peer.settle(), 2);
 
@@ -303,6 +305,6 @@ TEST_F(DatagramTest, BroadcastSurvivesAListChangedOrDestroyedWhileYielding)
         delete owned;
         owned = nullptr;
     });
-    BroadcastLoginRows(owned, *tcpServer, true);
+    BroadcastLoginRows(UserListRows::Of(owned), *tcpServer, true);
     EXPECT_EQ(yields, 1) << "the loop ends when the list is gone";
 }

@@ -1,4 +1,6 @@
 #include "messaging/SendCommand.h"
+#include "mainwindow/SendPage.h"
+#include "mainwindow/UserListRows.h"
 
 #include "core/TalveskB.h"
 #include "mainwindow/MainWindowFixture.h"
@@ -14,6 +16,7 @@
 #include "support/FakeShell.h"
 #include "support/FixedClock.h"
 #include "support/LoopbackPeer.h"
+#include "support/MainControls.h"
 #include "support/ScopedHook.h"
 
 #include <QAction>
@@ -80,8 +83,8 @@ protected:
         DefaultFolder.clear();
         QLocale::setDefault(QLocale::c());
         w = open();
-        ASSERT_TRUE(w->tcpServer->Bind(0, QStringLiteral("127.0.0.1")))
-            << w->tcpServer->ErrorText().toStdString();
+        ASSERT_TRUE(Control<UdpSocket>(w, "tcpServer")->Bind(0, QStringLiteral("127.0.0.1")))
+            << Control<UdpSocket>(w, "tcpServer")->ErrorText().toStdString();
     }
     void TearDown() override
     {
@@ -92,8 +95,9 @@ protected:
     QTreeWidgetItem* addRow(const QString& computer, const QString& user, const QString& ip,
                             const QString& port, const QString& folder = QString())
     {
-        auto* row = new QTreeWidgetItem(
-            w->LstView, QStringList{computer, user, ip, port, folder, QString::number(rows() + 1)});
+        auto* row =
+            new QTreeWidgetItem(Control<QTreeWidget>(w, "LstView"),
+                                QStringList{computer, user, ip, port, folder, QString::number(rows() + 1)});
         row->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         row->setCheckState(LstCol::ComputerName, Qt::Unchecked);
         return row;
@@ -103,8 +107,8 @@ protected:
     {
         return addRow(computer, user, QStringLiteral("127.0.0.1"), QString::number(p.port()), folder);
     }
-    int rows() const { return w->LstView->topLevelItemCount(); }
-    QTreeWidgetItem* row(int n) const { return w->LstView->topLevelItem(n - 1); }
+    int rows() const { return Control<QTreeWidget>(w, "LstView")->topLevelItemCount(); }
+    QTreeWidgetItem* row(int n) const { return Control<QTreeWidget>(w, "LstView")->topLevelItem(n - 1); }
     void tick(int n) { row(n)->setCheckState(LstCol::ComputerName, Qt::Checked); }
     QList<int> tickedRows() const
     {
@@ -163,11 +167,11 @@ TEST_F(SendCommandTest, MessageDatagramIsByteExact)
     EXPECT_EQ(own.settle(), 0) << "the own row is not ticked";
     EXPECT_EQ(hanako.received()[0].data, expected);
     EXPECT_EQ(kaigi.received()[0].data, expected);
-    EXPECT_EQ(hanako.received()[0].senderPort, w->tcpServer->LocalPort());
+    EXPECT_EQ(hanako.received()[0].senderPort, Control<UdpSocket>(w, "tcpServer")->LocalPort());
     EXPECT_TRUE(boxes.boxes().isEmpty());
     EXPECT_EQ(tickedRows(), (QList<int>{2, 3, 4})) << "after a send to ticked rows the ticks stay";
     EXPECT_EQ(w->SendText(), Message);
-    EXPECT_EQ(w->lvwAddFile->topLevelItemCount(), 4);
+    EXPECT_EQ(Control<QTreeWidget>(w, "lvwAddFile")->topLevelItemCount(), 4);
 }
 
 TEST_F(SendCommandTest, BlankTextWithAnAttachmentIsSentWithoutAttachmentNone)
@@ -188,7 +192,7 @@ TEST_F(SendCommandTest, BlankTextWithAnAttachmentIsSentWithoutAttachmentNone)
     EXPECT_EQ(peer.received()[0].data, QByteArray(YAMADA_TARO "\rPC01           \rpeer(PEER)\ra.txt\r   "));
 
     // With nothing attached the field is one blank.
-    w->lvwAddFile->clear();
+    Control<QTreeWidget>(w, "lvwAddFile")->clear();
     w->SetSendText(QStringLiteral("x"));
     cmdSend_Click(w);
     ASSERT_TRUE(peer.waitForCount(2));
@@ -220,7 +224,7 @@ TEST_F(SendCommandTest, RefusalsComeInOrderAndChangeNothing)
     for (const Case& c : cases) {
         FakeMsgBox boxes;
         UserEntries[0].LocalPort = QString::fromLatin1(c.ownPort);
-        w->mnuPopUpNotStay->setChecked(c.absent);
+        Control<QAction>(w, "mnuPopUpNotStay")->setChecked(c.absent);
         row(1)->setCheckState(LstCol::ComputerName, c.ticked ? Qt::Checked : Qt::Unchecked);
         w->SetSendText(QStringLiteral("hello"));
 
@@ -330,10 +334,10 @@ TEST_F(SendCommandTest, RecipientDecisionTable)
             boxes.queue(a);
         SendCheck = QString::fromLatin1(c.sendCheck);
         DohoNoCheck = QString::fromLatin1(c.dohoNoCheck);
-        SetAllUserChecks(w->LstView, UserCheckOff);
+        SetAllUserChecks(UserListRows::Of(Control<QTreeWidget>(w, "LstView")), UserCheckOff);
         for (int n : c.ticks)
             tick(n);
-        w->chkDoho->setChecked(c.broadcast);
+        Control<QCheckBox>(w, "chkDoho")->setChecked(c.broadcast);
         for (auto& p : peers)
             p.clear();
         w->SetSendText(QStringLiteral("hi"));
@@ -360,7 +364,7 @@ TEST_F(SendCommandTest, RecipientDecisionTable)
                 EXPECT_EQ(recipientField(peers[i].received()[0]), c.recipientList) << "row " << n;
             }
         }
-        EXPECT_FALSE(w->chkDoho->isChecked());
+        EXPECT_FALSE(Control<QCheckBox>(w, "chkDoho")->isChecked());
         if (c.broadcast) {
             EXPECT_TRUE(tickedRows().isEmpty()) << "a broadcast clears the box and every tick";
         } else {
@@ -376,10 +380,11 @@ TEST_F(SendCommandTest, YieldsAfterEachDatagramWithTheBroadcastBoxStillTicked)
     addPeerRow(QStringLiteral("a"), QString(), a);
     addRow(QStringLiteral("no-address"), QString(), QString(), QStringLiteral("1000"));
     addPeerRow(QStringLiteral("b"), QString(), b);
-    w->chkDoho->setChecked(true);
+    Control<QCheckBox>(w, "chkDoho")->setChecked(true);
     w->SetSendText(QStringLiteral("x"));
     QList<bool> boxAtYield;
-    const ScopedHook yieldHook(SetYieldHook, [&] { boxAtYield << (w && w->chkDoho->isChecked()); });
+    const ScopedHook yieldHook(SetYieldHook,
+                               [&] { boxAtYield << (w && Control<QCheckBox>(w, "chkDoho")->isChecked()); });
 
     cmdSend_Click(w);
 
@@ -396,13 +401,13 @@ TEST_F(SendCommandTest, EachDatagramCarriesTheTextAndOwnNameAsTheyAreWhenItIsSen
     LoopbackPeer peers[4];
     for (int i = 0; i < 4; ++i)
         addPeerRow(QStringLiteral("pc%1").arg(i + 2, 2, 10, QChar(u'0')), QString(), peers[i]);
-    w->chkDoho->setChecked(true);
+    Control<QCheckBox>(w, "chkDoho")->setChecked(true);
     w->SetSendText(QStringLiteral("first"));
     int yields = 0;
     const ScopedHook yieldHook(SetYieldHook, [&] {
         ++yields;
         if (yields == 1) {
-            QTextCursor end(w->txtSendData->document());
+            QTextCursor end(Control<QPlainTextEdit>(w, "txtSendData")->document());
             end.movePosition(QTextCursor::End);
             end.insertText(QStringLiteral("\nedited"));
         } else if (yields == 3) {
@@ -464,9 +469,9 @@ TEST_F(SendCommandTest, ListChangesWhileABoxIsOpenAreFollowed)
             {"a", "", "127.0.0.1", QString::number(a.port()), "", "1"},
             {"c", "", "127.0.0.1", QString::number(c.port()), "", "3"},
         };
-        w->LstView->clear();
+        Control<QTreeWidget>(w, "LstView")->clear();
         for (const QStringList& t : texts) {
-            auto* item = new QTreeWidgetItem(w->LstView, t);
+            auto* item = new QTreeWidgetItem(Control<QTreeWidget>(w, "LstView"), t);
             item->setCheckState(LstCol::ComputerName, Qt::Checked);
         }
         cmdSend_Click(w);
@@ -610,14 +615,15 @@ TEST_F(SendCommandTest, BroadcastBoxTicksAndUnticksEveryRow)
     for (const char* name : {"a", "b", "c"})
         addRow(QString::fromLatin1(name), QString(), QString(), QString());
     tick(2);
-    QTest::mouseClick(w->chkDoho, Qt::LeftButton, {}, w->chkDoho->rect().center());
-    EXPECT_TRUE(w->chkDoho->isChecked());
+    QTest::mouseClick(Control<QCheckBox>(w, "chkDoho"), Qt::LeftButton, {},
+                      Control<QCheckBox>(w, "chkDoho")->rect().center());
+    EXPECT_TRUE(Control<QCheckBox>(w, "chkDoho")->isChecked());
     EXPECT_EQ(tickedRows(), (QList<int>{1, 2, 3}));
     row(1)->setCheckState(LstCol::ComputerName, Qt::Unchecked);
-    w->chkDoho->setChecked(false);
+    Control<QCheckBox>(w, "chkDoho")->setChecked(false);
     EXPECT_TRUE(tickedRows().isEmpty()) << "unticking the box unticks rows ticked by hand as well";
 
-    SetAllUserChecks(w->LstView, UserCheckOn);
+    SetAllUserChecks(UserListRows::Of(Control<QTreeWidget>(w, "LstView")), UserCheckOn);
     EXPECT_EQ(tickedRows(), (QList<int>{1, 2, 3}));
     SetAllUserChecks(UserCheckOff);
     EXPECT_TRUE(tickedRows().isEmpty()) << "the overload without a list works on the main window";
@@ -628,23 +634,23 @@ TEST_F(SendCommandTest, SendClearEmptiesTextAttachmentsTicksAndCollapsesThePane)
     for (bool broadcast : {false, true}) {
         addRow(QStringLiteral("a"), QString(), QString(), QString());
         tick(1);
-        w->chkDoho->blockSignals(true);
-        w->chkDoho->setChecked(broadcast);
-        w->chkDoho->blockSignals(false);
+        Control<QCheckBox>(w, "chkDoho")->blockSignals(true);
+        Control<QCheckBox>(w, "chkDoho")->setChecked(broadcast);
+        Control<QCheckBox>(w, "chkDoho")->blockSignals(false);
         w->SetSendText(QStringLiteral("text"));
         w->AddFileRow(QStringLiteral("/tmp/a.txt"), QStringLiteral("Leaf"));
         AddFileWidth = 1215;
         FakeMsgBox boxes;
 
-        QTest::mouseClick(w->cmdSendClear, Qt::LeftButton);
+        QTest::mouseClick(Control<QPushButton>(w, "cmdSendClear"), Qt::LeftButton);
 
         EXPECT_EQ(w->SendText(), QString());
-        EXPECT_EQ(w->lvwAddFile->topLevelItemCount(), 0);
-        EXPECT_FALSE(w->chkDoho->isChecked());
+        EXPECT_EQ(Control<QTreeWidget>(w, "lvwAddFile")->topLevelItemCount(), 0);
+        EXPECT_FALSE(Control<QCheckBox>(w, "chkDoho")->isChecked());
         EXPECT_TRUE(tickedRows().isEmpty()) << broadcast;
         EXPECT_EQ(AddFileWidth, 120);
         EXPECT_TRUE(boxes.boxes().isEmpty());
-        w->LstView->clear();
+        Control<QTreeWidget>(w, "LstView")->clear();
     }
 }
 
@@ -657,7 +663,7 @@ TEST_F(SendCommandTest, AttachCommandAddsThePickedFile)
     dialogs.onShow = [&] { busyInDialog << w->AddFileBusy; };
 
     dialogs.queueFile(report);
-    QTest::mouseClick(w->cmdAddFile, Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(w, "cmdAddFile"), Qt::LeftButton);
 
     ASSERT_EQ(dialogs.fileRequests.size(), 1);
     const Dialogs::FileRequest& r = dialogs.fileRequests[0];
@@ -670,10 +676,11 @@ TEST_F(SendCommandTest, AttachCommandAddsThePickedFile)
     EXPECT_FALSE(r.save);
     EXPECT_EQ(busyInDialog, QList<bool>{true});
     EXPECT_FALSE(w->AddFileBusy);
-    ASSERT_EQ(w->lvwAddFile->topLevelItemCount(), 1);
-    EXPECT_EQ(w->lvwAddFile->topLevelItem(0)->text(0), report);
-    EXPECT_EQ(w->lvwAddFile->topLevelItem(0)->data(0, Qt::UserRole).toString(), QStringLiteral("k.TXT"));
-    EXPECT_TRUE(w->lvwAddFile->topLevelItem(0)->isSelected());
+    ASSERT_EQ(Control<QTreeWidget>(w, "lvwAddFile")->topLevelItemCount(), 1);
+    EXPECT_EQ(Control<QTreeWidget>(w, "lvwAddFile")->topLevelItem(0)->text(0), report);
+    EXPECT_EQ(Control<QTreeWidget>(w, "lvwAddFile")->topLevelItem(0)->data(0, Qt::UserRole).toString(),
+              QStringLiteral("k.TXT"));
+    EXPECT_TRUE(Control<QTreeWidget>(w, "lvwAddFile")->topLevelItem(0)->isSelected());
     EXPECT_EQ(DefaultFolder, files.path() + QStringLiteral("/docs/"));
     EXPECT_EQ(AddFileWidth, 1215);
 
@@ -683,13 +690,13 @@ TEST_F(SendCommandTest, AttachCommandAddsThePickedFile)
     dialogs.queueFile(report);
     cmdAddFile_Click(w);
     EXPECT_EQ(dialogs.fileRequests[1].initialFolder, files.path() + QStringLiteral("/docs/"));
-    EXPECT_EQ(w->lvwAddFile->topLevelItemCount(), 2);
+    EXPECT_EQ(Control<QTreeWidget>(w, "lvwAddFile")->topLevelItemCount(), 2);
     EXPECT_EQ(AddFileWidth, 2000);
 
     // Cancelled: nothing is added, the busy flag is cleared all the same.
     AddFileWidth = 120;
     cmdAddFile_Click(w);
-    EXPECT_EQ(w->lvwAddFile->topLevelItemCount(), 2);
+    EXPECT_EQ(Control<QTreeWidget>(w, "lvwAddFile")->topLevelItemCount(), 2);
     EXPECT_EQ(AddFileWidth, 120);
     EXPECT_FALSE(w->AddFileBusy);
     EXPECT_TRUE(boxes.boxes().isEmpty());
@@ -711,13 +718,14 @@ TEST_F(SendCommandTest, AttachCommandRefusesNamesThatBreakTheDatagram)
     };
     for (const Case& c : cases) {
         FakeMsgBox boxes;
-        w->lvwAddFile->clear();
+        Control<QTreeWidget>(w, "lvwAddFile")->clear();
         const QString path = makeFile(c.rel, "x");
         dialogs.queueFile(path);
 
         cmdAddFile_Click(w);
 
-        EXPECT_EQ(w->lvwAddFile->topLevelItemCount(), c.taken ? 1 : 0) << c.rel.toStdString();
+        EXPECT_EQ(Control<QTreeWidget>(w, "lvwAddFile")->topLevelItemCount(), c.taken ? 1 : 0)
+            << c.rel.toStdString();
         EXPECT_FALSE(w->AddFileBusy);
         if (c.taken) {
             EXPECT_TRUE(boxes.boxes().isEmpty());
@@ -736,7 +744,7 @@ TEST_F(SendCommandTest, EndToEndSendFromTheWindow)
 {
     delete window.data();
     w = openPlaced();
-    ASSERT_TRUE(w->tcpServer->Bind(0, QStringLiteral("127.0.0.1")));
+    ASSERT_TRUE(Control<UdpSocket>(w, "tcpServer")->Bind(0, QStringLiteral("127.0.0.1")));
     FixedClock clock(QDateTime(QDate(2024, 12, 24), QTime(18, 30, 0)));
     Log = QStringLiteral("1");
     LoopbackPeer station;
@@ -751,16 +759,16 @@ TEST_F(SendCommandTest, EndToEndSendFromTheWindow)
     dialogs.queueFile(report);
     dialogs.queueFile(minutes);
 
-    QTest::mouseClick(w->cmdAddFile, Qt::LeftButton);
-    QTest::mouseClick(w->cmdAddFile, Qt::LeftButton);
-    w->txtSendData->setFocus();
+    QTest::mouseClick(Control<QPushButton>(w, "cmdAddFile"), Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(w, "cmdAddFile"), Qt::LeftButton);
+    Control<QPlainTextEdit>(w, "txtSendData")->setFocus();
     QInputMethodEvent typed;
     typed.setCommitString(QStringLiteral("資料です"));
-    QCoreApplication::sendEvent(w->txtSendData, &typed);
-    QTest::keyClick(w->txtSendData, Qt::Key_Return);
-    QTest::keyClicks(w->txtSendData, QStringLiteral("ok"));
+    QCoreApplication::sendEvent(Control<QPlainTextEdit>(w, "txtSendData"), &typed);
+    QTest::keyClick(Control<QPlainTextEdit>(w, "txtSendData"), Qt::Key_Return);
+    QTest::keyClicks(Control<QPlainTextEdit>(w, "txtSendData"), QStringLiteral("ok"));
     row(2)->setCheckState(LstCol::ComputerName, Qt::Checked);
-    QTest::mouseClick(w->cmdSend, Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(w, "cmdSend"), Qt::LeftButton);
 
     ASSERT_TRUE(station.waitForCount(1));
     EXPECT_EQ(station.received()[0].data,

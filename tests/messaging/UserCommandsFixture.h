@@ -4,11 +4,12 @@
 //   row 1 "Mypc" (the own row), row 2 "Pc-a" (peer A), row 3 "Pc-b" (peer B), row 4 "Pc-c" (no address).
 #include "core/Settings.h"
 #include "core/TalveskB.h"
+#include "mainwindow/UserListRows.h"
+#include "mainwindow/frmAppend.h"
 #include "mainwindow/frmServer.h"
 #include "messaging/AttachQueue.h"
 #include "messaging/UserCommands.h"
 #include "messaging/UserDirectory.h"
-#include "messaging/frmAppend.h"
 #include "platform/HostResolver.h"
 #include "platform/FolderPickers.h"
 #include "platform/UdpSocket.h"
@@ -17,6 +18,7 @@
 #include "support/FakeShell.h"
 #include "support/FakeTray.h"
 #include "support/LoopbackPeer.h"
+#include "support/MainControls.h"
 #include "support/ScopedHook.h"
 #include "support/TestEnv.h"
 
@@ -63,8 +65,8 @@ protected:
         using namespace TalveskB;
         QFile::remove(IniPath());
         QDir(QueueRoot()).removeRecursively();
-        ASSERT_TRUE(window->tcpServer->Bind(0, QStringLiteral("127.0.0.1")));
-        ownPort = QString::number(window->tcpServer->LocalPort());
+        ASSERT_TRUE(Control<UdpSocket>(window, "tcpServer")->Bind(0, QStringLiteral("127.0.0.1")));
+        ownPort = QString::number(Control<UdpSocket>(window, "tcpServer")->LocalPort());
         const QString ip = QStringLiteral("127.0.0.1");
         UserEntries = {
             {"Mypc", "me", ip, ownPort, ""},
@@ -74,7 +76,7 @@ protected:
             {"Pc-c", "c", "", "1000", ""},
         };
         FillUserList(window);
-        ShowOwnIdentityLabels(window);
+        window->ShowOwnIdentity();
         ASSERT_EQ(list()->topLevelItemCount(), 4);
         ASSERT_TRUE(writeFileBytes(QueueRoot() + QStringLiteral("/Pc-a/qa.txt"), "queued a"));
         ASSERT_TRUE(writeFileBytes(QueueRoot() + QStringLiteral("/Pc-b/qb.txt"), "queued b"));
@@ -85,7 +87,7 @@ protected:
         boxes = std::make_unique<FakeMsgBox>();
     }
 
-    QTreeWidget* list() const { return window->LstView; }
+    QTreeWidget* list() const { return Control<QTreeWidget>(window, "LstView"); }
     QTreeWidgetItem* row(int n) const { return list()->topLevelItem(n - 1); }
     void select(const QList<int>& rows)
     {
@@ -123,7 +125,9 @@ protected:
     }
     QStringList labels() const
     {
-        return {window->lblMyComputer->text(), window->lblMyIPAddress->text(), window->lblLocalPort->text()};
+        return {Control<QLabel>(window, "lblMyComputer")->text(),
+                Control<QLabel>(window, "lblMyIPAddress")->text(),
+                Control<QLabel>(window, "lblLocalPort")->text()};
     }
     static bool queueExists(const QString& computer)
     {

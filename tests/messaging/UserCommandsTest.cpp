@@ -3,6 +3,7 @@
 #include "messaging/UserCommandsFixture.h"
 #include "platform/MsgBox.h"
 #include "platform/Profile.h"
+#include "support/MainControls.h"
 #include "support/ScopedHook.h"
 
 #include <QAction>
@@ -164,7 +165,7 @@ TEST_F(UserCommandsTest, RegisterOwnBindsToTheRowsPortOrReportsWhyItCannot)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         prepare();
-        const quint16 boundBefore = window->tcpServer->LocalPort();
+        const quint16 boundBefore = Control<UdpSocket>(window, "tcpServer")->LocalPort();
         std::unique_ptr<UdpSocket> holder = bindLoopbackSocket();
         quint16 port = holder->LocalPort();
         if (c.port == Port::Free)
@@ -193,13 +194,14 @@ TEST_F(UserCommandsTest, RegisterOwnBindsToTheRowsPortOrReportsWhyItCannot)
                 box.text.startsWith(QStringLiteral("ﾎﾟｰﾄ %1 (127.0.0.1) を開けませんでした。\r\n").arg(port)))
                 << box.text.toStdString();
             EXPECT_FALSE(box.text.endsWith(QStringLiteral("\r\n"))) << "the error is named";
-            EXPECT_NE(window->tcpServer->State(), UdpSocket::SocketState::Open);
+            EXPECT_NE(Control<UdpSocket>(window, "tcpServer")->State(), UdpSocket::SocketState::Open);
             continue;
         }
         EXPECT_EQ(box.style, MsgBox::vbOKOnly + MsgBox::vbInformation);
         EXPECT_EQ(box.text, u'"' + name + QStringLiteral("\" を自ｺﾝﾋﾟｭｰﾀとして登録しました"));
-        EXPECT_EQ(window->tcpServer->State(), UdpSocket::SocketState::Open);
-        EXPECT_EQ(window->tcpServer->LocalPort(), c.selected && c.port == Port::Free ? port : boundBefore);
+        EXPECT_EQ(Control<UdpSocket>(window, "tcpServer")->State(), UdpSocket::SocketState::Open);
+        EXPECT_EQ(Control<UdpSocket>(window, "tcpServer")->LocalPort(),
+                  c.selected && c.port == Port::Free ? port : boundBefore);
         EXPECT_FALSE(QFileInfo::exists(IniPath())) << "nothing is written";
     }
 }
@@ -213,7 +215,8 @@ TEST_F(UserCommandsTest, RegisteredSocketReceivesOnItsNewPort)
     select({2});
     RegisterOwnComputer();
     QByteArray got;
-    QObject::connect(window->tcpServer, &UdpSocket::DataArrival, [&](const QByteArray& d) { got = d; });
+    QObject::connect(Control<UdpSocket>(window, "tcpServer"), &UdpSocket::DataArrival,
+                     [&](const QByteArray& d) { got = d; });
     ASSERT_TRUE(peerA.socket().SendData("x", QStringLiteral("127.0.0.1"), port));
     EXPECT_TRUE(waitUntil([&] { return got == "x"; }));
 }
@@ -313,7 +316,7 @@ TEST_F(UserCommandsTest, AddShowsAnEmptyDialogAndAnnouncesTheNewUser)
         d->cmdAppend->click();
     });
 
-    window->mnuUserAppend->trigger();
+    Control<QAction>(window, "mnuUserAppend")->trigger();
 
     EXPECT_EQ(texts, (QStringList{"", "", "", ""}));
     EXPECT_TRUE(allEnabled);
@@ -334,7 +337,7 @@ TEST_F(UserCommandsTest, BackInTheDialogChangesNothing)
         d->cmdEnd->click();
     });
     UpdateUser(window, "Pc-a", QString(), true);
-    window->mnuUserAppend->trigger();
+    Control<QAction>(window, "mnuUserAppend")->trigger();
     EXPECT_FALSE(AppendOk);
     EXPECT_EQ(rowNames(), (QStringList{"Mypc", "Pc-a", "Pc-b", "Pc-c"}));
     EXPECT_EQ(UserRowIconKey(row(2)), UserPresentKey) << "the list was not rebuilt";
@@ -367,7 +370,7 @@ TEST_F(UserCommandsTest, UpdatePresetsTheDialogFromTheRow)
             userEnabled = d->txtUser->isEnabled();
             d->cmdEnd->click();
         });
-        window->mnuUserUpdate->trigger();
+        Control<QAction>(window, "mnuUserUpdate")->trigger();
         EXPECT_EQ(texts, (QStringList{row(c.row)->text(0), "padded", "127.0.0.1",
                                       c.row == 2 ? dropA.path() + u'/' : QString()}));
         EXPECT_FALSE(computerEnabled);
@@ -383,7 +386,7 @@ TEST_F(UserCommandsTest, UpdatingAnotherUsersRowKeepsItsPlaceAndSelectsIt)
         d->txtAddFolderName->setText("//Srv/drop");
         d->cmdAppend->click();
     });
-    window->mnuUserUpdate->trigger();
+    Control<QAction>(window, "mnuUserUpdate")->trigger();
     ASSERT_EQ(rowNames(), (QStringList{"Mypc", "Pc-a", "Pc-b", "Pc-c"}));
     QStringList texts;
     for (int c = 0; c <= LstCol::No; ++c)
@@ -397,18 +400,18 @@ TEST_F(UserCommandsTest, UpdatingAnotherUsersRowKeepsItsPlaceAndSelectsIt)
 
 TEST_F(UserCommandsTest, UpdatingTheOwnRowChangesTheLabelsButNotTheSocket)
 {
-    const quint16 bound = window->tcpServer->LocalPort();
+    const quint16 bound = Control<UdpSocket>(window, "tcpServer")->LocalPort();
     select({1});
     whenAppendOpens([](frmAppend* d) {
         d->txtUser->setText("newme");
         d->cmdAppend->click();
     });
-    window->mnuUserUpdate->trigger();
+    Control<QAction>(window, "mnuUserUpdate")->trigger();
     EXPECT_EQ(labels(), (QStringList{"newme(Mypc)", "127.0.0.1", "1001"})) << "the port follows the address";
     EXPECT_EQ(UserEntries[0], (UserEntry{"Mypc", "newme", "127.0.0.1", "1001", ""}));
     EXPECT_EQ(row(1)->text(LstCol::UserName), "newme");
-    EXPECT_EQ(window->tcpServer->LocalPort(), bound);
-    EXPECT_EQ(window->tcpServer->State(), UdpSocket::SocketState::Open);
+    EXPECT_EQ(Control<UdpSocket>(window, "tcpServer")->LocalPort(), bound);
+    EXPECT_EQ(Control<UdpSocket>(window, "tcpServer")->State(), UdpSocket::SocketState::Open);
 }
 
 TEST_F(UserCommandsTest, UpdatingARowNamedInOtherCaseChangesThatEntry)
@@ -420,7 +423,7 @@ TEST_F(UserCommandsTest, UpdatingARowNamedInOtherCaseChangesThatEntry)
         d->txtAddFolderName->setText("//Srv/a");
         d->cmdAppend->click();
     });
-    window->mnuUserUpdate->trigger();
+    Control<QAction>(window, "mnuUserUpdate")->trigger();
     EXPECT_EQ(entryNames(), (QStringList{"Mypc", "Mypc", "Pc-a", "Pc-b", "Pc-c"})) << "no second entry";
     EXPECT_EQ(UserEntries[2].AddFolderName, "//Srv/a/");
     EXPECT_EQ(rowNames(), (QStringList{"Mypc", "Pc-a", "Pc-b", "Pc-c"}));
@@ -447,17 +450,12 @@ TEST_F(UserCommandsTest, EveryMenuItemRunsItsCommand)
     enum class Shows { EmptyDialog, PresetDialog, DeleteQuestion, StartNotices, RegisteredBox };
     const struct {
         const char* name;
-        QAction* frmServer::*action;
         Shows shows;
     } cases[] = {
-        {"mnuUserAppend", &frmServer::mnuUserAppend, Shows::EmptyDialog},
-        {"mnuListPopUpAdd", &frmServer::mnuListPopUpAdd, Shows::EmptyDialog},
-        {"mnuUserUpdate", &frmServer::mnuUserUpdate, Shows::PresetDialog},
-        {"mnuListPopUpUpdate", &frmServer::mnuListPopUpUpdate, Shows::PresetDialog},
-        {"mnuUserDelete", &frmServer::mnuUserDelete, Shows::DeleteQuestion},
-        {"mnuListPopUpDelete", &frmServer::mnuListPopUpDelete, Shows::DeleteQuestion},
-        {"mnuUserReflesh", &frmServer::mnuUserReflesh, Shows::StartNotices},
-        {"mnuListPopUpMyComputer", &frmServer::mnuListPopUpMyComputer, Shows::RegisteredBox},
+        {"mnuUserAppend", Shows::EmptyDialog},    {"mnuListPopUpAdd", Shows::EmptyDialog},
+        {"mnuUserUpdate", Shows::PresetDialog},   {"mnuListPopUpUpdate", Shows::PresetDialog},
+        {"mnuUserDelete", Shows::DeleteQuestion}, {"mnuListPopUpDelete", Shows::DeleteQuestion},
+        {"mnuUserReflesh", Shows::StartNotices},  {"mnuListPopUpMyComputer", Shows::RegisteredBox},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -471,7 +469,7 @@ TEST_F(UserCommandsTest, EveryMenuItemRunsItsCommand)
         });
         boxes->queue(MsgBox::vbCancel);
 
-        (window->*c.action)->trigger();
+        Control<QAction>(window, c.name)->trigger();
 
         switch (c.shows) {
         case Shows::EmptyDialog:
@@ -502,12 +500,13 @@ TEST_F(UserCommandsTest, EveryMenuItemRunsItsCommand)
 TEST_F(UserCommandsTest, ListPopupHoldsTheCommandsInOrder)
 {
     QStringList items;
-    for (QAction* a : window->mnuListPopUpMenu->actions())
+    for (QAction* a : Control<QMenu>(window, "mnuListPopUpMenu")->actions())
         items << (a->isSeparator() ? QStringLiteral("-") : a->text());
     EXPECT_EQ(items, (QStringList{"自ｺﾝﾋﾟｭｰﾀとして登録(&M)", "-", "ﾕｰｻﾞ追加(&A)...", "ﾕｰｻﾞ更新(&U)...",
                                   "ﾕｰｻﾞ削除(&D)"}));
-    EXPECT_EQ(window->mnuListPopUpMenu->title(), "ﾘｽﾄﾎﾟｯﾌﾟｱｯﾌﾟ");
-    EXPECT_FALSE(window->mnuListPopUpMenu->menuAction()->isVisible()) << "not shown in the menu bar";
+    EXPECT_EQ(Control<QMenu>(window, "mnuListPopUpMenu")->title(), "ﾘｽﾄﾎﾟｯﾌﾟｱｯﾌﾟ");
+    EXPECT_FALSE(Control<QMenu>(window, "mnuListPopUpMenu")->menuAction()->isVisible())
+        << "not shown in the menu bar";
 }
 
 TEST_F(UserCommandsTest, ListKeysMouseAndDoubleClick)
@@ -551,7 +550,7 @@ TEST_F(UserCommandsTest, ListKeysMouseAndDoubleClick)
         });
         QTest::mouseClick(viewport, Qt::RightButton, {}, at);
         EXPECT_TRUE(waitUntil([&] { return popup != nullptr; }, 2000));
-        EXPECT_EQ(popup, window->mnuListPopUpMenu);
+        EXPECT_EQ(popup, Control<QMenu>(window, "mnuListPopUpMenu"));
         if (at == center(4)) {
             EXPECT_EQ(selectedThen, QStringList{"Pc-c"});
         }

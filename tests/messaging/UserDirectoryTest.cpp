@@ -1,9 +1,11 @@
+#include "messaging/UserDirectory.h"
 #include "core/ImageList.h"
 #include "core/TalveskB.h"
-#include "messaging/UserDirectory.h"
-#include "messaging/UserRowIndex.h"
+#include "mainwindow/UserListRows.h"
+#include "mainwindow/UserRowIndex.h"
 #include "platform/Twips.h"
 #include "platform/Yield.h"
+#include "support/MemoryUserRows.h"
 #include "support/ScopedHook.h"
 
 #include <QHeaderView>
@@ -96,8 +98,8 @@ TEST_F(UserDirectoryTest, ColumnsHaveTheirHeadersAndInitialWidths)
     TestWindow w;
     FillUserList(w.form.get()); // entry 0 alone: no rows
     EXPECT_EQ(w.rows(), 0);
-    const QStringList headers{QStringLiteral("ｺﾝﾋﾞﾟｭｰﾀ名"), QStringLiteral("ﾕｰｻﾞ名"),
-                              QStringLiteral("IPｱﾄﾞﾚｽ"),     QStringLiteral("ﾛｰｶﾙﾎﾟｰﾄ"),
+    const QStringList headers{QStringLiteral("ｺﾝﾋﾞﾟｭｰﾀ名"),     QStringLiteral("ﾕｰｻﾞ名"),
+                              QStringLiteral("IPｱﾄﾞﾚｽ"),        QStringLiteral("ﾛｰｶﾙﾎﾟｰﾄ"),
                               QStringLiteral("添付ﾌｧｲﾙ送信先"), QStringLiteral("No")};
     ASSERT_EQ(w.list->columnCount(), 6);
     const int twips[] = {1440, 1440, 1000, 500, 1440};
@@ -152,28 +154,77 @@ TEST_F(UserDirectoryTest, UpdateListedStation)
     const Case cases[] = {
         {"other case and blanks, empty information: icon only", "  pc06 ", "", true, "", unchanged, "User"},
         {"absent", "PC06", "", false, "", unchanged, "NoUser"},
-        {"three fields, new address", "PC06", "192.168.10.7#hanako#\\\\PC07\\drop\\", true, "",
-         {"hanako", "192.168.10.7", "1007", "\\\\PC07\\drop\\"}, "User"},
-        {"two fields keep the folder", "PC06", "192.168.10.7#hanako", true, "",
-         {"hanako", "192.168.10.7", "1007", "//PC06/old/"}, "User"},
-        {"same address keeps the port", "PC06", "192.168.10.6#hanako#", true, "",
-         {"hanako", "192.168.10.6", "2000", "//PC06/old/"}, "User"},
-        {"address alone", "PC06", "192.168.10.9", true, "", {"taro", "192.168.10.9", "1009", "//PC06/old/"},
+        {"three fields, new address",
+         "PC06",
+         "192.168.10.7#hanako#\\\\PC07\\drop\\",
+         true,
+         "",
+         {"hanako", "192.168.10.7", "1007", "\\\\PC07\\drop\\"},
+         "User"},
+        {"two fields keep the folder",
+         "PC06",
+         "192.168.10.7#hanako",
+         true,
+         "",
+         {"hanako", "192.168.10.7", "1007", "//PC06/old/"},
+         "User"},
+        {"same address keeps the port",
+         "PC06",
+         "192.168.10.6#hanako#",
+         true,
+         "",
+         {"hanako", "192.168.10.6", "2000", "//PC06/old/"},
+         "User"},
+        {"address alone",
+         "PC06",
+         "192.168.10.9",
+         true,
+         "",
+         {"taro", "192.168.10.9", "1009", "//PC06/old/"},
          "User"},
         {"blank parts change nothing", "PC06", "   #  #  ", true, "", unchanged, "User"},
-        {"parts keep their blanks, further # stay in the folder", "PC06", "192.168.10.7 # hana #//PC07/a#b/",
-         true, "", {" hana ", "192.168.10.7 ", "1007", "//PC07/a#b/"}, "User"},
-        {"a four-digit last part keeps the old port", "PC06", "192.168.10.1234", true, "",
-         {"taro", "192.168.10.1234", "2000", "//PC06/old/"}, "User"},
-        {"claimed address is the source address", "PC06", "192.168.10.7#hanako#//PC07/d/", true,
-         "192.168.10.7", {"hanako", "192.168.10.7", "1007", "//PC07/d/"}, "User"},
-        {"a folder of this host from the network is left out", "PC06", "192.168.10.7#hanako#/home/taro/",
-         true, "192.168.10.7", {"hanako", "192.168.10.7", "1007", "//PC06/old/"}, "User"},
-        {"a network folder from the network without the blanks around it", "PC06",
-         "192.168.10.7#hanako# //PC07/d/ ", true, "192.168.10.7",
-         {"hanako", "192.168.10.7", "1007", "//PC07/d/"}, "User"},
-        {"a trusted caller's folder is taken as it is", "PC06", "192.168.10.7#hanako#/home/taro/", true, "",
-         {"hanako", "192.168.10.7", "1007", "/home/taro/"}, "User"},
+        {"parts keep their blanks, further # stay in the folder",
+         "PC06",
+         "192.168.10.7 # hana #//PC07/a#b/",
+         true,
+         "",
+         {" hana ", "192.168.10.7 ", "1007", "//PC07/a#b/"},
+         "User"},
+        {"a four-digit last part keeps the old port",
+         "PC06",
+         "192.168.10.1234",
+         true,
+         "",
+         {"taro", "192.168.10.1234", "2000", "//PC06/old/"},
+         "User"},
+        {"claimed address is the source address",
+         "PC06",
+         "192.168.10.7#hanako#//PC07/d/",
+         true,
+         "192.168.10.7",
+         {"hanako", "192.168.10.7", "1007", "//PC07/d/"},
+         "User"},
+        {"a folder of this host from the network is left out",
+         "PC06",
+         "192.168.10.7#hanako#/home/taro/",
+         true,
+         "192.168.10.7",
+         {"hanako", "192.168.10.7", "1007", "//PC06/old/"},
+         "User"},
+        {"a network folder from the network without the blanks around it",
+         "PC06",
+         "192.168.10.7#hanako# //PC07/d/ ",
+         true,
+         "192.168.10.7",
+         {"hanako", "192.168.10.7", "1007", "//PC07/d/"},
+         "User"},
+        {"a trusted caller's folder is taken as it is",
+         "PC06",
+         "192.168.10.7#hanako#/home/taro/",
+         true,
+         "",
+         {"hanako", "192.168.10.7", "1007", "/home/taro/"},
+         "User"},
         {"forged notice from another source only marks present", "PC06", "192.168.10.66#mallory#//EVIL/x/",
          true, "192.168.10.99", unchanged, "User"},
         {"notice claiming no address from a source only marks present", "PC06", "#mallory#//EVIL/x/", true,
@@ -252,20 +303,62 @@ TEST_F(UserDirectoryTest, UnlistedStationGetsNewRowAndEntry)
         int no;
     };
     const Case cases[] = {
-        {"start notice", 3, 3, 0, "192.168.10.5#hanako# //PC05/drop/ ", "192.168.10.5", true,
-         {"Pc-05", "hanako", "192.168.10.5", "1005", "//PC05/drop/"}, 4},
-        {"stop notice: present icon, no address, port 1000", 3, 3, 0, "", "", false,
-         {"Pc-05", "Pc-05", "", "1000", ""}, 4},
-        {"answer without folder", 2, 2, 0, "10.1.2.3#hana", "10.1.2.3", true,
-         {"Pc-05", "hana", "10.1.2.3", "1003", ""}, 3},
-        {"entries beyond the listed rows are not overwritten", 2, 5, 0, "", "", true,
-         {"Pc-05", "Pc-05", "", "1000", ""}, 6},
+        {"start notice",
+         3,
+         3,
+         0,
+         "192.168.10.5#hanako# //PC05/drop/ ",
+         "192.168.10.5",
+         true,
+         {"Pc-05", "hanako", "192.168.10.5", "1005", "//PC05/drop/"},
+         4},
+        {"stop notice: present icon, no address, port 1000",
+         3,
+         3,
+         0,
+         "",
+         "",
+         false,
+         {"Pc-05", "Pc-05", "", "1000", ""},
+         4},
+        {"answer without folder",
+         2,
+         2,
+         0,
+         "10.1.2.3#hana",
+         "10.1.2.3",
+         true,
+         {"Pc-05", "hana", "10.1.2.3", "1003", ""},
+         3},
+        {"entries beyond the listed rows are not overwritten",
+         2,
+         5,
+         0,
+         "",
+         "",
+         true,
+         {"Pc-05", "Pc-05", "", "1000", ""},
+         6},
         {"a No above the entries' bound", 2, 2, 7, "", "", true, {"Pc-05", "Pc-05", "", "1000", ""}, 8},
         {"empty list", 0, 0, 0, "", "", true, {"Pc-05", "Pc-05", "", "1000", ""}, 1},
-        {"forged start notice only marks present", 3, 3, 0, "192.168.10.66#mallory#//EVIL/x/",
-         "192.168.10.99", true, {"Pc-05", "Pc-05", "", "1000", ""}, 4},
-        {"four-digit last part gives an empty port", 1, 1, 0, "10.0.0.1234", "", true,
-         {"Pc-05", "Pc-05", "10.0.0.1234", "", ""}, 2},
+        {"forged start notice only marks present",
+         3,
+         3,
+         0,
+         "192.168.10.66#mallory#//EVIL/x/",
+         "192.168.10.99",
+         true,
+         {"Pc-05", "Pc-05", "", "1000", ""},
+         4},
+        {"four-digit last part gives an empty port",
+         1,
+         1,
+         0,
+         "10.0.0.1234",
+         "",
+         true,
+         {"Pc-05", "Pc-05", "10.0.0.1234", "", ""},
+         2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -448,6 +541,7 @@ TEST_F(UserDirectoryTest, ListWithoutColumnsGetsThem)
     QWidget form;
     auto* list = new QTreeWidget(&form);
     list->setObjectName("LstView");
+    UserListRows::Of(list); // the rows of the list, as the window that makes a user list gives it
     UserEntries << entry("Pc01", "a", "10.0.0.1", "1001", "//PC01/d/");
     FillUserList(&form); // no image list either: rows without pictures
     ASSERT_EQ(list->columnCount(), 6);
@@ -498,4 +592,39 @@ TEST_F(UserDirectoryTest, RowIndexAnswersAsAScanOfTheRowsThroughEveryChange)
     fillWith(w, {entry("Pc05", "goro", "", "1000", "")});
     UpdateUser(w.form.get(), "pc05", "", true);
     check("filled again");
+}
+
+TEST_F(UserDirectoryTest, TheDirectoryWorksOnRowsWithoutAWidget)
+{
+    QObject window;
+    auto* rows = new MemoryUserRows(&window);
+    UserEntries.resize(1);
+    UserEntries << entry("Pc01", "taro", "192.168.10.1", "1001", "") << entry("Pc02", "jiro", "", "1000", "");
+
+    YieldCounter yields;
+    FillUserList(&window);
+    EXPECT_EQ(yields.count, 2) << "one yield per row";
+    ASSERT_EQ(rows->Count(), 2);
+    EXPECT_EQ(rows->At(0).ComputerName, "Pc01");
+    EXPECT_EQ(rows->At(1).No, "2");
+    EXPECT_FALSE(rows->At(0).present);
+    EXPECT_TRUE(rows->painting) << "painting is back on after the fill";
+    EXPECT_EQ(rows->fits, 1);
+
+    UpdateUser(&window, " pc02 ", "192.168.10.2#hanako#", true, "192.168.10.2");
+    EXPECT_TRUE(rows->At(1).present);
+    EXPECT_EQ(rows->At(1).UserName, "hanako");
+    EXPECT_EQ(rows->At(1).LocalPort, "1002") << "a new address gives the port";
+    EXPECT_EQ(entryTexts(2), (QStringList{"Pc02", "hanako", "192.168.10.2", "1002", ""}));
+
+    UpdateUser(&window, "NEWPC", "192.168.10.9#saburo#", true, "192.168.10.9");
+    ASSERT_EQ(rows->Count(), 3);
+    EXPECT_EQ(rows->At(2).ComputerName, "Newpc");
+    EXPECT_EQ(rows->At(2).No, "3");
+    EXPECT_TRUE(rows->At(2).present);
+    EXPECT_EQ(entryTexts(3), (QStringList{"Newpc", "saburo", "192.168.10.9", "1009", ""}));
+
+    MarkAllUsersAbsent(&window);
+    for (int r = 0; r < rows->Count(); ++r)
+        EXPECT_FALSE(rows->At(r).present) << r;
 }

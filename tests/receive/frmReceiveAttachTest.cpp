@@ -9,6 +9,7 @@
 #include "core/ShellFileOps.h"
 #include "platform/Twips.h"
 #include "support/FakeShell.h"
+#include "support/MainControls.h"
 #include "support/ScopedDesktop.h"
 
 #include <QAction>
@@ -237,7 +238,7 @@ TEST_F(ReceiveAttachTest, ReceivedFilesFromBothOpenersAndTheShutDown)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     main->show();
-    main->mnuFileAllRecv->trigger();
+    Control<QAction>(main, "mnuFileAllRecv")->trigger();
     files = Existing<frmPackFileView>();
     ASSERT_NE(files, nullptr);
     EXPECT_EQ(files->LstView->topLevelItemCount(), 4);

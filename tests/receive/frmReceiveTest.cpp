@@ -8,6 +8,7 @@
 #include "platform/Timer.h"
 #include "platform/Twips.h"
 #include "platform/WindowPlacement.h"
+#include "support/MainControls.h"
 
 #include <QAction>
 #include <QFrame>
@@ -151,9 +152,9 @@ TEST_F(ReceiveTest, CloseAsksWhetherToClearTheReceivedPane)
         QString pane;
     } cases[] = {{MsgBox::vbOK, QString()}, {MsgBox::vbCancel, QStringLiteral("old")}};
     for (const auto& c : cases) {
-        main->txtOutPut->setPlainText(QStringLiteral("old"));
+        Control<QPlainTextEdit>(main, "txtOutPut")->setPlainText(QStringLiteral("old"));
         main->setWindowTitle(QStringLiteral("ﾒｯｾｰｼﾞを受信しています"));
-        main->tabStrip->Select(2);
+        Control<TabStrip>(main, "tabStrip")->Select(2);
         MessageWaiting = BlinkOn = true;
         ReceiveOpening = true;
         frmReceive* w = arrive(display());
@@ -166,7 +167,7 @@ TEST_F(ReceiveTest, CloseAsksWhetherToClearTheReceivedPane)
         EXPECT_EQ(boxes.boxes().last().text, QStringLiteral("受信ﾒｯｾｰｼﾞをｸﾘｱしますか"));
         EXPECT_EQ(boxes.boxes().last().style, MsgBox::vbOKCancel + MsgBox::vbInformation);
         EXPECT_EQ(boxes.boxes().last().title, QStringLiteral("たるべすく"));
-        EXPECT_EQ(main->txtOutPut->toPlainText(), c.pane);
+        EXPECT_EQ(Control<QPlainTextEdit>(main, "txtOutPut")->toPlainText(), c.pane);
         // The slot is free, the arrival notice ends and the send page comes to the front.
         EXPECT_EQ(ReceiveSlots[0], QString());
         EXPECT_TRUE(ReceiveForms[0].isNull());
@@ -174,8 +175,8 @@ TEST_F(ReceiveTest, CloseAsksWhetherToClearTheReceivedPane)
         EXPECT_FALSE(BlinkOn);
         EXPECT_FALSE(ReceiveOpening);
         EXPECT_EQ(main->windowTitle(), QStringLiteral("たるべすく"));
-        EXPECT_EQ(main->tabStrip->SelectedIndex(), 1);
-        EXPECT_TRUE(main->fraFrame[0]->isVisible());
+        EXPECT_EQ(Control<TabStrip>(main, "tabStrip")->SelectedIndex(), 1);
+        EXPECT_TRUE(Control<QFrame>(main, "fraFrame0")->isVisible());
         flushDeletes();
         EXPECT_TRUE(alive.isNull());
     }
@@ -183,12 +184,12 @@ TEST_F(ReceiveTest, CloseAsksWhetherToClearTheReceivedPane)
 
 TEST_F(ReceiveTest, CloseAsksNothingForABlankText)
 {
-    main->txtOutPut->setPlainText(QStringLiteral("old"));
+    Control<QPlainTextEdit>(main, "txtOutPut")->setPlainText(QStringLiteral("old"));
     frmReceive* w = arrive(QStringLiteral("   "));
     ASSERT_NE(w, nullptr);
     w->mnuFileEnd->trigger();
     EXPECT_TRUE(boxes.boxes().isEmpty());
-    EXPECT_EQ(main->txtOutPut->toPlainText(), QStringLiteral("old"));
+    EXPECT_EQ(Control<QPlainTextEdit>(main, "txtOutPut")->toPlainText(), QStringLiteral("old"));
     EXPECT_EQ(ReceiveSlots[0], QString());
 }
 
@@ -254,7 +255,7 @@ TEST_F(ReceiveTest, ShutDownUnloadsWithoutFreeingStoringOrAsking)
     QPointer<frmReceive> a0(w0), a1(w1);
     WindowPlacement::SetOuterRectTwips(w0, QRect(600, 450, 7800, 4800));
     MessageWaiting = true;
-    main->tabStrip->Select(2);
+    Control<TabStrip>(main, "tabStrip")->Select(2);
     main->Shutdown();
     flushDeletes();
     EXPECT_TRUE(a0.isNull());
@@ -263,16 +264,16 @@ TEST_F(ReceiveTest, ShutDownUnloadsWithoutFreeingStoringOrAsking)
     EXPECT_EQ(DialogLeft, QStringLiteral("1500"));
     EXPECT_EQ(ReceiveSlots, (QStringList{QStringLiteral("0"), QStringLiteral("1"), QString()}));
     EXPECT_TRUE(MessageWaiting);
-    EXPECT_EQ(main->tabStrip->SelectedIndex(), 1);
+    EXPECT_EQ(Control<TabStrip>(main, "tabStrip")->SelectedIndex(), 1);
 }
 
 TEST_F(ReceiveTest, ReplyQuotesIntoTheSendTextAndTicksTheWindowsOwnSender)
 {
     Quote = QStringLiteral("1");
-    addUserRow(main->LstView, QStringLiteral("PC1"), false);
-    addUserRow(main->LstView, QStringLiteral("PC2"), true);
-    addUserRow(main->LstView, QStringLiteral(" pc1 "), false);
-    main->LstView->topLevelItem(1)->setSelected(true);
+    addUserRow(Control<QTreeWidget>(main, "LstView"), QStringLiteral("PC1"), false);
+    addUserRow(Control<QTreeWidget>(main, "LstView"), QStringLiteral("PC2"), true);
+    addUserRow(Control<QTreeWidget>(main, "LstView"), QStringLiteral(" pc1 "), false);
+    Control<QTreeWidget>(main, "LstView")->topLevelItem(1)->setSelected(true);
     frmReceive* older = arrive(display(), QStringLiteral(" "), QStringLiteral("PC1"));
     frmReceive* newer =
         arrive(display(QStringLiteral("from two")), QStringLiteral(" "), QStringLiteral("PC2"));
@@ -288,7 +289,7 @@ TEST_F(ReceiveTest, ReplyQuotesIntoTheSendTextAndTicksTheWindowsOwnSender)
     EXPECT_EQ(WindowPlacement::GetState(main), WindowPlacement::State::Normal);
     const bool expected[] = {true, false, true};
     for (int i = 0; i < 3; ++i) {
-        const QTreeWidgetItem* row = main->LstView->topLevelItem(i);
+        const QTreeWidgetItem* row = Control<QTreeWidget>(main, "LstView")->topLevelItem(i);
         EXPECT_EQ(row->checkState(LstCol::ComputerName) == Qt::Checked, expected[i]) << i;
         EXPECT_EQ(row->isSelected(), expected[i]) << i;
     }
@@ -296,29 +297,29 @@ TEST_F(ReceiveTest, ReplyQuotesIntoTheSendTextAndTicksTheWindowsOwnSender)
     EXPECT_EQ(ReceiveSlots[1], QStringLiteral("1"));
     EXPECT_FALSE(MessageWaiting);
     EXPECT_FALSE(BlinkOn);
-    EXPECT_EQ(main->focusWidget(), main->txtSendData);
-    EXPECT_EQ(main->tabStrip->SelectedIndex(), 1);
+    EXPECT_EQ(main->focusWidget(), Control<QPlainTextEdit>(main, "txtSendData"));
+    EXPECT_EQ(Control<TabStrip>(main, "tabStrip")->SelectedIndex(), 1);
     EXPECT_TRUE(boxes.boxes().isEmpty());
 }
 
 TEST_F(ReceiveTest, AWindowWithoutASenderTicksTheLastSender)
 {
-    addUserRow(main->LstView, QStringLiteral("PC1"), true);
-    addUserRow(main->LstView, QStringLiteral("PC9"), false);
+    addUserRow(Control<QTreeWidget>(main, "LstView"), QStringLiteral("PC1"), true);
+    addUserRow(Control<QTreeWidget>(main, "LstView"), QStringLiteral("PC9"), false);
     frmReceive* w = arrive(display(), QStringLiteral(" "), QString());
     ASSERT_NE(w, nullptr);
     LastSender = QStringLiteral("pc9");
     w->mnuFileSend->trigger();
-    EXPECT_EQ(main->LstView->topLevelItem(0)->checkState(0), Qt::Unchecked);
-    EXPECT_EQ(main->LstView->topLevelItem(1)->checkState(0), Qt::Checked);
+    EXPECT_EQ(Control<QTreeWidget>(main, "LstView")->topLevelItem(0)->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(Control<QTreeWidget>(main, "LstView")->topLevelItem(1)->checkState(0), Qt::Checked);
 
     // A sender given after the fill counts as well.
     frmReceive* later = arrive(display(), QStringLiteral(" "), QString());
     ASSERT_NE(later, nullptr);
     SetReceivedMessageSender(later, QStringLiteral("PC1"));
     later->cmdSend_Click();
-    EXPECT_EQ(main->LstView->topLevelItem(0)->checkState(0), Qt::Checked);
-    EXPECT_EQ(main->LstView->topLevelItem(1)->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(Control<QTreeWidget>(main, "LstView")->topLevelItem(0)->checkState(0), Qt::Checked);
+    EXPECT_EQ(Control<QTreeWidget>(main, "LstView")->topLevelItem(1)->checkState(0), Qt::Unchecked);
 }
 
 TEST_F(ReceiveTest, ReplyIsRefusedWhileLocked)

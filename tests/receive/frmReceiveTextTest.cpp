@@ -8,6 +8,7 @@
 #include "platform/Fonts.h"
 #include "platform/Timer.h"
 #include "platform/Twips.h"
+#include "support/MainControls.h"
 #include "support/PrintedPdf.h"
 #include "support/ScopedHook.h"
 
@@ -102,8 +103,8 @@ TEST_F(ReceiveTextTest, ClearEmptiesTheWindowAndTheMainPaneAndEndsTheNotice)
     ASSERT_EQ(w->lvwAddFile->topLevelItemCount(), 2);
     SetReceivedText(main, display() + QStringLiteral("\r\n") + display());
     main->setWindowTitle(QStringLiteral("ﾒｯｾｰｼﾞを受信しています"));
-    main->timBlink->setInterval(500);
-    main->timBlink->setEnabled(true);
+    Control<Timer>(main, "timBlink")->setInterval(500);
+    Control<Timer>(main, "timBlink")->setEnabled(true);
     SetTrayIcon(main, 7, NIM_MODIFY, QStringLiteral("RecvIcon"), QStringLiteral("tip"));
     MessageWaiting = BlinkOn = true;
     const QString first = w->RestoreText;
@@ -116,8 +117,8 @@ TEST_F(ReceiveTextTest, ClearEmptiesTheWindowAndTheMainPaneAndEndsTheNotice)
     EXPECT_EQ(ReceivedText(main), QString());
     EXPECT_EQ(RecvAddFileWidth, 120);
     EXPECT_EQ(w->lvwAddFile->width(), Twips::toPixelsX(120));
-    EXPECT_FALSE(main->timBlink->Enabled());
-    EXPECT_EQ(main->timBlink->Interval(), 0);
+    EXPECT_FALSE(Control<Timer>(main, "timBlink")->Enabled());
+    EXPECT_EQ(Control<Timer>(main, "timBlink")->Interval(), 0);
     EXPECT_EQ(main->windowTitle(), QStringLiteral("たるべすく"));
     EXPECT_EQ(tray.shownKey, QStringLiteral("NormalIcon"));
     EXPECT_EQ(tray.shownTip, IdleTrayTip());
@@ -277,8 +278,8 @@ TEST_F(ReceiveTextTest, EachToolsItemConvertsTheWholeTextInItsMode)
     const QString sample = AnsiCodec::decode(hex("1B2442 3021 1B2842 B1 B0A1 0D0A")) +
                            QStringLiteral("Content-Transfer-Encoding: base64\r\n\r\nQUJD");
     const std::pair<QAction*, int> items[] = {
-        {w->mnuToolJisToSJis, 1}, {w->mnuToolJisToEuc, 2}, {w->mnuToolSJisToJis, 4},
-        {w->mnuToolSJisToEuc, 5}, {w->mnuToolEucToJis, 7}, {w->mnuToolEucToSJis, 8},
+        {w->mnuToolJisToSJis, 1},    {w->mnuToolJisToEuc, 2}, {w->mnuToolSJisToJis, 4},
+        {w->mnuToolSJisToEuc, 5},    {w->mnuToolEucToJis, 7}, {w->mnuToolEucToSJis, 8},
         {w->mnuToolBase64ToSJis, 9},
     };
     QStringList results;

@@ -3,6 +3,7 @@
 // the desktop's message box and beep.
 #include "platform/DesktopServices.h"
 #include "platform/Fonts.h"
+#include "receive/ReceivedMessage.h"
 #include "support/TestProcess.h"
 
 #include <QApplication>
@@ -16,6 +17,8 @@ int main(int argc, char** argv)
     if (!home)
         return 2;
     QApplication app(argc, argv);
+    // The main window opens received-message windows as in the program.
+    TalveskB::RegisterReceiveWindows();
     InstallFontSubstitutions();
     DesktopServices::Install();
     return RUN_ALL_TESTS();

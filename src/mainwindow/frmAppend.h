@@ -5,18 +5,13 @@
 // itself on register and on back, so every use begins with a fresh form (Instance<frmAppend>()).
 #include <QDialog>
 
+namespace TalveskB {
+struct UserEntryPreset;
+}
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
-
-namespace TalveskB {
-
-// Writes the five user sections of the settings file for every entry 0..n, each under the key of its
-// index ("000", "001" ...), in one read and one atomic write of the file; a blank field removes its key.
-// False when the file could not be read or written (nothing is changed then).
-bool WriteUserSections();
-
-} // namespace TalveskB
 
 class frmAppend : public QDialog {
     Q_OBJECT
@@ -71,3 +66,11 @@ private:
 
     bool m_unloading = false;
 };
+
+namespace TalveskB {
+
+// A fresh user entry dialog, empty or with the preset of the update command, shown modally (AppendOk
+// off before it runs); false, and nothing shown, while one is open already.
+bool ShowUserEntry(const UserEntryPreset* preset);
+
+} // namespace TalveskB

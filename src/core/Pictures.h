@@ -1,5 +1,5 @@
 #pragma once
-// The main window's pictures, drawn at run time: the image list keys of the user list, the tray and the
+// The program's pictures, drawn at run time: the image list keys of the user list, the tray and the
 // attachment list, and the toolbar buttons by their key texts.
 #include <QIcon>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "messaging/UserRowIndex.h"
+#include "mainwindow/UserRowIndex.h"
 
 #include "core/TextHelpers.h"
 #include "messaging/UserListColumns.h"
@@ -13,17 +13,7 @@ namespace {
 QString nameKey(const QString& computerName) { return UCase(Trim(computerName)); }
 } // namespace
 
-int UserRowNumber(const QTreeWidgetItem* item)
-{
-    const QString no = Trim(item->text(LstCol::No));
-    int n = 0;
-    for (QChar c : no) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9') || n > 100000000)
-            break;
-        n = n * 10 + (c.unicode() - '0');
-    }
-    return n;
-}
+int UserRowNumber(const QTreeWidgetItem* item) { return UserRowNumber(item->text(LstCol::No)); }
 
 UserRowIndex* UserRowIndex::Of(QTreeWidget* list)
 {

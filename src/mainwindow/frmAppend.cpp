@@ -1,4 +1,4 @@
-#include "messaging/frmAppend.h"
+#include "mainwindow/frmAppend.h"
 
 #include "core/FormDesign.h"
 #include "core/PathHelpers.h"
@@ -10,12 +10,11 @@
 #include "core/WaitCursor.h"
 #include "mainwindow/frmServer.h"
 #include "messaging/Datagram.h"
-#include "messaging/UserCommands.h"
+#include "messaging/MessengerWindow.h"
 #include "messaging/UserDirectory.h"
+#include "messaging/UserSections.h"
 #include "platform/Fonts.h"
 #include "platform/HostResolver.h"
-#include "platform/Profile.h"
-#include "platform/ProgramFolder.h"
 #include "platform/Twips.h"
 #include "platform/Yield.h"
 
@@ -29,8 +28,6 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QValidator>
-
-#include <optional>
 
 using namespace TalveskB;
 
@@ -66,36 +63,7 @@ bool movesBetweenControls(const QEvent* event)
 
 } // namespace
 
-namespace TalveskB {
-
-bool WriteUserSections()
-{
-    const QString path = IniPath();
-    std::optional<Profile> profile = Profile::load(path);
-    if (!profile) // never replace a file that could not be read
-        return false;
-    auto put = [&profile](const QString& section, const QString& key, const QString& value) {
-        if (IsBlank(value))
-            profile->remove(section, key);
-        else
-            profile->write(section, key, value);
-    };
-    for (int i = 0; i <= UserUBound(); ++i) {
-        const UserEntry& e = UserEntries[i];
-        const QString key = QString::number(i).rightJustified(3, u'0');
-        put(QStringLiteral("ComputerName"), key, e.ComputerName);
-        put(QStringLiteral("UserName"), key, e.UserName);
-        put(QStringLiteral("IPAddress"), key, e.IPAddress);
-        put(QStringLiteral("LocalPort"), key, e.LocalPort);
-        put(QStringLiteral("AddFolderName"), key, e.AddFolderName);
-    }
-    ProgramFolder::ensure();
-    return profile->commit(path);
-}
-
-} // namespace TalveskB
-
-frmAppend::frmAppend(QWidget* owner) : QDialog(owner ? owner : MainForm())
+frmAppend::frmAppend(QWidget* owner) : QDialog(owner ? owner : qobject_cast<QWidget*>(MainForm()))
 {
     setObjectName(QStringLiteral("frmAppend"));
     setWindowTitle(Caption);
@@ -221,7 +189,8 @@ void frmAppend::cmdAppend_Click()
             own.UserName = user;
             own.LocalPort = port;
             own.AddFolderName = folder;
-            ShowOwnIdentityLabels(Existing<frmServer>());
+            if (frmServer* main = Existing<frmServer>())
+                main->ShowOwnIdentity();
         }
     } else {
         UserEntries.resize(UserEntries.size() + 1);
@@ -326,3 +295,43 @@ bool frmAppend::eventFilter(QObject* watched, QEvent* event)
     }
     return QDialog::eventFilter(watched, event);
 }
+
+namespace TalveskB {
+
+namespace {
+
+// A freshly loaded dialog; nullptr while one is open already.
+frmAppend* freshAppendDialog()
+{
+    if (frmAppend* old = Existing<frmAppend>()) {
+        if (old->isVisible())
+            return nullptr;
+        Release<frmAppend>();
+        old->deleteLater();
+    }
+    return Instance<frmAppend>();
+}
+
+} // namespace
+
+bool ShowUserEntry(const UserEntryPreset* preset)
+{
+    QPointer<frmAppend> dialog = freshAppendDialog();
+    if (!dialog)
+        return false;
+    if (preset) {
+        dialog->txtComputer->setText(preset->computerName);
+        dialog->txtComputer->setEnabled(false);
+        dialog->cmdRemoteName->setEnabled(false);
+        dialog->txtUser->setText(preset->userName);
+        dialog->txtUser->setEnabled(preset->userNameEditable);
+        dialog->txtIpAddress->setText(preset->ipAddress);
+        dialog->txtAddFolderName->setText(preset->addFolderName);
+        dialog->UpdateIndex = preset->entryIndex;
+    }
+    AppendOk = false;
+    dialog->exec();
+    return true;
+}
+
+} // namespace TalveskB

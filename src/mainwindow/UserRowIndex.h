@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QString>
 
+#include "messaging/UserRows.h"
+
 #include <map>
 
 class QModelIndex;
@@ -17,7 +19,7 @@ class QTreeWidgetItem;
 
 namespace TalveskB {
 
-// A row's "No" read as a number: its leading digits after blanks, 0 when there are none.
+// A row's "No" read as a number (UserRowNumber of its text).
 int UserRowNumber(const QTreeWidgetItem* item);
 
 class UserRowIndex : public QObject {

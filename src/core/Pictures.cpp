@@ -1,4 +1,4 @@
-#include "mainwindow/Pictures.h"
+#include "core/Pictures.h"
 
 #include <QGuiApplication>
 #include <QHash>

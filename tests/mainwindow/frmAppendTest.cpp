@@ -1,8 +1,10 @@
-#include "messaging/frmAppend.h"
+#include "mainwindow/frmAppend.h"
 
 #include "core/TextHelpers.h"
 #include "messaging/UserCommandsFixture.h"
+#include "messaging/UserSections.h"
 #include "platform/Profile.h"
+#include "support/MainControls.h"
 #include "support/ScopedHook.h"
 
 #include <QApplication>
@@ -335,7 +337,7 @@ TEST_F(frmAppendTest, ANameInOtherCaseIsNotFoundByTheAddCommand)
 
 TEST_F(frmAppendTest, RegisteringTheOwnComputerChangesEntryZeroAndTheLabels)
 {
-    const quint16 bound = window->tcpServer->LocalPort();
+    const quint16 bound = Control<UdpSocket>(window, "tcpServer")->LocalPort();
     openDialog();
     setBoxes("mypc", "新しい私", "10.0.0.44", "//Mypc/drop");
     dialog->cmdAppend->click();
@@ -343,7 +345,7 @@ TEST_F(frmAppendTest, RegisteringTheOwnComputerChangesEntryZeroAndTheLabels)
     EXPECT_EQ(UserEntries[1], expected);
     EXPECT_EQ(UserEntries[0], expected);
     EXPECT_EQ(labels(), (QStringList{"新しい私(Mypc)", "10.0.0.44", "1044"}));
-    EXPECT_EQ(window->tcpServer->LocalPort(), bound) << "the socket keeps its port";
+    EXPECT_EQ(Control<UdpSocket>(window, "tcpServer")->LocalPort(), bound) << "the socket keeps its port";
 }
 
 TEST_F(frmAppendTest, TheFiveUserSectionsAreWrittenByteExact)

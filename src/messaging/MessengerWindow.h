@@ -1,0 +1,135 @@
+#pragma once
+// What messaging and the other windows need of the main window: the send text, the broadcast box and the
+// ticks, the attachment list, the socket, the received pane, the arrival notice, the received-message
+// windows and the user entry dialog. The main window implements it; nobody else sees its widgets.
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QWidget;
+class UdpSocket;
+
+namespace TalveskB {
+
+class UserRows;
+
+// What the user entry dialog comes up with for the update command.
+struct UserEntryPreset {
+    QString computerName;
+    QString userName;
+    QString ipAddress;
+    QString addFolderName;
+    // Only the own computer's user name can be changed.
+    bool userNameEditable = false;
+    // The entry's index (the row's "No"), -1 when the row holds none.
+    int entryIndex = -1;
+};
+
+class MessengerWindow {
+public:
+    virtual ~MessengerWindow() = default;
+
+    // The window as an object: what is guarded across yields, what keeps per-window records and what the
+    // user directory functions take.
+    virtual QObject* WindowObject() = 0;
+    // The window itself: the owner of the boxes and progress windows that messaging opens.
+    virtual QWidget* Window() = 0;
+    // The wait cursor over the window, on or off.
+    virtual void SetWaitCursor(bool on) = 0;
+    // True once the shut-down has begun.
+    virtual bool ShutdownStarted() const = 0;
+    // While a handler that holds the window across yields runs, an unloaded window is not deleted under
+    // it: the deletion waits until the last such handler has returned (see InUse).
+    virtual void BeginUse() = 0;
+    virtual void EndUse() = 0;
+    class InUse;
+
+    // ---- The send page ----
+    // The send text as the program keeps it (CR LF line ends), and setting it.
+    virtual QString SendText() const = 0;
+    virtual void SetSendText(const QString& text) = 0;
+    // Calls the function whenever the send text changes, until the connection is cut.
+    virtual QMetaObject::Connection WatchSendText(std::function<void()> changed) = 0;
+    // The broadcast box; unticking it unticks every row of the user list.
+    virtual bool BroadcastTicked() const = 0;
+    virtual void SetBroadcastTicked(bool ticked) = 0;
+    // The send page in front with its tab; the window in front with the send text focused.
+    virtual void ShowSendPage() = 0;
+    virtual void FocusSendText() = 0;
+    // The stored font applied to the window's texts.
+    virtual void ApplyStoredFont() = 0;
+    // The attachment list's paths, top to bottom.
+    virtual QStringList AttachmentPaths() const = 0;
+    // Appends an attachment row for a file or a folder with its icon.
+    virtual void AddAttachmentRow(const QString& path, bool folder) = 0;
+    // True while the attach command runs (its dialogs are open).
+    virtual bool AttachCommandRunning() const = 0;
+
+    // ---- The user list and the socket ----
+    // The user list's rows.
+    virtual UserRows& Users() = 0;
+    // Selects the user-list row at the position (1 for the first).
+    virtual void SelectUserRow(int position) = 0;
+    // Shows entry 0 as the own computer, address and port.
+    virtual void ShowOwnIdentity() = 0;
+    virtual UdpSocket& Socket() = 0;
+    // Opens the user entry dialog modally, empty or with the preset; false, and nothing shown, while one
+    // is open already.
+    virtual bool OpenUserEntry(const UserEntryPreset* preset) = 0;
+
+    // ---- Arrivals ----
+    // True while absence mode is on.
+    virtual bool AbsenceModeOn() const = 0;
+    // The arrival notice: caption, blinking tray icon and its tip.
+    virtual void AnnounceArrival() = 0;
+    virtual bool Minimized() const = 0;
+    // Shows a minimized window in its normal state.
+    virtual void ShowRestored() = 0;
+    // The received pane's text; adding a text at its end; hiding it.
+    virtual void SetReceived(const QString& text) = 0;
+    virtual void AppendReceived(const QString& text) = 0;
+    virtual void LockReceived() = 0;
+    // Brings the receive page to the front with its tab.
+    virtual void ShowReceivePage() = 0;
+    // Shows a message in a received-message window of its own while a slot is left: afterShown runs once
+    // the window is filled (unless the main window went meanwhile), then the window comes to the front.
+    // False when no slot was left.
+    virtual bool ShowInReceiveWindow(const QString& displayText, const QString& attachmentList,
+                                     const QString& sender, const std::function<void()>& afterShown) = 0;
+};
+
+// The program's main window as messaging reaches it; nullptr while there is none. The main window
+// registers itself when it is made.
+void SetMessengerWindow(std::function<MessengerWindow*()> find);
+MessengerWindow* TheMessengerWindow();
+
+// A pointer to the window that turns null once the window has been deleted (as QPointer does).
+class MessengerWindowPtr {
+public:
+    MessengerWindowPtr(MessengerWindow* window = nullptr);
+    MessengerWindow* get() const;
+    MessengerWindow* operator->() const { return get(); }
+    explicit operator bool() const { return get() != nullptr; }
+    operator MessengerWindow*() const { return get(); }
+
+private:
+    MessengerWindow* m_window;
+    QPointer<QObject> m_object;
+};
+
+class MessengerWindow::InUse {
+public:
+    explicit InUse(MessengerWindow* window);
+    ~InUse();
+    InUse(const InUse&) = delete;
+    InUse& operator=(const InUse&) = delete;
+
+private:
+    MessengerWindowPtr m_window;
+};
+
+} // namespace TalveskB
