@@ -6,12 +6,12 @@
 #include "core/TextHelpers.h"
 #include "platform/AnsiCodec.h"
 #include "platform/DesktopApps.h"
-#include "platform/MsgBox.h"
-#include "platform/NetworkPath.h"
-#include "platform/ProgramFolder.h"
 #include "platform/FileOperations.h"
 #include "platform/FolderPickers.h"
 #include "platform/FolderProbe.h"
+#include "platform/MsgBox.h"
+#include "platform/NetworkPath.h"
+#include "platform/ProgramFolder.h"
 #include "platform/Programs.h"
 #include "platform/Yield.h"
 
@@ -23,20 +23,6 @@
 #include <algorithm>
 
 namespace TalveskB {
-
-namespace {
-QStringList splitSourceList(const QString& sourceList)
-{
-    return sourceList.split(QChar(0), Qt::SkipEmptyParts);
-}
-} // namespace
-
-int FileOperation(QWidget* owner, int operation, const QString& sourceList, const QString& destination)
-{
-    const FileOperations::Result result = FileOperations::FileOperation(operation, splitSourceList(sourceList), destination,
-                                                      FileOperations::FOF_NOCONFIRMATION | FileOperations::FOF_ALLOWUNDO);
-    return result.code;
-}
 
 QString OwnDropFolder() { return UserEntries.isEmpty() ? QString() : UserEntries[0].AddFolderName; }
 
@@ -52,7 +38,7 @@ QList<QTreeWidgetItem*> SelectedRows(const QTreeWidget* list)
 }
 
 QVector<FolderProbe::KeptEntry> RowEntries(const QList<QTreeWidgetItem*>& rows, bool addFolder,
-                                     const QString& folder)
+                                           const QString& folder)
 {
     QVector<FolderProbe::RowEntry> named;
     named.reserve(rows.size());
@@ -158,8 +144,8 @@ void FileOperationSelected(QWidget* form, QTreeWidget* list, int flags, int oper
     QPointer<QTreeWidget> guard(list);
     QPointer<QWidget> formGuard(form);
     const bool withDestination = operation == FileOperations::FO_MOVE || operation == FileOperations::FO_COPY;
-    const FileOperations::Result result =
-        FileOperations::FileOperationOnPaths(operation, paths, withDestination ? destination : QString(), flags);
+    const FileOperations::Result result = FileOperations::FileOperationOnPaths(
+        operation, paths, withDestination ? destination : QString(), flags);
     // The rows of the entries done, last first; a row another handler removed meanwhile is no longer found.
     if (guard) {
         for (qsizetype i = std::min<qsizetype>(result.finished, rows.size()) - 1; i >= 0; --i) {
@@ -171,9 +157,10 @@ void FileOperationSelected(QWidget* form, QTreeWidget* list, int flags, int oper
     if (result.finished > 0 && formGuard)
         SelectListItem(formGuard, 1);
     if (result.code != FileOperations::NoError && result.code != FileOperations::ErrCancelled) {
-        const QString what = operation == FileOperations::FO_DELETE ? QStringLiteral("ﾌｧｲﾙを削除できませんでした")
-                             : operation == FileOperations::FO_MOVE ? QStringLiteral("ﾌｧｲﾙを移動できませんでした")
-                                                           : QStringLiteral("ﾌｧｲﾙを処理できませんでした");
+        const QString what =
+            operation == FileOperations::FO_DELETE ? QStringLiteral("ﾌｧｲﾙを削除できませんでした")
+            : operation == FileOperations::FO_MOVE ? QStringLiteral("ﾌｧｲﾙを移動できませんでした")
+                                                   : QStringLiteral("ﾌｧｲﾙを処理できませんでした");
         WarnOperationFailed(what, texts.value(result.finished), result.code);
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 // File work handed to the desktop shell: copying, moving and deleting lists of files and folders, folder
 // and computer browsing, and opening a file with the program the desktop associates with it.
+#include "core/SourceList.h"
 #include "platform/FolderProbe.h"
 #include "platform/Programs.h"
 
@@ -24,7 +25,7 @@ QString OwnDropFolder();
 // The entries that rows of a list stand for, checked against the folder the list keeps (one
 // FolderProbe::KeptEntries call): with addFolder the rows are names in that folder, else full paths.
 QVector<FolderProbe::KeptEntry> RowEntries(const QList<QTreeWidgetItem*>& rows, bool addFolder,
-                                     const QString& folder);
+                                           const QString& folder);
 // The rows of a list that are selected, in row order.
 QList<QTreeWidgetItem*> SelectedRows(const QTreeWidget* list);
 
@@ -44,18 +45,13 @@ void WarnOperationFailed(const QString& what, const QString& entry, int code);
 constexpr int CSIDL_DESKTOP = 0;
 constexpr int CSIDL_NETWORK = 18;
 
-// One shell operation (1 move, 2 copy, 3 delete, 4 rename) over a source list of full paths, each ended
-// by a NUL character, into the destination, with no question asked (existing files are overwritten) and
-// undo kept (deletions go to the trash). 0 when it was done, a number above 0 when it failed.
-int FileOperation(QWidget* owner, int operation, const QString& sourceList, const QString& destination);
-
-// The same on the selected rows of a list (each row's text a full path, or a name in the folder when
-// addFolder is set), with the caller's flags; the destination counts for move and copy only. Every row
-// must name an entry of the folder (RowEntries): otherwise the command only warns, naming the rows. The
-// entries themselves are worked on (a link as a link). The rows of the entries done are removed and, when
-// any was, row 1 of the form's LstView is selected; a failure warns, naming the entry and the reason, and
-// leaves the rows from that entry on; a cancelled question changes nothing. Nothing happens when no row
-// is selected.
+// FileOperation over a source list: core/SourceList.h. The same on the selected rows of a list (each row's
+// text a full path, or a name in the folder when addFolder is set), with the caller's flags; the destination
+// counts for move and copy only. Every row must name an entry of the folder (RowEntries): otherwise the
+// command only warns, naming the rows. The entries themselves are worked on (a link as a link). The rows of
+// the entries done are removed and, when any was, row 1 of the form's LstView is selected; a failure warns,
+// naming the entry and the reason, and leaves the rows from that entry on; a cancelled question changes
+// nothing. Nothing happens when no row is selected.
 void FileOperationSelected(QWidget* form, QTreeWidget* list, int flags, int operation,
                            const QString& destination, bool addFolder,
                            const QString& folder = OwnDropFolder());

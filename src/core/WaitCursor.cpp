@@ -1,22 +1,19 @@
 #include "core/WaitCursor.h"
 
-#include <QCursor>
-#include <QGuiApplication>
+#include "platform/BusyPointer.h"
+
 #include <QWidget>
 
 namespace TalveskB {
 
-WaitCursor::WaitCursor() : m_overApplication(true)
-{
-    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-}
+WaitCursor::WaitCursor() : m_overApplication(true) { BusyPointer::Push(); }
 
 WaitCursor::WaitCursor(QWidget* window) : m_window(window) { m_window->setCursor(Qt::WaitCursor); }
 
 WaitCursor::~WaitCursor()
 {
     if (m_overApplication)
-        QGuiApplication::restoreOverrideCursor();
+        BusyPointer::Pop();
     else if (m_window)
         m_window->unsetCursor();
 }

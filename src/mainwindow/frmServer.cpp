@@ -153,12 +153,6 @@ void EndFromSignal()
         QCoreApplication::quit();
 }
 
-void TalveskB::BroadcastLogin(bool booLogin)
-{
-    if (frmServer* f = Existing<frmServer>())
-        BroadcastLoginRows(&f->Users(), f->Socket(), booLogin);
-}
-
 // ---------------------------------------------------------------- construction
 
 void frmServer::buildMenus()

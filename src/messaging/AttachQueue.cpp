@@ -1,7 +1,7 @@
 #include "messaging/AttachQueue.h"
 
 #include "core/PathHelpers.h"
-#include "core/ShellFileOps.h"
+#include "core/SourceList.h"
 #include "core/TextHelpers.h"
 #include "messaging/UserListColumns.h"
 #include "messaging/UserRows.h"

@@ -2,6 +2,7 @@
 
 #include "core/TalveskB.h"
 #include "core/TextHelpers.h"
+#include "messaging/MessengerWindow.h"
 #include "messaging/UserRows.h"
 #include "platform/AnsiCodec.h"
 #include "platform/UdpSocket.h"
@@ -132,6 +133,12 @@ void BroadcastLoginRows(UserRows* lst, UdpSocket& socket, bool booLogin)
         }
         Yield();
     }
+}
+
+void BroadcastLogin(bool booLogin)
+{
+    if (MessengerWindow* w = TheMessengerWindow())
+        BroadcastLoginRows(&w->Users(), w->Socket(), booLogin);
 }
 
 } // namespace TalveskB

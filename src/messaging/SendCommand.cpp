@@ -1,7 +1,7 @@
 #include "messaging/SendCommand.h"
 
 #include "core/PathHelpers.h"
-#include "core/ShellFileOps.h"
+#include "core/SourceList.h"
 #include "core/TalveskB.h"
 #include "core/TextHelpers.h"
 #include "messaging/AttachQueue.h"

@@ -3,9 +3,9 @@
 #include "core/Settings.h"
 #include "core/TalveskB.h"
 #include "core/TextHelpers.h"
-#include "core/WaitCursor.h"
 #include "messaging/Datagram.h"
 #include "messaging/UserRows.h"
+#include "platform/BusyPointer.h"
 #include "platform/NetworkPath.h"
 #include "platform/Yield.h"
 
@@ -140,7 +140,7 @@ void FillUserList(QObject* form)
     QPointer<UserRows> list = rowsOf(form);
     if (!list)
         return;
-    WaitCursor wait;
+    const BusyPointer::Scope wait;
     list->PrepareFill();
     const quint64 generation = ++fillGeneration;
     list->Clear();

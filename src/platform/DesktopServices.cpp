@@ -1,9 +1,11 @@
 #include "platform/DesktopServices.h"
 
+#include "platform/BusyPointer.h"
 #include "platform/MsgBox.h"
 #include "platform/Sound.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -60,6 +62,12 @@ void Install()
 {
     MsgBox::setBox(realBox);
     Sound::SetSystemBeep([] { QApplication::beep(); });
+    BusyPointer::SetPointer([](bool on) {
+        if (on)
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        else
+            QGuiApplication::restoreOverrideCursor();
+    });
 }
 
 } // namespace DesktopServices
