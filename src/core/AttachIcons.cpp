@@ -4,7 +4,6 @@
 #include "core/TextHelpers.h"
 #include "platform/FileIcons.h"
 #include "platform/NetworkPath.h"
-#include "platform/Sound.h"
 
 #include <QApplication>
 #include <QHash>
@@ -180,19 +179,8 @@ QString GetIconKey(QWidget* form, int attributes, const QString& path, const QSt
     return smallKey;
 }
 
-ImageList* SmallIconList(const QWidget* list)
-{
-    return attachedList(list, SmallIconsProperty);
-}
+ImageList* SmallIconList(const QWidget* list) { return attachedList(list, SmallIconsProperty); }
 
-ImageList* LargeIconList(const QWidget* list)
-{
-    return attachedList(list, LargeIconsProperty);
-}
-
-void PlayWave(const QString& file, bool async)
-{
-    Sound::PlayFile(file, async);
-}
+ImageList* LargeIconList(const QWidget* list) { return attachedList(list, LargeIconsProperty); }
 
 } // namespace TalveskB

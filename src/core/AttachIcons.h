@@ -41,8 +41,4 @@ QString GetIconKey(QWidget* form, int attributes, const QString& path, const QSt
 ImageList* SmallIconList(const QWidget* list);
 ImageList* LargeIconList(const QWidget* list);
 
-// Plays a wave file, asynchronously when asked, replacing a sound still playing; the default sound when
-// the file cannot be played. Never fails towards the caller.
-void PlayWave(const QString& file, bool async);
-
 } // namespace TalveskB

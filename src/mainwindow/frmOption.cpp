@@ -5,6 +5,7 @@
 #include "core/FormDesign.h"
 #include "core/NumberText.h"
 #include "core/PathHelpers.h"
+#include "core/PlayWave.h"
 #include "core/Settings.h"
 #include "core/ShellFileOps.h"
 #include "core/TalveskB.h"

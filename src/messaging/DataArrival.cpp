@@ -1,6 +1,6 @@
 #include "messaging/DataArrival.h"
 
-#include "core/AttachIcons.h"
+#include "core/PlayWave.h"
 #include "core/TalveskB.h"
 #include "core/TextHelpers.h"
 #include "messaging/Datagram.h"
@@ -8,7 +8,6 @@
 #include "messaging/TrafficLog.h"
 #include "messaging/UserDirectory.h"
 #include "platform/AnsiCodec.h"
-#include "platform/CaretBlink.h"
 #include "platform/Clock.h"
 #include "platform/MsgBox.h"
 #include "platform/Sound.h"

@@ -1,5 +1,6 @@
 #include "core/AttachIcons.h"
 #include "core/ImageList.h"
+#include "core/PlayWave.h"
 #include "platform/FileIcons.h"
 #include "platform/Sound.h"
 #include "support/ScopedHook.h"
