@@ -13,6 +13,7 @@
 #include "platform/HostResolver.h"
 #include "platform/MsgBox.h"
 #include "platform/Sound.h"
+#include "receive/ReceivedMessage.h"
 
 #include <QAction>
 #include <QApplication>
@@ -39,6 +40,8 @@ struct Environment {
     char* argv[2] = {name, nullptr};
     QApplication* app = nullptr;
     QPointer<frmServer> form;
+    QPointer<QAction> absenceMode;
+    QPointer<QCheckBox> broadcast;
     qint64 inputs = 0;
 
     Environment()
@@ -61,7 +64,10 @@ struct Environment {
         ModemCheck = QStringLiteral("0");
         SendMode = QStringLiteral("0");
         NoStayText = QStringLiteral("ただいま席をはずしております");
+        RegisterReceiveWindows();
         form = new frmServer;
+        absenceMode = form->findChild<QAction*>(QStringLiteral("mnuPopUpNotStay"));
+        broadcast = form->findChild<QCheckBox*>(QStringLiteral("chkDoho"));
     }
 
     void reset()
@@ -70,7 +76,7 @@ struct Environment {
             FreeReceiveSlot(i);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ReceiveSlots = QStringList{QString()};
-        ReceiveForms = QVector<QPointer<QWidget>>(1);
+        ReceiveForms = QVector<QPointer<QObject>>(1);
         UserEntries = {
             {QStringLiteral("Mypc"), QStringLiteral("山田太郎"), QStringLiteral("127.0.0.1"),
              QStringLiteral("1001"), QStringLiteral("/drop")},
@@ -108,7 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     frmServer* form = env.form;
 
     const uint8_t flags = data[0];
-    form->mnuPopUpNotStay->setChecked(flags & 0x01);
+    if (env.absenceMode)
+        env.absenceMode->setChecked(flags & 0x01);
     form->AddFileBusy = flags & 0x02;
     SendCheck = (flags & 0x04) ? QStringLiteral("1") : QStringLiteral("0");
     ReceiveDialog = (flags & 0x08) ? QStringLiteral("1") : QStringLiteral("0");
@@ -116,7 +123,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Log = (flags & 0x20) ? QStringLiteral("1") : QStringLiteral("0");
     MessageRecv = (flags & 0x40) ? QStringLiteral("1") : QStringLiteral("0");
     DialogOk = flags & 0x40;
-    form->chkDoho->setChecked(flags & 0x80);
+    if (env.broadcast)
+        env.broadcast->setChecked(flags & 0x80);
     DohoNoCheck = (flags & 0x80) ? QStringLiteral("1") : QStringLiteral("0");
     // Each input starts a new interval of automatic answers; datagrams of one input share it.
     Clock::setFixed(BaseTime.addSecs(++env.inputs * (AutomaticAnswerInterval + 1)));
