@@ -160,6 +160,7 @@ TEST_F(SettingsTest, TheLoadGivesTheNetworkRootAndTheResetItsDefault)
     ResetSettings();
     EXPECT_EQ(NetworkPath::NetworkRoot(), "/smb");
     loadFrom("[Platform]\r\nNetworkRoot=/mnt/net\r\n");
+    ASSERT_EQ(NetworkPath::NetworkRoot(), "/mnt/net");
     loadFrom("[Option]\r\nLog=1\r\n");
     EXPECT_EQ(NetworkPath::NetworkRoot(), "/smb") << "a file without the key gives the default";
 }

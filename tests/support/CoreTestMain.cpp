@@ -4,11 +4,9 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
-#include <memory>
-
 int main(int argc, char** argv)
 {
-    const std::unique_ptr<QTemporaryDir> home(PrepareTestProcess(argc, argv));
+    const std::unique_ptr<QTemporaryDir> home = PrepareTestProcess(argc, argv);
     if (!home)
         return 2;
     QCoreApplication app(argc, argv);

@@ -9,11 +9,9 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
-#include <memory>
-
 int main(int argc, char** argv)
 {
-    const std::unique_ptr<QTemporaryDir> home(PrepareTestProcess(argc, argv));
+    const std::unique_ptr<QTemporaryDir> home = PrepareTestProcess(argc, argv);
     if (!home)
         return 2;
     QApplication app(argc, argv);

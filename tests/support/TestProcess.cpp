@@ -20,15 +20,13 @@ class SharedStateReset : public ::testing::EmptyTestEventListener {
 
 } // namespace
 
-QTemporaryDir* PrepareTestProcess(int& argc, char** argv)
+std::unique_ptr<QTemporaryDir> PrepareTestProcess(int& argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
 
-    auto* home = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/talvesk-test-XXXXXX"));
-    if (!home->isValid()) {
-        delete home;
+    auto home = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/talvesk-test-XXXXXX"));
+    if (!home->isValid())
         return nullptr;
-    }
     const QByteArray root = home->path().toLocal8Bit();
     setenv("TZ", "JST-9", 1);
     tzset();
