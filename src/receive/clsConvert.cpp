@@ -30,32 +30,43 @@ constexpr bool hasSemiVoiced(uchar b) { return b >= 0xCA && b <= 0xCE; }
 uchar byteAt(QByteArrayView bytes, qsizetype i) { return i < bytes.size() ? uchar(bytes[i]) : 0; }
 
 // Writes into a buffer of a known upper bound and hands over exactly what was written. The target gets the
-// bytes only at the end, so it may be the array that the input view looks at.
+// bytes only at the end, so it may be the array that the input view looks at. Every write checks its room
+// first: a step that would pass its bound stops the program before a byte lands outside the buffer.
 class Output {
 public:
     explicit Output(qsizetype capacity)
         : m_bytes(capacity, Qt::Uninitialized), m_at(m_bytes.data()), m_end(m_at + capacity)
     {
     }
-    void put(uchar b) { *m_at++ = char(b); }
+    // Stops unless n more bytes fit; loops that write through at() ask once for their whole run.
+    void need(qsizetype n) const
+    {
+        if (n < 0 || m_end - m_at < n)
+            qFatal("clsConvert: output bound exceeded");
+    }
+    void put(uchar b)
+    {
+        need(1);
+        *m_at++ = char(b);
+    }
     void put(uchar a, uchar b)
     {
+        need(2);
         m_at[0] = char(a);
         m_at[1] = char(b);
         m_at += 2;
     }
     void put(const char* bytes, qsizetype n)
     {
+        need(n);
         std::memcpy(m_at, bytes, size_t(n));
         m_at += n;
     }
-    // Where the next byte goes, for loops that keep it in a local; moveTo() hands it back.
+    // Where the next byte goes, for loops that keep it in a local after need(); moveTo() hands it back.
     char* at() const { return m_at; }
     void moveTo(char* at) { m_at = at; }
     void finishInto(QByteArray& target)
     {
-        if (m_at > m_end)
-            qFatal("clsConvert: output bound exceeded");
         m_bytes.truncate(m_at - m_bytes.constData());
         target = std::move(m_bytes);
     }
@@ -168,10 +179,12 @@ void clsConvert::ReadJis(QByteArrayView in, Run run, Pairs pairs, OneByte oneByt
 
 namespace {
 
-// Writes the one-byte characters from p on up to the next ESC, each as write() makes it; the bytes taken.
+// Writes the one-byte characters from p on up to the next ESC, each as write() makes it in at most
+// perByte bytes; the bytes taken.
 template <typename Write>
-qsizetype convertRun(Output& out, const char* p, qsizetype available, Write write)
+qsizetype convertRun(Output& out, const char* p, qsizetype available, qsizetype perByte, Write write)
 {
+    out.need(perByte * available);
     char* at = out.at();
     qsizetype k = 0;
     for (; k < available && uchar(p[k]) != ESC; ++k)
@@ -185,6 +198,7 @@ qsizetype convertRun(Output& out, const char* p, qsizetype available, Write writ
 template <typename Convert>
 qsizetype convertPairs(Output& out, const char* p, qsizetype available, Convert convert)
 {
+    out.need(available);
     char* at = out.at();
     qsizetype k = 0;
     for (; k + 1 < available; k += 2) {
@@ -218,7 +232,7 @@ void clsConvert::JisToSJis(QByteArray& bytConverted, QByteArrayView bytConvertSt
     ReadJis(
         bytConvertStrings,
         [&](const char* p, qsizetype available) {
-            return convertRun(out, p, available, [](char* at, uchar c) {
+            return convertRun(out, p, available, 1, [](char* at, uchar c) {
                 *at = char(c);
                 return at + 1;
             });
@@ -248,7 +262,7 @@ void clsConvert::JisToEuc(QByteArray& bytConverted, QByteArrayView bytConvertStr
     ReadJis(
         bytConvertStrings,
         [&](const char* p, qsizetype available) {
-            return convertRun(out, p, available, [](char* at, uchar c) {
+            return convertRun(out, p, available, 2, [](char* at, uchar c) {
                 if (isKatakana(c))
                     *at++ = char(SS2);
                 *at = char(c);
@@ -343,6 +357,12 @@ void clsConvert::SjisToJis(QByteArray& bytConverted, QByteArrayView bytConvertSt
 
 void clsConvert::EucToJis(QByteArray& bytConverted, QByteArrayView bytConvertStrings, bool booHankakuKana) const
 {
+    WriteEucAsJis(bytConverted, bytConvertStrings, booHankakuKana, true);
+}
+
+void clsConvert::WriteEucAsJis(QByteArray& bytConverted, QByteArrayView bytConvertStrings, bool booHankakuKana,
+                               bool zeroAfterLastLead) const
+{
     QByteArray widened;
     QByteArrayView in = bytConvertStrings;
     // Only SS2 starts a half-width katakana.
@@ -359,6 +379,7 @@ void clsConvert::EucToJis(QByteArray& bytConverted, QByteArrayView bytConvertStr
         if (isEucLead(c) && i + 1 < n) {
             // A run of pairs: a lead byte and whatever byte follows it.
             jis.enter();
+            out.need(n - i);
             char* at = out.at();
             do {
                 at[0] = char(in[i] & 0x7F);
@@ -368,12 +389,18 @@ void clsConvert::EucToJis(QByteArray& bytConverted, QByteArrayView bytConvertStr
             } while (i + 1 < n && isEucLead(uchar(in[i])));
             out.moveTo(at);
         } else if (isEucLead(c)) {
-            // A lead byte at the end is taken with a zero byte.
-            jis.pair(c & 0x7F, 0);
+            // A lead byte at the end is taken with a zero byte; or written alone, for a JIS reader that
+            // takes a lone byte before the return escape with a zero byte itself.
+            jis.enter();
+            if (zeroAfterLastLead)
+                out.put(c & 0x7F, 0);
+            else
+                out.put(c & 0x7F);
             ++i;
         } else if (c < 0x80) {
             // A run of seven-bit characters.
             jis.leave();
+            out.need(n - i);
             char* at = out.at();
             do
                 *at++ = char(in[i++]);
@@ -645,7 +672,8 @@ QString clsConvert::KanjiConv(const QString& strConvertStrings, int intConversio
         EucToJis(result, bytes, keepKana);
         break;
     case EucToSJisMode:
-        EucToJis(first, bytes, keepKana);
+        // The zero byte of a lead byte at the end stands for the end of the input, not for a character.
+        WriteEucAsJis(first, bytes, keepKana, false);
         JisToSJis(result, first);
         break;
     case Base64ToSJisMode:

@@ -115,6 +115,10 @@ private:
     // The katakana codes 0xA1..0xDF and the EUC-JP pairs of their full-width forms, two bytes a code.
     static void MakeKanaTable(QByteArray& bytCodeTable, QByteArray& bytFullTable);
 
+    // EucToJis; zeroAfterLastLead false writes a lead byte at the end of the input alone.
+    void WriteEucAsJis(QByteArray& bytConverted, QByteArrayView bytConvertStrings, bool booHankakuKana,
+                       bool zeroAfterLastLead) const;
+
     // The JIS reader of JisToSJis and JisToEuc: run() converts the one-byte characters up to an ESC and
     // pairs() the whole pairs of a two-byte run, each giving the bytes it took (pairs() -1 to stop);
     // oneByte() and pair() convert the rest.

@@ -128,6 +128,9 @@ TEST(clsConvert, WritesJis)
         {"ｶﾞ widened", eucToSJis, 0, "8EB6 8EDE", "834B"},
         {"ｱ kept", eucToSJis, 1, "8EB1", "B1"},
         {"empty", eucToSJis, 0, "", ""},
+        {"a lead byte at the end: its zero byte writes no NUL", eucToSJis, 0, "41 B0", "41 887E"},
+        {"a lead byte at the end, kept katakana", eucToSJis, 1, "41 B0", "41 887E"},
+        {"a NUL after a lead byte stays", eucToSJis, 0, "41 B0 00", "41 887E 00"},
     });
 }
 
