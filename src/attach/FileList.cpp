@@ -32,10 +32,10 @@ void ShowFileList(const QString& folder)
     const QString listed = AddBackslash(folder);
     std::optional<QVector<FolderProbe::FolderEntry>> entries = FileSelectTree().TakeListing(listed);
     if (!entries)
-        entries = FolderProbe::ReadFolder(listed);
+        entries = FileSelectTree().ReadFolder(listed);
     QList<QTreeWidgetItem*> items;
     if (entries) {
-        const QVector<ContentRow> rows = FolderContentRows(listed, *entries);
+        const QVector<ContentRow> rows = FolderContentRows(listed, *entries, FileSelectTree().IsAddressable(listed));
         items.reserve(rows.size());
         for (const ContentRow& row : rows) {
             auto* item = new QTreeWidgetItem(

@@ -65,7 +65,8 @@ QString SizeText(qint64 bytes) { return CellTexts().size(bytes); }
 
 QString FolderDateText(qint64 modifiedMs) { return CellTexts().folderDate(modifiedMs); }
 
-QVector<ContentRow> FolderContentRows(const QString& folder, const QVector<FolderProbe::FolderEntry>& entries)
+QVector<ContentRow> FolderContentRows(const QString& folder, const QVector<FolderProbe::FolderEntry>& entries,
+                                      bool folderAddressable)
 {
     const QString base = AddBackslash(folder);
     CellTexts texts;
@@ -75,7 +76,7 @@ QVector<ContentRow> FolderContentRows(const QString& folder, const QVector<Folde
         bool addressable = false;
         row.name =
             AnsiCodec::decodeFileName(e.nameBytes.isEmpty() ? e.name.toUtf8() : e.nameBytes, &addressable);
-        row.path = addressable ? base + row.name : QString();
+        row.path = addressable && folderAddressable ? base + row.name : QString();
         row.folder = e.targetType == FolderProbe::EntryType::Folder;
         row.marker = row.folder ? QStringLiteral("1") : QStringLiteral("0");
         if (row.folder) {

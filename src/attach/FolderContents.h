@@ -26,8 +26,10 @@ struct ContentRow {
 };
 
 // The rows of the entries of folder (a host path, with or without its final "/"). Links to folders are
-// folders; a broken link is a file row with empty size, type, date and attribute cells.
-QVector<ContentRow> FolderContentRows(const QString& folder, const QVector<FolderProbe::FolderEntry>& entries);
+// folders; a broken link is a file row with empty size, type, date and attribute cells. A folder that is
+// not addressable (its path is no text) gives rows without a path.
+QVector<ContentRow> FolderContentRows(const QString& folder, const QVector<FolderProbe::FolderEntry>& entries,
+                                      bool addressable = true);
 
 // The type name of a file name: the comment, in the user's language, of the MIME type its name matches;
 // with no match "XYZ ﾌｧｲﾙ" for the extension .xyz, and "ﾌｧｲﾙ" for a name without extension.

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QPainter>
 #include <QSignalBlocker>
 #include <QStyle>
@@ -194,9 +195,25 @@ bool cDTree::askRetry(const QString& key, const QString& failure) const
                         MsgBox::vbRetryCancel + MsgBox::vbExclamation) == MsgBox::vbRetry;
 }
 
+QByteArray cDTree::pathBytes(const QString& key) const
+{
+    const QTreeWidgetItem* node = Node(key.endsWith(u'/') ? key : key + u'/');
+    return node ? node->data(0, PathBytesRole).toByteArray() : QByteArray();
+}
+
+bool cDTree::IsAddressable(const QString& key) const { return pathBytes(key).isEmpty(); }
+
+std::optional<QVector<FolderProbe::FolderEntry>> cDTree::ReadFolder(const QString& key, QString* failure) const
+{
+    const QByteArray bytes = pathBytes(key);
+    return bytes.isEmpty() ? FolderProbe::ReadFolder(key, false, failure)
+                           : FolderProbe::ReadFolderBytes(bytes, false, failure);
+}
+
 bool cDTree::probe(const QString& key, QString* failure) const
 {
-    const FolderProbe::Probe p = FolderProbe::ProbePath(key);
+    const QByteArray bytes = pathBytes(key);
+    const FolderProbe::Probe p = bytes.isEmpty() ? FolderProbe::ProbePath(key) : FolderProbe::ProbePathBytes(bytes);
     if (p.readable)
         return true;
     if (failure)
@@ -237,7 +254,10 @@ void cDTree::AddDummyNode(const QString& key)
 
 std::optional<QVector<cDTree::SubFolder>> cDTree::ListSubFolders(const QString& path, QString* failure)
 {
-    std::optional<QVector<FolderProbe::FolderEntry>> entries = FolderProbe::ReadFolder(path, true, failure);
+    const QByteArray bytes = pathBytes(path);
+    std::optional<QVector<FolderProbe::FolderEntry>> entries =
+        bytes.isEmpty() ? FolderProbe::ReadFolder(path, true, failure)
+                        : FolderProbe::ReadFolderBytes(bytes, true, failure);
     if (!entries)
         return std::nullopt;
     m_listedKey = path;
@@ -249,7 +269,8 @@ std::optional<QVector<cDTree::SubFolder>> cDTree::ListSubFolders(const QString& 
             continue;
         SubFolder sub;
         sub.name = AnsiCodec::decodeFileName(e.nameBytes, &sub.addressable);
-        sub.holdsFolder = e.holdsFolder && sub.addressable;
+        sub.holdsFolder = e.holdsFolder;
+        sub.nameBytes = e.nameBytes;
         if (byName.contains(sub.name))
             continue;
         byName.insert(sub.name, sub);
@@ -273,6 +294,7 @@ bool cDTree::AddFolderNodes(const QString& key, QString* failure)
     QTreeWidgetItem* node = Node(key);
     if (!node)
         return true;
+    const QByteArray parentBytes = node->data(0, PathBytesRole).toByteArray();
     while (HasPlaceholder(node))
         removeNode(node->child(0));
     // The new nodes are added under a collapsed node, so the view lays them out once, at the end.
@@ -285,7 +307,11 @@ bool cDTree::AddFolderNodes(const QString& key, QString* failure)
         const QString childKey = key + sub.name + u'/';
         if (m_rootKeys.contains(childKey) || Node(childKey))
             continue;
-        addNode(parent, childKey, sub.name, m_closedFolder, m_openFolder);
+        QTreeWidgetItem* child = addNode(parent, childKey, sub.name, m_closedFolder, m_openFolder);
+        // A name that is no UTF-8, or a folder below one, is reached again only through its bytes.
+        if (child && (!sub.addressable || !parentBytes.isEmpty()))
+            child->setData(0, PathBytesRole,
+                           (parentBytes.isEmpty() ? QFile::encodeName(key) : parentBytes) + sub.nameBytes + '/');
         AddDummyIfSubFolders(childKey, sub.holdsFolder);
         Yield();
     }
@@ -308,6 +334,9 @@ void cDTree::Collapse(QTreeWidgetItem* Node)
     const QString key = KeyOf(Node);
     if (!m_rootKeys.contains(key))
         return;
+    // The host lists the root afresh: an earlier listing of it may be stale by now.
+    m_listedKey.clear();
+    m_listed.clear();
     m_path = key;
     if (m_rootCollapsed)
         m_rootCollapsed(key);
@@ -391,7 +420,9 @@ QString cDTree::GetLongPath(const QString& path)
 bool cDTree::setPath(const QString& strNewPath, QString* failure)
 {
     const QString given = strNewPath.isEmpty() ? ProgramFolder::path() : strNewPath;
-    const QString longPath = GetLongPath(given);
+    const QString nodeKey = given.endsWith(u'/') ? given : given + u'/';
+    // A folder without a text path is known only by its node: the folders above it are listed already.
+    const QString longPath = !pathBytes(nodeKey).isEmpty() ? nodeKey : GetLongPath(given);
     if (!longPath.startsWith(u'/')) {
         m_path = given;
         return true;

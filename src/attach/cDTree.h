@@ -35,6 +35,9 @@ public:
     static constexpr int PictureRole = 0x0101;         // the picture's key
     static constexpr int SelectedPictureRole = 0x0102; // the picture's key when selected ("" none)
     static constexpr int PlaceholderRole = 0x0103;     // true for the placeholder
+    // A folder whose path is no UTF-8 text (its own name or one above it): the host path's bytes with the
+    // final "/"; the key then holds the shown name, which names no path.
+    static constexpr int PathBytesRole = 0x0104;
 
     cDTree() = default;
     ~cDTree();
@@ -106,6 +109,10 @@ public:
     // The entries of a folder (key with its final "/") that the last click listed for the tree, once:
     // the file list then shows them without reading the folder again.
     std::optional<QVector<FolderProbe::FolderEntry>> TakeListing(const QString& key);
+    // Reads the folder of a key (with or without its final "/"), through its bytes where it has them.
+    std::optional<QVector<FolderProbe::FolderEntry>> ReadFolder(const QString& key, QString* failure = nullptr) const;
+    // False for a folder node whose path has no text (PathBytesRole): its entries have no path either.
+    bool IsAddressable(const QString& key) const;
 
     // A long path shortened for display: /a/bb/ccc/file.txt gives /.../ccc/file.txt; unchanged when that
     // is not shorter.
@@ -123,6 +130,7 @@ private:
         QString name;
         bool addressable = true;
         bool holdsFolder = false;
+        QByteArray nameBytes;
     };
 
     void setUpTree();
@@ -133,6 +141,7 @@ private:
     void collapseQuietly(const QString& key);
     bool askRetry(const QString& key, const QString& failure) const;
     bool probe(const QString& key, QString* failure) const;
+    QByteArray pathBytes(const QString& key) const;
 
     void AddDriveNode(const TalveskB::DriveRoot& root);
     void AddDummyNode(const QString& key);

@@ -34,10 +34,13 @@ std::function<void(const QString&)>& probeSlot()
 
 } // namespace
 
-Probe ProbePath(const QString& hostPath)
+Probe ProbePath(const QString& hostPath) { return ProbePathBytes(QFile::encodeName(hostPath)); }
+
+Probe ProbePathBytes(const QByteArray& hostPathBytes)
 {
     const std::function<void(const QString&)> hook = probeSlot();
-    const std::string path = bytes(hostPath);
+    const std::string path = hostPathBytes.toStdString();
+    const QString hostPath = QFile::decodeName(hostPathBytes);
     std::optional<Probe> probe = BoundedCall::Run<Probe>(
         [hook, hostPath, path] {
             if (hook)
@@ -196,9 +199,14 @@ struct FolderReading::State {
 
 FolderReading StartReadingFolder(const QString& path, bool markFolders)
 {
-    const QString hostPath = NetworkPath::ToHostPath(path);
+    return StartReadingFolderBytes(QFile::encodeName(NetworkPath::ToHostPath(path)), markFolders);
+}
+
+FolderReading StartReadingFolderBytes(const QByteArray& hostPathBytes, bool markFolders)
+{
+    const QString hostPath = QFile::decodeName(hostPathBytes);
     const std::function<void(const QString&)> hook = probeSlot();
-    const std::string folder = bytes(hostPath);
+    const std::string folder = hostPathBytes.toStdString();
     return FolderReading(
         std::make_shared<FolderReading::State>(FolderReading::State{BoundedCall::Start<Listing>(
             [hook, hostPath, folder, markFolders] {
@@ -228,6 +236,12 @@ std::optional<QVector<FolderEntry>> FolderReading::wait(QString* failure)
 std::optional<QVector<FolderEntry>> ReadFolder(const QString& path, bool markFolders, QString* failure)
 {
     return StartReadingFolder(path, markFolders).wait(failure);
+}
+
+std::optional<QVector<FolderEntry>> ReadFolderBytes(const QByteArray& hostPathBytes, bool markFolders,
+                                                    QString* failure)
+{
+    return StartReadingFolderBytes(hostPathBytes, markFolders).wait(failure);
 }
 
 bool ModeDeniesWriting(const FolderEntry& entry)

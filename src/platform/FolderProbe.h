@@ -24,6 +24,8 @@ struct Probe {
 // stat() of a host path (and, for a folder, whether it opens for listing) on a thread of its own,
 // waited for at most ProbeTimeoutMs.
 Probe ProbePath(const QString& hostPath);
+// The same for a host path given as its bytes (a name that is no UTF-8 has no text that leads back).
+Probe ProbePathBytes(const QByteArray& hostPathBytes);
 // Tests: runs on the probe's thread before the path is looked at (block in it to play a dead mount);
 // an empty function removes it.
 void SetProbeHook(std::function<void(const QString& hostPath)> hook);
@@ -66,6 +68,10 @@ private:
     std::shared_ptr<State> m_state;
 };
 FolderReading StartReadingFolder(const QString& path, bool markFolders = false);
+// ReadFolder of a host path given as its bytes (no network form).
+std::optional<QVector<FolderEntry>> ReadFolderBytes(const QByteArray& hostPathBytes, bool markFolders = false,
+                                                    QString* failure = nullptr);
+FolderReading StartReadingFolderBytes(const QByteArray& hostPathBytes, bool markFolders = false);
 // True when the mode bits of an entry deny the current user writing it (owner, group or other bits,
 // whichever apply to the user).
 bool ModeDeniesWriting(const FolderEntry& entry);

@@ -8,9 +8,12 @@
 
 #include <libsmbclient.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -30,37 +33,116 @@ std::shared_ptr<Backend> currentBackend()
     return b ? b : SmbBackend();
 }
 
-// Runs the work on a thread of its own and waits in Yield() until it answers, the stop test says so or
-// the time is up. The thread owns what it needs, so an answer after the wait is dropped harmlessly.
-template <class T>
-std::optional<T> waitFor(std::function<T(Backend&)> work, const StopTest& stop)
+std::atomic<int>& timeoutSlot()
 {
-    struct State {
-        std::mutex m;
-        std::condition_variable cv;
-        std::optional<T> result;
-    };
-    auto state = std::make_shared<State>();
-    std::thread([state, backend = currentBackend(), work = std::move(work)] {
-        T value = work(*backend);
-        std::lock_guard lock(state->m);
-        state->result = std::move(value);
-        state->cv.notify_all();
-    }).detach();
+    static std::atomic<int> ms{0};
+    return ms;
+}
+
+int callTimeoutMs()
+{
+    const int ms = timeoutSlot().load();
+    return ms > 0 ? ms : CallTimeoutMs;
+}
+
+// One look-up: asked by one or more waiting callers, run at most once by a worker thread.
+struct Job {
+    QString key;
+    std::shared_ptr<Backend> backend;
+    std::function<Names(Backend&)> work;
+    int waiters = 1;
+    bool done = false;
+    Names result;
+};
+
+// The bounded set of worker threads and the look-ups they have still to take.
+struct Pool {
+    std::mutex m;
+    std::condition_variable answered;
+    std::deque<std::shared_ptr<Job>> queue;
+    std::map<QString, std::shared_ptr<Job>> underWay; // by key, until answered
+    int threads = 0;
+
+    // The next look-up somebody still waits for; those nobody waits for any longer are dropped.
+    std::shared_ptr<Job> takeLocked()
+    {
+        while (!queue.empty()) {
+            std::shared_ptr<Job> job = std::move(queue.front());
+            queue.pop_front();
+            if (job->waiters > 0)
+                return job;
+            underWay.erase(job->key);
+        }
+        return nullptr;
+    }
+
+    void work()
+    {
+        std::unique_lock lock(m);
+        while (std::shared_ptr<Job> job = takeLocked()) {
+            lock.unlock();
+            Names names = job->work(*job->backend);
+            lock.lock();
+            job->result = std::move(names);
+            job->done = true;
+            const auto at = underWay.find(job->key);
+            if (at != underWay.end() && at->second == job)
+                underWay.erase(at);
+            answered.notify_all();
+        }
+        --threads;
+    }
+
+    std::shared_ptr<Job> ask(const QString& key, std::function<Names(Backend&)> work)
+    {
+        std::shared_ptr<Backend> backend = currentBackend();
+        const QString fullKey = key + QLatin1Char('\n') +
+                                QString::number(quintptr(backend.get()), 16);
+        std::lock_guard lock(m);
+        if (const auto at = underWay.find(fullKey); at != underWay.end()) {
+            ++at->second->waiters;
+            return at->second;
+        }
+        auto job = std::make_shared<Job>();
+        job->key = fullKey;
+        job->backend = std::move(backend);
+        job->work = std::move(work);
+        underWay[fullKey] = job;
+        queue.push_back(job);
+        if (threads < MaxLookupThreads) {
+            ++threads;
+            std::thread([this] { this->work(); }).detach();
+        }
+        return job;
+    }
+};
+
+Pool& pool()
+{
+    static Pool* const p = new Pool; // outlives the threads still running at exit
+    return *p;
+}
+
+// Asks for the look-up and waits in Yield() until it answers, the stop test says so or the time is up.
+Names waitFor(const QString& key, std::function<Names(Backend&)> work, const StopTest& stop)
+{
+    Pool& p = pool();
+    const std::shared_ptr<Job> job = p.ask(key, std::move(work));
+    const int timeoutMs = callTimeoutMs();
     QElapsedTimer clock;
     clock.start();
     for (;;) {
         {
-            std::unique_lock lock(state->m);
-            if (state->cv.wait_for(lock, std::chrono::milliseconds(10),
-                                   [&] { return state->result.has_value(); }))
-                return std::move(state->result);
+            std::unique_lock lock(p.m);
+            if (p.answered.wait_for(lock, std::chrono::milliseconds(10), [&] { return job->done; }))
+                return job->result;
         }
-        if (clock.elapsed() >= CallTimeoutMs || (stop && stop()))
+        if (clock.elapsed() >= timeoutMs || (stop && stop())) {
+            std::lock_guard lock(p.m);
+            --job->waiters;
             return std::nullopt;
+        }
         Yield();
-        if (stop && stop())
-            return std::nullopt;
     }
 }
 
@@ -154,24 +236,35 @@ private:
 
 Names Workgroups(const StopTest& stop)
 {
-    return waitFor<Names>([](Backend& b) { return b.Workgroups(); }, stop).value_or(std::nullopt);
+    return waitFor(QStringLiteral("Workgroups"), [](Backend& b) { return b.Workgroups(); }, stop);
 }
 
 Names Servers(const QString& workgroup, const StopTest& stop)
 {
-    return waitFor<Names>([workgroup](Backend& b) { return b.Servers(workgroup); }, stop)
-        .value_or(std::nullopt);
+    return waitFor(QStringLiteral("Servers ") + workgroup, [workgroup](Backend& b) { return b.Servers(workgroup); },
+                   stop);
 }
 
 Names Shares(const QString& server, const StopTest& stop)
 {
-    return waitFor<Names>([server](Backend& b) { return b.Shares(server); }, stop).value_or(std::nullopt);
+    return waitFor(QStringLiteral("Shares ") + server, [server](Backend& b) { return b.Shares(server); }, stop);
 }
 
 QString OwnWorkgroup(const StopTest& stop)
 {
-    return waitFor<QString>([](Backend& b) { return b.OwnWorkgroup(); }, stop).value_or(QString());
+    const Names own = waitFor(
+        QStringLiteral("OwnWorkgroup"), [](Backend& b) { return Names(QStringList{b.OwnWorkgroup()}); }, stop);
+    return own && !own->isEmpty() ? own->first() : QString();
 }
+
+int LookupThreads()
+{
+    Pool& p = pool();
+    std::lock_guard lock(p.m);
+    return p.threads;
+}
+
+void SetCallTimeoutMs(int ms) { timeoutSlot() = ms; }
 
 std::shared_ptr<Backend> SmbBackend()
 {

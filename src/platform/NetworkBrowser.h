@@ -1,8 +1,11 @@
 #pragma once
 // Browsing the network's SMB names: the workgroups, the servers of a workgroup, the shares of a server
-// and the own workgroup. Each look-up runs on a worker thread of its own for at most CallTimeoutMs while
-// the calling (UI) thread waits in Yield(), so datagrams and a stop button are handled meanwhile; a stop
-// or a time-out ends the wait, and an answer that comes later is dropped. The real backend is
+// and the own workgroup. Each look-up runs on one of at most MaxLookupThreads worker threads for at most
+// CallTimeoutMs while the calling (UI) thread waits in Yield(), so datagrams and a stop button are handled
+// meanwhile; a stop or a time-out ends the wait, and an answer that comes later is dropped. A look-up
+// whose caller has stopped waiting before a thread took it never runs, and a look-up asked again while
+// the same one is still under way (Retry on a server that does not answer) waits for that one instead of
+// taking a further thread. The real backend is
 // libsmbclient, anonymous or with the user's smb.conf and Kerberos cache; it never asks for a password.
 #include <QString>
 #include <QStringList>
@@ -14,6 +17,7 @@
 namespace NetworkBrowser {
 
 constexpr int CallTimeoutMs = 5000;
+constexpr int MaxLookupThreads = 4;
 
 // The names a look-up found, or nothing when it failed, did not answer in time or was stopped.
 using Names = std::optional<QStringList>;
@@ -38,6 +42,11 @@ Names Workgroups(const StopTest& stop = {});
 Names Servers(const QString& workgroup, const StopTest& stop = {});
 Names Shares(const QString& server, const StopTest& stop = {});
 QString OwnWorkgroup(const StopTest& stop = {});
+
+// Worker threads alive now, never more than MaxLookupThreads; a thread ends when no look-up waits.
+int LookupThreads();
+// Replaces the wait of a look-up (tests); 0 restores CallTimeoutMs.
+void SetCallTimeoutMs(int ms);
 
 // The libsmbclient backend: browse lists (workgroups, servers) over SMB1, which they need; shares over
 // the usual protocols.

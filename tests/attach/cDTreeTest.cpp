@@ -206,6 +206,24 @@ TEST_F(FolderTreeTest, CollapsingARootListsItAndMakesItCurrent)
     EXPECT_EQ(m_tree.Path(), QStringLiteral("/"));
 }
 
+// The expansion of a root keeps its listing for the click that follows; a collapse later must not hand
+// that listing to the host, which lists the root afresh.
+TEST_F(FolderTreeTest, CollapsingARootThatWasListedLastListsItAgain)
+{
+    const QString home = QDir::cleanPath(QDir::homePath()) + u'/';
+    ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("before/x")));
+    m_tree.FileListInitialize();
+    m_tree.Expand(m_tree.Node(home));
+    ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("after")));
+    std::optional<QVector<FolderProbe::FolderEntry>> handed = QVector<FolderProbe::FolderEntry>{};
+    m_tree.setRootCollapsed([&](const QString& folder) { handed = m_tree.TakeListing(folder); });
+    m_tree.Collapse(m_tree.Node(home));
+    EXPECT_FALSE(handed.has_value()) << "the stale listing of the expansion was handed over";
+    EXPECT_EQ(m_tree.Path(), QDir::cleanPath(home));
+    QDir(home + QStringLiteral("before")).removeRecursively();
+    QDir(home + QStringLiteral("after")).removeRecursively();
+}
+
 TEST_F(FolderTreeTest, UnreadableFolderAsksRetryThenCancelCollapses)
 {
     mkdir("u/locked/inside");

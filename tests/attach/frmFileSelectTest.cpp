@@ -303,3 +303,43 @@ TEST_F(FileSelectTest, ScreenshotWithTheTreeExpanded)
         EXPECT_TRUE(shot.save(artifactsFolder() + QStringLiteral("/attach-selection-window.png")));
     });
 }
+
+// A folder whose name is no UTF-8 (日本 in CP932) is shown by its CP932 reading, entered by its real bytes:
+// a click lists its files, an expansion its folders, and a folder inside it is listed too. Its rows have
+// no path, so nothing in it is attached by a text that names another file.
+TEST_F(FileSelectTest, AFolderWhoseNameIsNoUtf8IsEnteredAndListed)
+{
+    const QByteArray folder = QFile::encodeName(files.path()) + "/\x93\xfa\x96\x7b";
+    ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+    ASSERT_EQ(::mkdir((folder + "/inner").constData(), 0755), 0);
+    for (const QByteArray& name : {folder + "/a.txt", folder + "/inner/b.txt"}) {
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    attach([&](frmFileSelect* w) {
+        cDTree& tree = FileSelectTree();
+        const QString key = path("日本") + u'/';
+        QTreeWidgetItem* node = tree.Node(key);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->text(0), QStringLiteral("日本"));
+        EXPECT_EQ(node->data(0, cDTree::PathBytesRole).toByteArray(), folder + '/');
+        EXPECT_TRUE(cDTree::HasPlaceholder(node)) << "it holds a folder";
+        w->tvwDTree_NodeClick(node);
+        EXPECT_TRUE(boxes.boxes().isEmpty()) << boxes.lastText().toStdString();
+        EXPECT_EQ(tree.Path(), path("日本"));
+        EXPECT_EQ(texts(w->LstView), QStringList({"inner", "a.txt"}));
+        EXPECT_EQ(row(w->LstView, "a.txt")->data(0, RowPathRole).toString(), QString());
+        tree.Expand(tree.Node(key));
+        QTreeWidgetItem* inner = tree.Node(key + QStringLiteral("inner/"));
+        ASSERT_NE(inner, nullptr);
+        EXPECT_EQ(inner->data(0, cDTree::PathBytesRole).toByteArray(), folder + "/inner/");
+        w->tvwDTree_NodeClick(inner);
+        EXPECT_TRUE(boxes.boxes().isEmpty()) << boxes.lastText().toStdString();
+        EXPECT_EQ(texts(w->LstView), QStringList{"b.txt"});
+    });
+    ::unlink((folder + "/inner/b.txt").constData());
+    ::unlink((folder + "/a.txt").constData());
+    ::rmdir((folder + "/inner").constData());
+    ::rmdir(folder.constData());
+}

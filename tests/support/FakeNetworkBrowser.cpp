@@ -34,7 +34,7 @@ struct FakeNetworkBrowser::Network : NetworkBrowser::Backend {
     {
         calls.append(call);
         if (hung.contains(call))
-            released.wait(lock, [this] { return ended; });
+            released.wait(lock, [&] { return ended || !hung.contains(call); });
         return !none && !ended;
     }
 
@@ -121,6 +121,15 @@ void FakeNetworkBrowser::hang(const QString& call)
 {
     std::lock_guard lock(m_network->m);
     m_network->hung.append(call);
+}
+
+void FakeNetworkBrowser::release(const QString& call)
+{
+    {
+        std::lock_guard lock(m_network->m);
+        m_network->hung.removeAll(call);
+    }
+    m_network->released.notify_all();
 }
 
 QStringList FakeNetworkBrowser::calls() const

@@ -29,6 +29,8 @@ public:
     // The look-up of a kind ("Workgroups", "Servers WG", "Shares PC") never answers while the object
     // lives.
     void hang(const QString& call);
+    // A hung look-up of that kind answers now, and later ones answer at once.
+    void release(const QString& call);
 
     // Every look-up asked, in order: "Workgroups", "Servers <workgroup>", "Shares <server>",
     // "OwnWorkgroup".
