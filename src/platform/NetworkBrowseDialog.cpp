@@ -1,14 +1,17 @@
 #include "platform/NetworkBrowseDialog.h"
 
-#include "platform/NetworkPath.h"
 #include "platform/FolderPickers.h"
 #include "platform/FolderProbe.h"
+#include "platform/NetworkBrowser.h"
+#include "platform/NetworkPath.h"
 
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMap>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -65,6 +68,23 @@ NetworkBrowseDialog::NetworkBrowseDialog(QWidget* owner, const QString& title, i
     resize(360, 420);
     fillComputers();
     updateButtons();
+    // The network is searched once the dialog shows the mounted computers.
+    QTimer::singleShot(0, this, &NetworkBrowseDialog::fillWorkgroups);
+}
+
+bool NetworkBrowseDialog::stopped() const { return !isVisible(); }
+
+void NetworkBrowseDialog::fillWorkgroups()
+{
+    QPointer<NetworkBrowseDialog> self(this);
+    const NetworkBrowser::Names workgroups = NetworkBrowser::Workgroups([self] { return !self || self->stopped(); });
+    if (!self || !workgroups)
+        return;
+    QStringList names = *workgroups;
+    names.sort(Qt::CaseInsensitive);
+    for (const QString& name : names)
+        if (!name.isEmpty())
+            addItem(nullptr, Workgroup, name, QString(), QString());
 }
 
 QTreeWidgetItem* NetworkBrowseDialog::addItem(QTreeWidgetItem* parent, Kind kind, const QString& name,
@@ -98,19 +118,45 @@ void NetworkBrowseDialog::fillChildren(QTreeWidgetItem* item)
     if (!item || item->data(0, FilledRole).toBool())
         return;
     item->setData(0, FilledRole, true);
+    QPointer<NetworkBrowseDialog> self(this);
+    const auto stop = [self] { return !self || self->stopped(); };
     const QString networkText = item->data(0, NetworkTextRole).toString();
-    if (item->data(0, KindRole).toInt() == Computer) {
+    const int kind = item->data(0, KindRole).toInt();
+    if (kind == Workgroup) {
+        const NetworkBrowser::Names servers = NetworkBrowser::Servers(item->text(0), stop);
+        if (!self)
+            return;
+        QStringList names = servers.value_or(QStringList());
+        names.sort(Qt::CaseInsensitive);
+        for (const QString& name : names)
+            if (!name.isEmpty())
+                addItem(item, Computer, name, QStringLiteral("//") + name, QString());
+    } else if (kind == Computer) {
         const QString computer = item->text(0);
-        QMap<QString, QPair<QString, QString>> shares; // key -> name, host path
+        // Mounted shares first, each with its mount's host path; then the shares the server offers that
+        // are not mounted, reached through the mapping of their network text.
+        QMap<QString, QPair<QString, QString>> mounted; // key -> name, host path
         for (const NetworkPath::Share& s : NetworkPath::GvfsShares())
             if (s.computer.compare(computer, Qt::CaseInsensitive) == 0)
-                shares.insert(s.share.toLower(), {s.share, s.hostPath});
+                mounted.insert(s.share.toLower(), {s.share, s.hostPath});
         const QString rootFolder = NetworkPath::NetworkRoot() + u'/' + computer;
         for (const QString& name : folderNames(rootFolder))
-            if (!shares.contains(name.toLower()))
-                shares.insert(name.toLower(), {name, rootFolder + u'/' + name});
-        for (const auto& s : shares)
+            if (!mounted.contains(name.toLower()))
+                mounted.insert(name.toLower(), {name, rootFolder + u'/' + name});
+        const NetworkBrowser::Names offered = NetworkBrowser::Shares(computer, stop);
+        if (!self)
+            return;
+        QMap<QString, QString> others; // key -> name
+        for (const QString& name : offered.value_or(QStringList()))
+            if (!name.isEmpty() && !name.endsWith(u'$') && !name.contains(u'/') && !name.contains(u'\\') &&
+                !mounted.contains(name.toLower()))
+                others.insert(name.toLower(), name);
+        for (const auto& s : mounted)
             addItem(item, Share, s.first, networkText + u'/' + s.first, s.second);
+        for (const QString& name : others) {
+            const QString text = networkText + u'/' + name;
+            addItem(item, Share, name, text, NetworkPath::ToHostPath(text));
+        }
     } else {
         const QString hostPath = item->data(0, HostPathRole).toString();
         for (const QString& name : folderNames(hostPath))
@@ -128,7 +174,7 @@ QString NetworkBrowseDialog::choice() const
     const int kind = item->data(0, KindRole).toInt();
     if (m_flags & FolderPickers::BIF_BROWSEFORCOMPUTER)
         return kind == Computer ? item->text(0) : QString();
-    return kind == Computer ? QString() : item->data(0, NetworkTextRole).toString();
+    return kind == Share || kind == Folder ? item->data(0, NetworkTextRole).toString() : QString();
 }
 
 void NetworkBrowseDialog::updateButtons()

@@ -4,17 +4,22 @@
 #include "attach/frmFolderGet.h"
 #include "core/ImageList.h"
 #include "core/TalveskB.h"
+#include "platform/FolderPickers.h"
+#include "platform/NetworkBrowseDialog.h"
 #include "platform/NetworkBrowser.h"
 #include "support/FakeNetworkBrowser.h"
 #include "support/TestEnv.h"
 #include "support/TestNetwork.h"
 
+#include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
@@ -256,4 +261,59 @@ TEST_F(SmbBrowse, WorkgroupAndServerThenThePicker)
     poll.start(50);
     ShowFolderGet(nullptr);
     EXPECT_TRUE(ran);
+}
+
+// The drop-folder picker over the same browse list: workgroup, server and share, chosen as the network
+// text of the share.
+TEST_F(SmbBrowse, DropFolderPickerBrowsesToAShare)
+{
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const NetworkBrowser::Names workgroups = NetworkBrowser::Workgroups();
+            if (!workgroups || !workgroups->contains(Workgroup))
+                return false;
+            const NetworkBrowser::Names servers = NetworkBrowser::Servers(Workgroup);
+            return servers && servers->contains(Server);
+        },
+        60000))
+        << "no browse list within 60 s";
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<NetworkBrowseDialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            ADD_FAILURE() << "no network dialog open";
+            return;
+        }
+        QTreeWidget* tree = dialog->findChild<QTreeWidget*>(QStringLiteral("tvwNetwork"));
+        const auto find = [&](QTreeWidgetItem* parent, const QString& text) -> QTreeWidgetItem* {
+            const int n = parent ? parent->childCount() : tree->topLevelItemCount();
+            for (int i = 0; i < n; ++i) {
+                QTreeWidgetItem* item = parent ? parent->child(i) : tree->topLevelItem(i);
+                if (item->text(0).compare(text, Qt::CaseInsensitive) == 0)
+                    return item;
+            }
+            return nullptr;
+        };
+        QTreeWidgetItem* group = nullptr;
+        (void)QTest::qWaitFor([&] { return (group = find(nullptr, Workgroup)) != nullptr; }, 10000);
+        QStringList listed;
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            listed << tree->topLevelItem(i)->text(0);
+        ASSERT_NE(group, nullptr) << "the workgroup is listed: " << listed.join(u',').toStdString();
+        group->setExpanded(true);
+        QTreeWidgetItem* server = find(group, Server);
+        ASSERT_NE(server, nullptr) << "the server is listed under its workgroup";
+        server->setExpanded(true);
+        QTreeWidgetItem* share = find(server, QStringLiteral("public"));
+        ASSERT_NE(share, nullptr) << "the share is listed under its server";
+        EXPECT_EQ(find(server, QStringLiteral("IPC$")), nullptr) << "hidden shares are left out";
+        tree->setCurrentItem(share);
+        shown = share->text(0);
+        EXPECT_TRUE(dialog->grab().save(artifactsFolder() + QStringLiteral("/drop-folder-picker-samba.png")));
+        dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    const QString chosen = FolderPickers::PickNetwork(nullptr, QStringLiteral("添付ﾌｧｲﾙ送信先共有ﾌｫﾙﾀﾞを選択して下さい"),
+                                                      FolderPickers::BIF_RETURNONLYFSDIRS);
+    EXPECT_EQ(chosen, QStringLiteral("//") + Server + u'/' + shown);
+    EXPECT_EQ(shown, QStringLiteral("public"));
 }
