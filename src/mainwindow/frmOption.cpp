@@ -16,6 +16,7 @@
 #include "mainwindow/TabStrip.h"
 #include "mainwindow/frmServer.h"
 #include "messaging/Datagram.h"
+#include "messaging/OwnIdentity.h"
 #include "messaging/UserDirectory.h"
 #include "platform/CaretBlink.h"
 #include "platform/Fonts.h"
@@ -222,6 +223,7 @@ frmOption::frmOption(QWidget* owner)
     connect(CmdWaveEnd, &QPushButton::clicked, this, &frmOption::CmdWaveEnd_Click);
     connect(cmdRemoteIP, &QPushButton::clicked, this, &frmOption::cmdRemoteIP_Click);
     connect(cmdAddFolderName, &QPushButton::clicked, this, &frmOption::cmdAddFolderName_Click);
+    connect(txtAddFolderName, &QLineEdit::textChanged, this, &frmOption::ShowNetworkFormWarning);
     connect(cmdEnd, &QPushButton::clicked, this, &frmOption::cmdEnd_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmOption::cmdCancel_Click);
     for (QLineEdit* box : {TxtWavePath, txtQuote, txtPassword, txtModemCheck, txtComputer, txtUser,
@@ -327,6 +329,12 @@ void frmOption::buildPage3(QFrame* page)
     txtAddFolderName = textBox(page, "txtAddFolderName", 240, 1920, 3960);
     cmdAddFolderName = pictureButton(page, "cmdAddFolderName", QStyle::SP_DirOpenIcon, 4245, 1905);
     lblAddFolderName->setBuddy(txtAddFolderName);
+    lblNoNetworkForm = label(page, "lblNoNetworkForm",
+                             QStringLiteral("このﾌｫﾙﾀﾞにはﾈｯﾄﾜｰｸ上の名前がないため、他のﾕｰｻﾞからは添付ﾌｧｲﾙを受け取れません"),
+                             240, 2310, 4500, 540);
+    lblNoNetworkForm->setWordWrap(true);
+    lblNoNetworkForm->setTextFormat(Qt::PlainText);
+    lblNoNetworkForm->hide();
 }
 
 // ---------------------------------------------------------------- load and pages
@@ -459,6 +467,11 @@ void frmOption::cmdAddFolderName_Click()
         BrowseForFolder(this, CSIDL_NETWORK, QStringLiteral("添付ﾌｧｲﾙ送信先共有ﾌｫﾙﾀﾞを選択して下さい"), 1);
     if (self && !folder.isEmpty())
         txtAddFolderName->setText(AddBackslash(folder));
+}
+
+void frmOption::ShowNetworkFormWarning()
+{
+    lblNoNetworkForm->setVisible(!HasNetworkForm(txtAddFolderName->text()));
 }
 
 void frmOption::cmdRemoteIP_Click()

@@ -65,6 +65,8 @@ public:
     QLabel *lblComputer, *lblUser, *lblIpAddress, *lblAddFolderName;
     QLineEdit *txtComputer, *txtUser, *txtIpAddress, *txtAddFolderName;
     QPushButton *cmdRemoteIP, *cmdAddFolderName;
+    // Shown while the folder typed has no network form: peers cannot deliver into it.
+    QLabel* lblNoNetworkForm;
 
     // ---- Events ----
     void Form_Load();
@@ -76,6 +78,7 @@ public:
     void CmdWaveEnd_Click();
     void cmdRemoteIP_Click();
     void cmdAddFolderName_Click();
+    void ShowNetworkFormWarning();
     void txtComputer_LostFocus();
     // OK: every value into the settings in memory, timers, user list and start notices.
     void cmdEnd_Click();

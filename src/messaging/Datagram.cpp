@@ -3,6 +3,7 @@
 #include "core/TalveskB.h"
 #include "core/TextHelpers.h"
 #include "messaging/MessengerWindow.h"
+#include "messaging/OwnIdentity.h"
 #include "messaging/UserRows.h"
 #include "platform/AnsiCodec.h"
 #include "platform/UdpSocket.h"
@@ -92,7 +93,7 @@ QByteArray OwnDatagram(const QString& strRecipientList, const QString& strAttach
 QString LoginNoticeBody()
 {
     const UserEntry& own = ownEntry();
-    return MarkerLogin + own.IPAddress + u'#' + own.UserName + u'#' + own.AddFolderName;
+    return MarkerLogin + own.IPAddress + u'#' + own.UserName + u'#' + AnnouncedDropFolder(own.AddFolderName);
 }
 
 QString LoginAnswerBody()

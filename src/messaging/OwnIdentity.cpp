@@ -4,6 +4,7 @@
 #include "core/TextHelpers.h"
 #include "messaging/Datagram.h"
 #include "messaging/UserDirectory.h"
+#include "platform/NetworkPath.h"
 
 #include <QList>
 
@@ -49,6 +50,33 @@ void SettleOwnIdentity(const QString& systemComputerName, const QString& systemU
         row.LocalPort = port;
         row.AddFolderName.clear();
     }
+}
+
+namespace {
+// The network form of a host path, or "".
+QString networkFormOf(const QString& folder)
+{
+    const QString path = Trim(folder);
+    if (!path.startsWith(u'/'))
+        return {};
+    QString form = NetworkPath::FromHostPath(path);
+    if (!NetworkPath::IsNetworkFolder(form))
+        return {};
+    if (path.endsWith(u'/') && !form.endsWith(u'/'))
+        form += u'/';
+    return form;
+}
+} // namespace
+
+QString AnnouncedDropFolder(const QString& folder)
+{
+    const QString form = networkFormOf(folder);
+    return form.isEmpty() ? folder : form;
+}
+
+bool HasNetworkForm(const QString& folder)
+{
+    return IsBlank(folder) || NetworkPath::IsNetworkFolder(Trim(folder)) || !networkFormOf(folder).isEmpty();
 }
 
 } // namespace TalveskB

@@ -9,4 +9,12 @@ namespace TalveskB {
 void SettleOwnIdentity(const QString& systemComputerName, const QString& systemUserName,
                        const QString& socketIp);
 
+// The own drop folder as the start notice tells peers: the network form ("//COMPUTER/share/...") of a host
+// path on a mounted share or under the network root, its final separator kept; a network folder, a blank
+// text and any other path as they are.
+QString AnnouncedDropFolder(const QString& folder);
+// False for a folder that is neither a network folder nor has a network form: peers cannot deliver into
+// it. A blank folder counts as having one (there is nothing to warn about).
+bool HasNetworkForm(const QString& folder);
+
 } // namespace TalveskB

@@ -17,6 +17,7 @@
 #include "support/FakePasswordPrompt.h"
 #include "support/MainControls.h"
 #include "support/ScopedHook.h"
+#include "support/ScopedNetwork.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -859,5 +860,27 @@ TEST_F(OptionsTest, PagesCaptionsAndScreenshots)
             EXPECT_TRUE(area.contains(w->geometry())) << w->objectName().toStdString();
         QCoreApplication::processEvents();
         ASSERT_TRUE(dialog->grab().save(artifactsFolder() + QStringLiteral("/options-%1.png").arg(page)));
+    }
+}
+
+// The user information page says when the own drop folder has no network form: peers cannot deliver
+// into it. A network folder, a folder on a mounted share and a blank box say nothing.
+TEST_F(OptionsTest, ADropFolderWithoutANetworkFormIsPointedOut)
+{
+    ScopedNetwork net;
+    const QString share = net.addShare(QStringLiteral("NAS"), QStringLiteral("drop"));
+    openDialog();
+    QLabel* warning = control<QLabel>("lblNoNetworkForm");
+    ASSERT_NE(warning, nullptr);
+    EXPECT_EQ(warning->parentWidget(), dialog->txtAddFolderName->parentWidget()) << "on the same page";
+    EXPECT_EQ(warning->text(),
+              QStringLiteral("このﾌｫﾙﾀﾞにはﾈｯﾄﾜｰｸ上の名前がないため、他のﾕｰｻﾞからは添付ﾌｧｲﾙを受け取れません"));
+    const std::pair<QString, bool> rows[] = {
+        {"/home/taro/drop/", true}, {share + "/in/", false}, {"\\\\PC1\\box\\", false},
+        {"C:\\drop\\", true},       {"", false},
+    };
+    for (const auto& [folder, shown] : rows) {
+        dialog->txtAddFolderName->setText(folder);
+        EXPECT_EQ(!warning->isHidden(), shown) << folder.toStdString();
     }
 }

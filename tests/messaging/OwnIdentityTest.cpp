@@ -1,6 +1,9 @@
 #include "messaging/OwnIdentity.h"
 #include "core/NumberText.h"
 #include "core/TalveskB.h"
+#include "messaging/Datagram.h"
+#include "support/ScopedNetwork.h"
+#include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -55,4 +58,40 @@ TEST(OwnIdentity, SettledFromTheSystemUnlessEntryZeroMatches)
         SettleOwnIdentity(QStringLiteral("TARO-PC"), QStringLiteral("taro"), QStringLiteral("192.168.1.5"));
         EXPECT_EQ(UserEntries, c.expected) << c.name;
     }
+}
+
+// The drop folder a start notice announces: its network form where it lies on a GVfs share or under the
+// network root, kept as it is elsewhere; the options dialog warns when it has none.
+TEST(OwnIdentity, DropFolderAnnouncedInItsNetworkForm)
+{
+    const ScopedProgramFolder folder;
+    ScopedNetwork net;
+    const QString drop = net.addShare(QStringLiteral("NAS"), QStringLiteral("drop"));
+    const QString gvfs = net.mountGvfs(QStringLiteral("server=pc2,share=pub"));
+    const QString root = net.networkRoot();
+    const struct {
+        QString folder, announced;
+        bool hasForm;
+    } cases[] = {
+        {drop + QStringLiteral("/taro/"), QStringLiteral("//NAS/drop/taro/"), true},
+        {drop, QStringLiteral("//NAS/drop"), true},
+        {gvfs + QStringLiteral("/in/"), QStringLiteral("//pc2/pub/in/"), true},
+        {root + QStringLiteral("/NAS/"), root + QStringLiteral("/NAS/"), false}, // a computer is no folder
+        {QStringLiteral("/home/taro/drop/"), QStringLiteral("/home/taro/drop/"), false},
+        {QStringLiteral("\\\\PC1\\drop\\"), QStringLiteral("\\\\PC1\\drop\\"), true},
+        {QStringLiteral("//PC1/drop/"), QStringLiteral("//PC1/drop/"), true},
+        {QStringLiteral("C:\\drop\\"), QStringLiteral("C:\\drop\\"), false},
+        {QString(), QString(), true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(AnnouncedDropFolder(c.folder), c.announced) << c.folder.toStdString();
+        EXPECT_EQ(HasNetworkForm(c.folder), c.hasForm) << c.folder.toStdString();
+    }
+
+    const QVector<UserEntry> saved = UserEntries;
+    UserEntries = {entry("Pc1", "taro", "10.0.0.5", "1005", "")};
+    UserEntries[0].AddFolderName = drop + QStringLiteral("/taro/");
+    EXPECT_EQ(LoginNoticeBody(), MarkerLogin + QStringLiteral("10.0.0.5#taro#//NAS/drop/taro/"));
+    EXPECT_EQ(UserEntries[0].AddFolderName, drop + QStringLiteral("/taro/")) << "the setting stays as typed";
+    UserEntries = saved;
 }
