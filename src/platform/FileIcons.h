@@ -13,11 +13,18 @@ QIcon IconForFile(const QString& path);
 
 // The desktop's own answer: the theme icon of the file's MIME type (its generic icon when the theme has
 // no specific one, the style's file or folder icon when the theme has neither). Icon and cursor files
-// (.ICO, .CUR) show their own picture when it can be read.
+// (.ICO, .CUR), Windows programs (.EXE: their first icon group) and animated cursors (.ANI: their first
+// frame) show their own picture when ProgramIcons can read one; a program is never run. The file is
+// looked at on a thread of its own for at most LookTimeoutMs: a file on a mount that does not answer gets
+// no icon.
+constexpr int LookTimeoutMs = 3000;
 QIcon DesktopIcon(const QString& path);
 
 using Source = std::function<QIcon(const QString& path)>;
 // Replaces the source of IconForFile; an empty function restores DesktopIcon.
 void SetSource(Source source);
+// Tests: runs on the look-up's thread before the file is looked at (block in it to play a dead mount);
+// an empty function removes it.
+void SetLookHook(std::function<void(const QString& path)> hook);
 
 } // namespace FileIcons

@@ -3,6 +3,7 @@
 #include "core/PlayWave.h"
 #include "platform/FileIcons.h"
 #include "platform/Sound.h"
+#include "support/IconFixtures.h"
 #include "support/ScopedHook.h"
 #include "support/ScopedNetwork.h"
 #include "support/TestEnv.h"
@@ -158,6 +159,30 @@ TEST_F(AttachForm, IconFileShowsItsOwnPicture)
     EXPECT_EQ(key(path, ".ico"), "k.ICO4");
     const QImage shown = small->icon("k.ICO4").pixmap(16, 16).toImage();
     EXPECT_EQ(QColor(shown.pixel(8, 8)), QColor(Qt::red));
+}
+
+// A program shows the first icon group inside it, an animated cursor its first frame; a damaged program
+// the type's icon, still as an image pair of its own.
+TEST_F(AttachForm, ProgramsAndAnimatedCursorsShowTheirOwnPicture)
+{
+    using namespace IconFixtures;
+    const QString program = dir.filePath("tool.exe");
+    ASSERT_TRUE(writeFileBytes(program, TinyProgram({BitmapImage(16, 0xFF00FF00)})));
+    const QString cursor = dir.filePath("wait.ANI");
+    ASSERT_TRUE(writeFileBytes(cursor, AnimatedCursor(IconFile({BitmapImage(32, 0xFFFF0000)}, 2))));
+    const QString broken = dir.filePath("broken.exe");
+    ASSERT_TRUE(writeFileBytes(broken, QByteArray("MZ") + QByteArray(100, '\xff')));
+    EXPECT_EQ(key(program, ".exe"), "k.EXE4");
+    EXPECT_EQ(key(cursor, ".ANI"), "k.ANI5");
+    EXPECT_EQ(key(broken, ".exe"), "k.EXE6");
+    const auto colour = [&](const char* k, int side) {
+        const QImage shown = (side == 16 ? small : large)->icon(k).pixmap(side, side).toImage();
+        return QColor(shown.pixel(side / 2, side / 2));
+    };
+    EXPECT_EQ(colour("k.EXE4", 16), QColor(Qt::green));
+    EXPECT_EQ(colour("k.EXE4", 32), QColor(Qt::green));
+    EXPECT_EQ(colour("k.ANI5", 16), QColor(Qt::red));
+    EXPECT_NE(colour("k.EXE6", 16), QColor(Qt::green));
 }
 
 TEST_F(AttachForm, NetworkFolderTextsAreAskedAtTheirHostPath)
