@@ -71,7 +71,8 @@ struct Pool {
             queue.pop_front();
             if (job->waiters > 0)
                 return job;
-            underWay.erase(job->key);
+            if (const auto at = underWay.find(job->key); at != underWay.end() && at->second == job)
+                underWay.erase(at);
         }
         return nullptr;
     }
