@@ -883,4 +883,12 @@ TEST_F(OptionsTest, ADropFolderWithoutANetworkFormIsPointedOut)
         dialog->txtAddFolderName->setText(folder);
         EXPECT_EQ(!warning->isHidden(), shown) << folder.toStdString();
     }
+    dialog->txtAddFolderName->setText(QStringLiteral("/home/taro/drop/"));
+    dialog->show();
+    dialog->TabStrip1->Select(3);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(warning->isVisible());
+    EXPECT_TRUE(dialog->Frame3[2]->rect().contains(warning->geometry()));
+    EXPECT_FALSE(warning->geometry().intersects(dialog->txtAddFolderName->geometry()));
+    ASSERT_TRUE(dialog->grab().save(artifactsFolder() + QStringLiteral("/options-3-no-network-form.png")));
 }
