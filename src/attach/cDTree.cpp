@@ -203,11 +203,17 @@ QByteArray cDTree::pathBytes(const QString& key) const
 
 bool cDTree::IsAddressable(const QString& key) const { return pathBytes(key).isEmpty(); }
 
-std::optional<QVector<FolderProbe::FolderEntry>> cDTree::ReadFolder(const QString& key, QString* failure) const
+std::optional<QVector<FolderProbe::FolderEntry>> cDTree::readKey(const QString& key, bool markFolders,
+                                                                 QString* failure) const
 {
     const QByteArray bytes = pathBytes(key);
-    return bytes.isEmpty() ? FolderProbe::ReadFolder(key, false, failure)
-                           : FolderProbe::ReadFolderBytes(bytes, false, failure);
+    return bytes.isEmpty() ? FolderProbe::ReadFolder(key, markFolders, failure)
+                           : FolderProbe::ReadFolderBytes(bytes, markFolders, failure);
+}
+
+std::optional<QVector<FolderProbe::FolderEntry>> cDTree::ReadFolder(const QString& key, QString* failure) const
+{
+    return readKey(key, false, failure);
 }
 
 bool cDTree::probe(const QString& key, QString* failure) const
@@ -254,10 +260,7 @@ void cDTree::AddDummyNode(const QString& key)
 
 std::optional<QVector<cDTree::SubFolder>> cDTree::ListSubFolders(const QString& path, QString* failure)
 {
-    const QByteArray bytes = pathBytes(path);
-    std::optional<QVector<FolderProbe::FolderEntry>> entries =
-        bytes.isEmpty() ? FolderProbe::ReadFolder(path, true, failure)
-                        : FolderProbe::ReadFolderBytes(bytes, true, failure);
+    std::optional<QVector<FolderProbe::FolderEntry>> entries = readKey(path, true, failure);
     if (!entries)
         return std::nullopt;
     m_listedKey = path;

@@ -142,6 +142,8 @@ private:
     bool askRetry(const QString& key, const QString& failure) const;
     bool probe(const QString& key, QString* failure) const;
     QByteArray pathBytes(const QString& key) const;
+    std::optional<QVector<FolderProbe::FolderEntry>> readKey(const QString& key, bool markFolders,
+                                                             QString* failure) const;
 
     void AddDriveNode(const TalveskB::DriveRoot& root);
     void AddDummyNode(const QString& key);
