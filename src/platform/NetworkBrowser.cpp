@@ -55,6 +55,9 @@ struct Job {
     Names result;
 };
 
+// The look-up the current worker thread runs.
+thread_local const Job* runningJob = nullptr;
+
 // The bounded set of worker threads and the look-ups they have still to take.
 struct Pool {
     std::mutex m;
@@ -82,7 +85,9 @@ struct Pool {
         std::unique_lock lock(m);
         while (std::shared_ptr<Job> job = takeLocked()) {
             lock.unlock();
+            runningJob = job.get();
             Names names = job->work(*job->backend);
+            runningJob = nullptr;
             lock.lock();
             job->result = std::move(names);
             job->done = true;
@@ -173,6 +178,8 @@ public:
     QString OwnWorkgroup() override
     {
         std::lock_guard lock(m_mutex);
+        if (!StillWanted())
+            return {};
         SMBCCTX* context = newContext(false);
         if (!context)
             return {};
@@ -211,6 +218,9 @@ private:
     Names list(const QByteArray& url, unsigned int type, bool browse)
     {
         std::lock_guard lock(m_mutex);
+        // A look-up given up while it waited for its turn is not made: the next ones need not wait for it.
+        if (!StillWanted())
+            return std::nullopt;
         SMBCCTX* context = newContext(browse);
         if (!context)
             return std::nullopt;
@@ -256,6 +266,15 @@ QString OwnWorkgroup(const StopTest& stop)
     const Names own = waitFor(
         QStringLiteral("OwnWorkgroup"), [](Backend& b) { return Names(QStringList{b.OwnWorkgroup()}); }, stop);
     return own && !own->isEmpty() ? own->first() : QString();
+}
+
+bool StillWanted()
+{
+    if (!runningJob)
+        return true;
+    Pool& p = pool();
+    std::lock_guard lock(p.m);
+    return runningJob->waiters > 0;
 }
 
 int LookupThreads()

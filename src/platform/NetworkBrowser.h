@@ -43,6 +43,11 @@ Names Servers(const QString& workgroup, const StopTest& stop = {});
 Names Shares(const QString& server, const StopTest& stop = {});
 QString OwnWorkgroup(const StopTest& stop = {});
 
+// For a backend, on a worker thread: false once every caller of the look-up it runs has stopped waiting,
+// so the backend may skip the work (one that takes turns with other look-ups checks this when its turn
+// comes). True outside a look-up.
+bool StillWanted();
+
 // Worker threads alive now, never more than MaxLookupThreads; a thread ends when no look-up waits.
 int LookupThreads();
 // Replaces the wait of a look-up (tests); 0 restores CallTimeoutMs.

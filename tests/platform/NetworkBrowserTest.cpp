@@ -4,9 +4,14 @@
 #include "support/ScopedHook.h"
 
 #include <QElapsedTimer>
+#include <QStringList>
 #include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 
 namespace {
 
@@ -44,10 +49,11 @@ TEST_F(NetworkBrowserTest, RetriesOfLookUpsThatTimeOutTakeNoFurtherThreads)
         EXPECT_LE(NetworkBrowser::LookupThreads(), 3) << i;
     }
     EXPECT_EQ(net.count(QStringLiteral("Shares DEAD1")), 1) << "asked once, joined afterwards";
+    NetworkBrowser::SetCallTimeoutMs(0); // the eleventh gets the usual wait, and needs a fraction of it
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(NetworkBrowser::Shares(QStringLiteral("PC1")), QStringList{QStringLiteral("drop")});
-    EXPECT_LT(clock.elapsed(), 100);
+    EXPECT_LT(clock.elapsed(), NetworkBrowser::CallTimeoutMs / 2);
     // A late answer is dropped; the same look-up asked afterwards is asked afresh.
     net.release(QStringLiteral("Shares DEAD1"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return NetworkBrowser::LookupThreads() <= 2; }, 2000));
@@ -74,8 +80,69 @@ TEST_F(NetworkBrowserTest, TenLookUpsThatTimeOutLeaveAtMostTheBoundOfThreads)
     EXPECT_EQ(net.calls().size(), NetworkBrowser::MaxLookupThreads);
     for (const QString& call : dead)
         net.release(call);
+    NetworkBrowser::SetCallTimeoutMs(0);
     EXPECT_EQ(NetworkBrowser::Shares(QStringLiteral("PC1")), QStringList{QStringLiteral("drop")});
     ASSERT_TRUE(threadsEnded());
     EXPECT_EQ(net.calls().size(), NetworkBrowser::MaxLookupThreads + 1)
         << "the look-ups given up before a thread took them were never asked";
+}
+
+namespace {
+// A backend that takes turns, as the libsmbclient one does: the first look-up of "DEAD" holds the turn
+// until released; every look-up counts as network work only when it is still wanted once its turn came.
+class TurnTakingBackend : public NetworkBrowser::Backend {
+public:
+    NetworkBrowser::Names Workgroups() override { return work(QStringLiteral("Workgroups")); }
+    NetworkBrowser::Names Servers(const QString& w) override { return work(QStringLiteral("Servers ") + w); }
+    NetworkBrowser::Names Shares(const QString& s) override { return work(QStringLiteral("Shares ") + s); }
+    QString OwnWorkgroup() override { return {}; }
+
+    void release()
+    {
+        std::lock_guard lock(m_state);
+        m_released = true;
+        m_cv.notify_all();
+    }
+    QStringList worked()
+    {
+        std::lock_guard lock(m_state);
+        return m_worked;
+    }
+
+private:
+    NetworkBrowser::Names work(const QString& call)
+    {
+        std::lock_guard turn(m_turn);
+        if (!NetworkBrowser::StillWanted())
+            return std::nullopt;
+        std::unique_lock lock(m_state);
+        m_worked << call;
+        if (call == QLatin1String("Shares DEAD"))
+            m_cv.wait(lock, [this] { return m_released; });
+        return QStringList{call};
+    }
+
+    std::mutex m_turn, m_state;
+    std::condition_variable m_cv;
+    bool m_released = false;
+    QStringList m_worked;
+};
+} // namespace
+
+// Look-ups that time out behind one that does not answer are given up while they wait for their turn:
+// once it ends, a later look-up answers without waiting for each of them in turn.
+TEST_F(NetworkBrowserTest, LookUpsGivenUpWhileWaitingForTheirTurnAreNotMade)
+{
+    const auto backend = std::make_shared<TurnTakingBackend>();
+    NetworkBrowser::SetBackend(backend);
+    EXPECT_FALSE(NetworkBrowser::Shares(QStringLiteral("DEAD")).has_value());
+    for (int i = 0; i < 9; ++i)
+        EXPECT_FALSE(NetworkBrowser::Shares(QStringLiteral("PC%1").arg(i)).has_value()) << i;
+    EXPECT_LE(NetworkBrowser::LookupThreads(), NetworkBrowser::MaxLookupThreads);
+    backend->release();
+    NetworkBrowser::SetCallTimeoutMs(0);
+    EXPECT_EQ(NetworkBrowser::Shares(QStringLiteral("LIVE")), QStringList{QStringLiteral("Shares LIVE")});
+    EXPECT_EQ(backend->worked(), QStringList({"Shares DEAD", "Shares LIVE"}));
+    ASSERT_TRUE(threadsEnded());
+    FakeNetworkBrowser::InstallNoNetwork();
 }
