@@ -126,6 +126,16 @@ TEST(ProgramIcons, AnimatedCursorsFirstFrameAndIconFiles)
     EXPECT_EQ(firstColour(ProgramIcons::IconFile(redFrame, Kind::IconFile)), QColor(Qt::red)) << "a cursor";
     const QByteArray hugeEntry = damaged(IconFile({BitmapImage(16, Red)}), [](QByteArray& b) { put32(b, 14, 0x7FFFFFF0); });
     EXPECT_TRUE(ProgramIcons::IconFile(hugeEntry, Kind::IconFile).isEmpty());
+    // An image stored as PNG, as newer programs hold their large icons.
+    QImage green(48, 48, QImage::Format_ARGB32);
+    green.fill(Qt::green);
+    QByteArray png;
+    {
+        QBuffer out(&png);
+        out.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(green.save(&out, "PNG"));
+    }
+    EXPECT_EQ(firstColour(ProgramIcons::IconFile(TinyProgram({png}), Kind::Program)), QColor(Qt::green));
     const QByteArray wide = IconFile({BitmapImage(16, Red).replace(4, 4, le32(257))});
     EXPECT_TRUE(ProgramIcons::IconFile(wide, Kind::IconFile).isEmpty()) << "wider than 256 pixels";
 }
