@@ -37,7 +37,8 @@ QByteArray seed(int which)
     case 0:
         return TinyProgram({BitmapImage(16, 0xFF0000FF), BitmapImage(32, 0xFF00FF00)});
     case 1:
-        return AnimatedCursor(IconFile({BitmapImage(16, 0xFFFF0000)}, 2), IconFile({BitmapImage(16, 0xFF00FF00)}));
+        return AnimatedCursor(IconFile({BitmapImage(16, 0xFFFF0000)}, 2),
+                              IconFile({BitmapImage(16, 0xFF00FF00)}));
     default:
         return IconFile({BitmapImage(16, 0xFFFF0000), BitmapImage(8, 0xFF000000)});
     }
@@ -72,7 +73,8 @@ void checkIconFile(const QByteArray& icon)
         if (i > 0 && !reader.jumpToImage(i))
             break;
         const QImage image = reader.read();
-        check(image.isNull() || (image.width() <= ProgramIcons::MaxSide && image.height() <= ProgramIcons::MaxSide));
+        check(image.isNull() ||
+              (image.width() <= ProgramIcons::MaxSide && image.height() <= ProgramIcons::MaxSide));
     }
 }
 

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <optional>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -117,10 +117,7 @@ public:
     {
         return quint32(uchar(b[at])) | quint32(uchar(b[at + 1])) << 8;
     }
-    static quint32 le32(const QByteArray& b, qsizetype at)
-    {
-        return le16(b, at) | le16(b, at + 2) << 16;
-    }
+    static quint32 le32(const QByteArray& b, qsizetype at) { return le16(b, at) | le16(b, at + 2) << 16; }
 
 private:
     Source& m_source;
@@ -318,12 +315,14 @@ private:
             return false;
         const quint32 pe = Reader::le32(dos, 0x3C);
         QByteArray head;
-        if (qint64(pe) > m_r.size() || !m_r.bytes(pe, 24, head) || !head.startsWith(QByteArrayView("PE\0\0", 4)))
+        if (qint64(pe) > m_r.size() || !m_r.bytes(pe, 24, head) ||
+            !head.startsWith(QByteArrayView("PE\0\0", 4)))
             return false;
         const quint32 sections = Reader::le16(head, 6);
         const quint32 optionalSize = Reader::le16(head, 20);
         QByteArray optional;
-        if (sections == 0 || sections > MaxSections || optionalSize < 2 || !m_r.bytes(pe + 24, optionalSize, optional))
+        if (sections == 0 || sections > MaxSections || optionalSize < 2 ||
+            !m_r.bytes(pe + 24, optionalSize, optional))
             return false;
         const quint32 magic = Reader::le16(optional, 0);
         qsizetype directories = 0;

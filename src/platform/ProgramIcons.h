@@ -16,8 +16,8 @@ namespace ProgramIcons {
 
 constexpr qint64 MaxReadBytes = 4 * 1024 * 1024; // bytes read from one file at most
 constexpr qint64 MaxImageBytes = 1024 * 1024;    // one image of an icon
-constexpr int MaxImages = 32;                     // images taken from one icon group or file
-constexpr int MaxSide = 256;                      // pixels
+constexpr int MaxImages = 32;                    // images taken from one icon group or file
+constexpr int MaxSide = 256;                     // pixels
 
 // Where the bytes come from.
 class Source {
@@ -63,8 +63,9 @@ bool KindOfExtension(const QString& extension, Kind& kind);
 
 // The icon file of the source read as the kind: empty when it holds no usable icon, the read went past
 // MaxReadBytes or the deadline passed.
-QByteArray IconFile(Source& source, Kind kind,
-                    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max());
+QByteArray
+IconFile(Source& source, Kind kind,
+         std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max());
 QByteArray IconFile(QByteArrayView bytes, Kind kind);
 
 } // namespace ProgramIcons

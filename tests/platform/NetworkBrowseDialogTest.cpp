@@ -79,25 +79,27 @@ TEST_F(NetworkPickerTest, BrowsesWorkgroupServerAndShareAfterTheMountedOnes)
     shares.addShare(QStringLiteral("PC2"), QStringLiteral("mounted"));
     const QString pub = shares.mountGvfs(QStringLiteral("server=pc1,share=pub"));
     ASSERT_TRUE(QDir().mkpath(pub + QStringLiteral("/in")));
-    const QString result = pick(FolderPickers::BIF_RETURNONLYFSDIRS, [&](NetworkBrowseDialog* d, QTreeWidget* tree) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return tree->topLevelItemCount() == 4; }, 3000)) << texts(tree, nullptr).join(u',').toStdString();
-        EXPECT_EQ(texts(tree, nullptr), QStringList({"pc1", "PC2", "EMPTY", "WG1"}));
-        QPushButton* ok = d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
-        QTreeWidgetItem* wg1 = child(tree, nullptr, QStringLiteral("WG1"));
-        tree->setCurrentItem(wg1);
-        EXPECT_FALSE(ok->isEnabled()) << "a workgroup is no folder";
-        wg1->setExpanded(true);
-        EXPECT_EQ(texts(tree, wg1), QStringList({"PC1", "PC3"}));
-        QTreeWidgetItem* pc1 = child(tree, wg1, QStringLiteral("PC1"));
-        pc1->setExpanded(true);
-        EXPECT_EQ(texts(tree, pc1), QStringList({"pub", "drop"})) << "the mounted share first, no IPC$";
-        QTreeWidgetItem* mountedPub = child(tree, pc1, QStringLiteral("pub"));
-        mountedPub->setExpanded(true);
-        EXPECT_EQ(texts(tree, mountedPub), QStringList{"in"}) << "the folders of the mount";
-        tree->setCurrentItem(child(tree, pc1, QStringLiteral("drop")));
-        EXPECT_TRUE(ok->isEnabled());
-        ok->click();
-    });
+    const QString result =
+        pick(FolderPickers::BIF_RETURNONLYFSDIRS, [&](NetworkBrowseDialog* d, QTreeWidget* tree) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return tree->topLevelItemCount() == 4; }, 3000))
+                << texts(tree, nullptr).join(u',').toStdString();
+            EXPECT_EQ(texts(tree, nullptr), QStringList({"pc1", "PC2", "EMPTY", "WG1"}));
+            QPushButton* ok = d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+            QTreeWidgetItem* wg1 = child(tree, nullptr, QStringLiteral("WG1"));
+            tree->setCurrentItem(wg1);
+            EXPECT_FALSE(ok->isEnabled()) << "a workgroup is no folder";
+            wg1->setExpanded(true);
+            EXPECT_EQ(texts(tree, wg1), QStringList({"PC1", "PC3"}));
+            QTreeWidgetItem* pc1 = child(tree, wg1, QStringLiteral("PC1"));
+            pc1->setExpanded(true);
+            EXPECT_EQ(texts(tree, pc1), QStringList({"pub", "drop"})) << "the mounted share first, no IPC$";
+            QTreeWidgetItem* mountedPub = child(tree, pc1, QStringLiteral("pub"));
+            mountedPub->setExpanded(true);
+            EXPECT_EQ(texts(tree, mountedPub), QStringList{"in"}) << "the folders of the mount";
+            tree->setCurrentItem(child(tree, pc1, QStringLiteral("drop")));
+            EXPECT_TRUE(ok->isEnabled());
+            ok->click();
+        });
     EXPECT_EQ(result, QStringLiteral("//PC1/drop"));
     EXPECT_EQ(NetworkPath::ToHostPath(result), shares.networkRoot() + QStringLiteral("/PC1/drop"));
     EXPECT_EQ(net.count(QStringLiteral("Workgroups")), 1);
@@ -106,13 +108,14 @@ TEST_F(NetworkPickerTest, BrowsesWorkgroupServerAndShareAfterTheMountedOnes)
 
 TEST_F(NetworkPickerTest, BrowsedComputersCanBeChosenAndAFailedLookUpLeavesTheMountedOnes)
 {
-    QString result = pick(FolderPickers::BIF_BROWSEFORCOMPUTER, [&](NetworkBrowseDialog* d, QTreeWidget* tree) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return tree->topLevelItemCount() == 2; }, 3000));
-        QTreeWidgetItem* wg1 = child(tree, nullptr, QStringLiteral("WG1"));
-        wg1->setExpanded(true);
-        tree->setCurrentItem(child(tree, wg1, QStringLiteral("PC3")));
-        d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
-    });
+    QString result =
+        pick(FolderPickers::BIF_BROWSEFORCOMPUTER, [&](NetworkBrowseDialog* d, QTreeWidget* tree) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return tree->topLevelItemCount() == 2; }, 3000));
+            QTreeWidgetItem* wg1 = child(tree, nullptr, QStringLiteral("WG1"));
+            wg1->setExpanded(true);
+            tree->setCurrentItem(child(tree, wg1, QStringLiteral("PC3")));
+            d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        });
     EXPECT_EQ(result, QStringLiteral("PC3"));
 
     shares.addShare(QStringLiteral("PC2"), QStringLiteral("mounted"));

@@ -73,21 +73,29 @@ TEST(ProgramIcons, ProgramsFirstIconGroupOrNothing)
         {"no resource directory", damaged(program, [](QByteArray& b) { put32(b, L::ResourceDirectory, 0); })},
         {"resources outside every section",
          damaged(program, [](QByteArray& b) { put32(b, L::ResourceDirectory, 0x900000); })},
-        {"section beyond the file", damaged(program, [](QByteArray& b) { put32(b, L::SectionTable + 20, 0x7FFFFF00); })},
+        {"section beyond the file",
+         damaged(program, [](QByteArray& b) { put32(b, L::SectionTable + 20, 0x7FFFFF00); })},
         {"too many sections", damaged(program, [](QByteArray& b) { put16(b, L::PeHeader + 6, 0xFFFF); })},
-        {"type count past the directories", damaged(program, [](QByteArray& b) { put16(b, L::TypeCount, 0xFFFF); })},
-        {"icon names point outside", damaged(program, [](QByteArray& b) { put32(b, L::Section + 20, 0xFFFFFFF0); })},
-        {"image data beyond the file",
-         damaged(program, [](QByteArray& b) {
-             put32(b, L::DataEntries, 0x10FFFF00);
-             put32(b, L::DataEntries + 16, 0x10FFFF00);
-         })},
+        {"type count past the directories",
+         damaged(program, [](QByteArray& b) { put16(b, L::TypeCount, 0xFFFF); })},
+        {"icon names point outside",
+         damaged(program, [](QByteArray& b) { put32(b, L::Section + 20, 0xFFFFFFF0); })},
+        {"image data beyond the file", damaged(program,
+                                               [](QByteArray& b) {
+                                                   put32(b, L::DataEntries, 0x10FFFF00);
+                                                   put32(b, L::DataEntries + 16, 0x10FFFF00);
+                                               })},
         {"image sizes past the limit",
-         damaged(program, [](QByteArray& b) {
-             put32(b, L::DataEntries + 4, ProgramIcons::MaxImageBytes + 1);
-             put32(b, L::DataEntries + 20, ProgramIcons::MaxImageBytes + 1);
-         })},
-        {"group names no icon", damaged(program, [](QByteArray& b) { put32(b, L::IconNames + 16, 7); put32(b, L::IconNames + 24, 8); })},
+         damaged(program,
+                 [](QByteArray& b) {
+                     put32(b, L::DataEntries + 4, ProgramIcons::MaxImageBytes + 1);
+                     put32(b, L::DataEntries + 20, ProgramIcons::MaxImageBytes + 1);
+                 })},
+        {"group names no icon", damaged(program,
+                                        [](QByteArray& b) {
+                                            put32(b, L::IconNames + 16, 7);
+                                            put32(b, L::IconNames + 24, 8);
+                                        })},
         {"cut in the resources", program.left(L::Section + 100)},
         {"an image too big", TinyProgram({BitmapImage(16, Blue).replace(4, 4, le32(100000))})},
         {"an image whose rows are missing", TinyProgram({BitmapImage(32, Blue).left(200)})},
@@ -124,7 +132,8 @@ TEST(ProgramIcons, AnimatedCursorsFirstFrameAndIconFiles)
         EXPECT_TRUE(ProgramIcons::IconFile(bytes, Kind::AnimatedCursor).isEmpty()) << what;
 
     EXPECT_EQ(firstColour(ProgramIcons::IconFile(redFrame, Kind::IconFile)), QColor(Qt::red)) << "a cursor";
-    const QByteArray hugeEntry = damaged(IconFile({BitmapImage(16, Red)}), [](QByteArray& b) { put32(b, 14, 0x7FFFFFF0); });
+    const QByteArray hugeEntry =
+        damaged(IconFile({BitmapImage(16, Red)}), [](QByteArray& b) { put32(b, 14, 0x7FFFFFF0); });
     EXPECT_TRUE(ProgramIcons::IconFile(hugeEntry, Kind::IconFile).isEmpty());
     // An image stored as PNG, as newer programs hold their large icons.
     QImage green(48, 48, QImage::Format_ARGB32);
