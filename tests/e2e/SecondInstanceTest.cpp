@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -80,7 +81,11 @@ TEST(SecondInstance, EndsAtOnceAndTouchesNothing)
         QThread::msleep(20);
     ASSERT_TRUE(flockHeld(lockFile)) << "the first copy never took its lock";
 
-    // Let the first copy finish its start-up: wait until the folder stops changing.
+    // Let the first copy finish its start-up: it makes "Send" late in it, then wait until the folder
+    // stops changing.
+    while (!QFileInfo::exists(folder + QStringLiteral("/Send")) && !deadline.hasExpired() &&
+           first.state() == QProcess::Running)
+        QThread::msleep(20);
     QStringList before = folderListing(folder);
     for (int stable = 0; stable < 3 && !deadline.hasExpired();) {
         QThread::msleep(100);
