@@ -112,7 +112,8 @@ private:
 
 constexpr int FolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
-// The folder name in the open folder dir, never through a link unless follow allows the name itself to be one.
+// The folder name in the open folder dir, never through a link unless follow allows the name itself to be
+// one.
 int openFolderAt(int dir, const std::string& name, bool follow = false)
 {
     return ::openat(dir, name.c_str(), follow ? FolderFlags & ~O_NOFOLLOW : FolderFlags);
@@ -120,7 +121,10 @@ int openFolderAt(int dir, const std::string& name, bool follow = false)
 
 int openFolder(const std::string& path) { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
 
-bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+bool sameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
 
 // The names in an open folder, "." and ".." left out.
 bool listNames(int folder, std::vector<std::string>& names)
@@ -188,7 +192,7 @@ struct Job {
     EachFileHook eachFile;
 
     std::atomic<unsigned long long> progress{0};
-    std::atomic<int> finished{0}; // sources done, in order
+    std::atomic<int> finished{0};       // sources done, in order
     std::atomic<bool> cancelled{false}; // given up by the waiting thread
     std::atomic<bool> stop{false};      // stopped by the user: ends before the next file
     std::atomic<qint64> filesDone{0};
@@ -264,7 +268,8 @@ private:
             const Fd destination(openFolder(m_job.destination));
             if (!destination.ok())
                 return ErrDestination;
-            return moveTree(place, Place{destination.get(), place.name, joinPath(m_job.destination, place.name)});
+            return moveTree(place,
+                            Place{destination.get(), place.name, joinPath(m_job.destination, place.name)});
         }
         case FO_DELETE: {
             struct stat st;
@@ -285,8 +290,8 @@ private:
     // inside a folder every link is copied as a link.
     int copyInto(const Place& source, int destination, const std::string& destinationShown)
     {
-        return copyTree(source, Place{destination, source.name, joinPath(destinationShown, source.name)}, true,
-                        nullptr);
+        return copyTree(source, Place{destination, source.name, joinPath(destinationShown, source.name)},
+                        true, nullptr);
     }
 
     // Counts progress for the waiting thread; false once the operation was given up.
@@ -446,7 +451,8 @@ private:
         int out = -1;
         for (int attempt = 0; attempt < 100 && out < 0; ++attempt) {
             temp = workName();
-            out = ::openat(target.dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            out = ::openat(target.dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                           0600);
             if (out < 0 && errno != EEXIST)
                 return ErrIo;
         }
@@ -613,7 +619,8 @@ private:
     int removeCopied(int dir, const Copied& copied)
     {
         struct stat now;
-        if (::fstatat(dir, copied.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || !unchangedSince(now, copied))
+        if (::fstatat(dir, copied.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !unchangedSince(now, copied))
             return ErrIo;
         if (!S_ISDIR(now.st_mode))
             return ::unlinkat(dir, copied.name.c_str(), 0) == 0 ? NoError : ErrIo;
@@ -940,7 +947,9 @@ void SetEachFileHook(EachFileHook hook) { eachFileSlot() = std::move(hook); }
 QString StoppedText(int operation, const QStringList& names, const Result& result)
 {
     const bool copy = operation == FO_COPY;
-    const QString verb = copy ? QStringLiteral("ｺﾋﾟｰ") : operation == FO_MOVE ? QStringLiteral("移動") : QStringLiteral("削除");
+    const QString verb = copy                   ? QStringLiteral("ｺﾋﾟｰ")
+                         : operation == FO_MOVE ? QStringLiteral("移動")
+                                                : QStringLiteral("削除");
     QString text = QStringLiteral("ﾌｧｲﾙの") + verb + QStringLiteral("を中止しました");
     constexpr int MaxNamed = 20;
     const int done = std::min<int>(result.finished, int(names.size()));

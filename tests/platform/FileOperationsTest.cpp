@@ -2,11 +2,11 @@
 #include "platform/FolderProbe.h"
 
 #include "FolderFixture.h"
+#include "platform/Progress.h"
 #include "support/DeadFolder.h"
 #include "support/FixedClock.h"
 #include "support/ScopedHook.h"
 #include "support/ScopedNetwork.h"
-#include "platform/Progress.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -19,10 +19,10 @@
 #include <memory>
 #include <string>
 #include <sys/mount.h>
-#include <thread>
-#include <vector>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 using FileOperations::FileOperation;
 
@@ -396,7 +396,8 @@ public:
     explicit OtherFileSystem(const QString& besides)
     {
         const QByteArray place = QFile::encodeName(m_mountPoint.path());
-        if (m_mountPoint.isValid() && ::mount("tmpfs", place.constData(), "tmpfs", 0, "size=64m,mode=0700") == 0) {
+        if (m_mountPoint.isValid() &&
+            ::mount("tmpfs", place.constData(), "tmpfs", 0, "size=64m,mode=0700") == 0) {
             m_mounted = true;
             m_path = m_mountPoint.path();
         } else {
@@ -425,9 +426,9 @@ private:
 };
 
 // A peer that can write into the received folder: swaps each of the given folders with a link to a folder
-// outside (an atomic exchange of names with a link made beside it) and back, over and over, while the work runs, so that each is a
-// link about half of the time. It works through descriptors of the folders above them, opened first, so
-// the peer itself never writes through a link.
+// outside (an atomic exchange of names with a link made beside it) and back, over and over, while the work
+// runs, so that each is a link about half of the time. It works through descriptors of the folders above
+// them, opened first, so the peer itself never writes through a link.
 class LinkSwapper {
 public:
     // startAfter: the peer begins that late, so some rounds meet a move's removal after its copy.
@@ -436,12 +437,14 @@ public:
     {
         for (const QString& folder : folders) {
             const QFileInfo info(folder);
-            const int parent = ::open(QFile::encodeName(info.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            const int parent =
+                ::open(QFile::encodeName(info.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             if (parent < 0)
                 continue;
             m_folders.push_back({parent, QFile::encodeName(info.fileName()).toStdString()});
             // Made before the work lists the folders, so the peer adds no names while it runs.
-            ::symlinkat(QFile::encodeName(outside).constData(), parent, (m_folders.back().second + ".swap").c_str());
+            ::symlinkat(QFile::encodeName(outside).constData(), parent,
+                        (m_folders.back().second + ".swap").c_str());
         }
         m_thread = std::thread([this] { run(); });
     }
@@ -539,7 +542,8 @@ TEST_F(FileOperationsTest, LinksSwappedInDuringTheWorkNeverLeadOutside)
             const QStringList folders = makeReceivedTree(received);
             {
                 LinkSwapper peer(folders.mid(1), outside, std::chrono::microseconds(round % 20 * 300));
-                const QString destination = c.operation == FileOperations::FO_MOVE ? path("moved") : QString();
+                const QString destination =
+                    c.operation == FileOperations::FO_MOVE ? path("moved") : QString();
                 FileOperation(c.operation, {received}, destination, c.flags);
                 peer.stop();
                 swaps += peer.swaps();
@@ -570,7 +574,8 @@ TEST_F(FileOperationsTest, MoveAcrossFileSystemsKeepsWhatArrivedMeanwhile)
         if (entry.endsWith(QStringLiteral("/tree/x.txt")) && !written.exchange(true))
             writeFileBytes(late, "arrived meanwhile");
     });
-    const FileOperations::Result r = FileOperation(FileOperations::FO_MOVE, {path("src/tree")}, other.path(), Quiet);
+    const FileOperations::Result r =
+        FileOperation(FileOperations::FO_MOVE, {path("src/tree")}, other.path(), Quiet);
     EXPECT_EQ(r.code, FileOperations::ErrIo);
     EXPECT_EQ(r.finished, 0);
     EXPECT_EQ(readFileBytes(other.path() + "/tree/x.txt"), "x");
@@ -656,7 +661,8 @@ TEST_F(FileOperationsTest, ProgressCountsAndAStopBetweenFiles)
     EXPECT_GE(copied.size(), 2);
     EXPECT_LT(copied.size(), 6);
     for (const QString& name : copied)
-        EXPECT_EQ(read("dst/tree/" + name), QByteArray(100, 'y')) << name.toStdString() << " is whole, no work file";
+        EXPECT_EQ(read("dst/tree/" + name), QByteArray(100, 'y'))
+            << name.toStdString() << " is whole, no work file";
     EXPECT_EQ(FileOperations::StoppedText(FileOperations::FO_COPY, sources, r),
               QStringLiteral("ﾌｧｲﾙのｺﾋﾟｰを中止しました\r\nｺﾋﾟｰ済み = f0.txt\r\nｺﾋﾟｰ済み = f1.txt\r\n"
                              "途中まで = tree"));
