@@ -197,6 +197,8 @@ struct Job {
     std::atomic<bool> stop{false};      // stopped by the user: ends before the next file
     std::atomic<qint64> filesDone{0};
     std::atomic<qint64> bytesDone{0};
+    std::atomic<qint64> filesTotal{-1}; // -1: not known
+    std::atomic<qint64> bytesTotal{-1};
 
     std::mutex m;
     std::condition_variable cv;
@@ -229,6 +231,9 @@ public:
                 break;
             }
         }
+        if (code == NoError &&
+            (m_job.operation == FO_COPY || (m_job.operation == FO_DELETE && !(m_job.flags & FOF_ALLOWUNDO))))
+            countAll();
         for (const std::string& source : m_job.sources) {
             if (code != NoError)
                 break;
@@ -282,6 +287,47 @@ private:
         default:
             return ErrBadOperation;
         }
+    }
+
+    // The totals for the progress window: the files (links included) and bytes below the sources, walked
+    // as the work will walk them. Left unknown when there are more than CountLimit entries.
+    void countAll()
+    {
+        static constexpr qint64 CountLimit = 200000;
+        qint64 files = 0, bytes = 0, entries = 0;
+        const bool follow = m_job.operation == FO_COPY;
+        for (const std::string& source : m_job.sources) {
+            const Fd parent(openFolder(parentOf(source)));
+            if (!parent.ok() ||
+                !countTree(parent.get(), baseName(source), follow, files, bytes, entries, CountLimit))
+                return;
+        }
+        m_job.filesTotal = files;
+        m_job.bytesTotal = bytes;
+    }
+
+    bool countTree(int dir, const std::string& name, bool follow, qint64& files, qint64& bytes,
+                   qint64& entries, qint64 limit)
+    {
+        if (++entries > limit || !tick())
+            return false;
+        struct stat st;
+        if (::fstatat(dir, name.c_str(), &st, follow ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
+            return true; // the work reports it
+        if (!S_ISDIR(st.st_mode)) {
+            ++files;
+            if (S_ISREG(st.st_mode))
+                bytes += st.st_size;
+            return true;
+        }
+        const Fd folder(openFolderAt(dir, name, follow));
+        std::vector<std::string> names;
+        if (!folder.ok() || !listNames(folder.get(), names))
+            return true;
+        for (const std::string& child : names)
+            if (!countTree(folder.get(), child, false, files, bytes, entries, limit))
+                return false;
+        return true;
     }
 
     // The copy of one source into an open destination folder under the source's own name: the one place
@@ -751,6 +797,8 @@ Progress::Counts countsOf(Job& job)
     Progress::Counts counts;
     counts.filesDone = job.filesDone.load();
     counts.bytesDone = job.bytesDone.load();
+    counts.filesTotal = job.filesTotal.load();
+    counts.bytesTotal = job.bytesTotal.load();
     std::lock_guard lock(job.m);
     counts.current = AnsiCodec::decodeFileName(QByteArray::fromStdString(job.current));
     return counts;

@@ -644,6 +644,8 @@ TEST_F(FileOperationsTest, ProgressCountsAndAStopBetweenFiles)
     EXPECT_EQ(title, QStringLiteral("ｺﾋﾟｰしています"));
     EXPECT_EQ(window->counts().filesDone, 9);
     EXPECT_EQ(window->counts().bytesDone, 3 * 1000 + 6 * 100);
+    EXPECT_EQ(window->counts().filesTotal, 9);
+    EXPECT_EQ(window->counts().bytesTotal, 3 * 1000 + 6 * 100);
     EXPECT_TRUE(window->names.contains(path("src/tree/g3.txt")));
     EXPECT_GT(window->polls, 0);
     ASSERT_TRUE(QDir(path("dst")).removeRecursively());
