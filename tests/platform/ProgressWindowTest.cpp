@@ -1,4 +1,5 @@
 #include "platform/ProgressWindow.h"
+#include "support/TestEnv.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -68,6 +69,7 @@ TEST(ProgressWindow, ShowsOverItsOwnerOnlyForLongWork)
     EXPECT_TRUE(dialog->findChild<QLabel*>("lblName")->text().endsWith(QStringLiteral("file.txt")));
     EXPECT_FALSE(window->cancelled());
     EXPECT_EQ(window->counts().filesDone, 3);
+    dialog->grab().save(artifactsFolder() + QStringLiteral("/progress-window.png"));
     window.reset();
     EXPECT_EQ(shownWindow(), nullptr);
 }
