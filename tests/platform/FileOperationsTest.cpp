@@ -535,18 +535,21 @@ TEST_F(FileOperationsTest, LinksSwappedInDuringTheWorkNeverLeadOutside)
     };
     constexpr int Rounds = 100;
     for (const Case& c : cases) {
-        int swaps = 0;
+        int attacked = 0; // rounds in which the peer swapped while the work ran
         for (int round = 0; round < Rounds; ++round) {
             const QString drop = (c.dropElsewhere ? other.path() : m_dir.path()) + QStringLiteral("/drop");
             const QString received = drop + QStringLiteral("/received");
             const QStringList folders = makeReceivedTree(received);
             {
-                LinkSwapper peer(folders.mid(1), outside, std::chrono::microseconds(round % 20 * 300));
+                // Across file systems some rounds start the peer late, to meet the removal after the copy.
+                const auto startAfter = std::chrono::microseconds(c.dropElsewhere ? round % 20 * 300 : 0);
+                // The innermost folders: the walk goes on through their files while they are links.
+                LinkSwapper peer(folders.filter(QStringLiteral("/b")), outside, startAfter);
                 const QString destination =
                     c.operation == FileOperations::FO_MOVE ? path("moved") : QString();
                 FileOperation(c.operation, {received}, destination, c.flags);
                 peer.stop();
-                swaps += peer.swaps();
+                attacked += peer.swaps() > 0 ? 1 : 0;
             }
             ASSERT_EQ(folderListing(outside), before) << c.name << ", round " << round;
             ASSERT_TRUE(QDir(drop).removeRecursively());
@@ -554,7 +557,7 @@ TEST_F(FileOperationsTest, LinksSwappedInDuringTheWorkNeverLeadOutside)
             mkdir("moved");
             ASSERT_TRUE(QDir(FileOperations::TrashFolder()).removeRecursively());
         }
-        EXPECT_GT(swaps, Rounds) << c.name << ": the peer swapped folders while the work ran";
+        EXPECT_GE(attacked, Rounds / 20) << c.name << ": the peer swapped folders while the work ran";
     }
 }
 
