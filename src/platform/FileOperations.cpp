@@ -762,7 +762,9 @@ private:
                 return code;
             }
             const int code = moveOne(source, Place{filesFolder.get(), name, joinPath(files, name)});
-            if (code != NoError)
+            // A whole copy in the trash whose source could not all be removed keeps its information, so it
+            // can be put back.
+            if (code != NoError && ::fstatat(filesFolder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
                 ::unlink(infoPath.c_str());
             return code;
         }

@@ -561,8 +561,8 @@ TEST_F(FileOperationsTest, LinksSwappedInDuringTheWorkNeverLeadOutside)
     }
 }
 
-// Across file systems a move removes from the source only what it copied: a file that arrives in a folder
-// after the folder was read stays in the source, and the move says it failed.
+// Across file systems a move (or a move into the trash) removes from the source only what it copied: a file
+// that arrives in a folder after the folder was read stays in the source, and the move says it failed.
 TEST_F(FileOperationsTest, MoveAcrossFileSystemsKeepsWhatArrivedMeanwhile)
 {
     OtherFileSystem other(m_dir.path());
@@ -571,7 +571,7 @@ TEST_F(FileOperationsTest, MoveAcrossFileSystemsKeepsWhatArrivedMeanwhile)
                         "/dev/shm is none";
     write("src/tree/x.txt", "x");
     write("src/tree/y.txt", "y");
-    const QString late = path("src/tree/late.txt");
+    QString late = path("src/tree/late.txt");
     std::atomic<bool> written{false};
     const ScopedHook hook(FileOperations::SetEachFileHook, [&](const QString& entry) {
         if (entry.endsWith(QStringLiteral("/tree/x.txt")) && !written.exchange(true))
@@ -585,6 +585,18 @@ TEST_F(FileOperationsTest, MoveAcrossFileSystemsKeepsWhatArrivedMeanwhile)
     EXPECT_EQ(readFileBytes(other.path() + "/tree/y.txt"), "y");
     EXPECT_EQ(readFileBytes(late), "arrived meanwhile");
     EXPECT_FALSE(exists("src/tree/x.txt"));
+
+    // Into the trash the same; the copy there keeps its information.
+    written = false;
+    const QString drop = other.path() + "/drop";
+    writeFileBytes(drop + "/tree/x.txt", "x");
+    late = drop + "/tree/late.txt";
+    const FileOperations::Result t = FileOperation(FileOperations::FO_DELETE, {drop + "/tree"}, QString(),
+                                                   Quiet | FileOperations::FOF_ALLOWUNDO);
+    EXPECT_EQ(t.code, FileOperations::ErrIo);
+    EXPECT_EQ(readFileBytes(late), "arrived meanwhile");
+    EXPECT_EQ(readFileBytes(FileOperations::TrashFolder() + "/files/tree/x.txt"), "x");
+    EXPECT_TRUE(QFileInfo::exists(FileOperations::TrashFolder() + "/info/tree.trashinfo"));
 }
 
 // ---------------------------------------------------------------- progress and the user's stop
