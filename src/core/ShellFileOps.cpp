@@ -112,6 +112,8 @@ QString reasonText(int code)
         return QStringLiteral("同じ名前のﾌｫﾙﾀﾞとﾌｧｲﾙがあります");
     case FileOperations::ErrIo:
         return QStringLiteral("読み書きできませんでした");
+    case FileOperations::ErrCancelled:
+        return QStringLiteral("中止しました");
     default:
         return QStringLiteral("処理できませんでした");
     }
@@ -145,7 +147,7 @@ void FileOperationSelected(QWidget* form, QTreeWidget* list, int flags, int oper
     QPointer<QWidget> formGuard(form);
     const bool withDestination = operation == FileOperations::FO_MOVE || operation == FileOperations::FO_COPY;
     const FileOperations::Result result = FileOperations::FileOperationOnPaths(
-        operation, paths, withDestination ? destination : QString(), flags);
+        operation, paths, withDestination ? destination : QString(), flags, form);
     // The rows of the entries done, last first; a row another handler removed meanwhile is no longer found.
     if (guard) {
         for (qsizetype i = std::min<qsizetype>(result.finished, rows.size()) - 1; i >= 0; --i) {
@@ -156,7 +158,10 @@ void FileOperationSelected(QWidget* form, QTreeWidget* list, int flags, int oper
     }
     if (result.finished > 0 && formGuard)
         SelectListItem(formGuard, 1);
-    if (result.code != FileOperations::NoError && result.code != FileOperations::ErrCancelled) {
+    if (result.stopped) {
+        MsgBox::show(FileOperations::StoppedText(operation, texts, result),
+                     MsgBox::vbOKOnly + MsgBox::vbInformation);
+    } else if (result.code != FileOperations::NoError && result.code != FileOperations::ErrCancelled) {
         const QString what =
             operation == FileOperations::FO_DELETE ? QStringLiteral("ﾌｧｲﾙを削除できませんでした")
             : operation == FileOperations::FO_MOVE ? QStringLiteral("ﾌｧｲﾙを移動できませんでした")

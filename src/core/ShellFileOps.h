@@ -51,7 +51,8 @@ constexpr int CSIDL_NETWORK = 18;
 // command only warns, naming the rows. The entries themselves are worked on (a link as a link). The rows of
 // the entries done are removed and, when any was, row 1 of the form's LstView is selected; a failure warns,
 // naming the entry and the reason, and leaves the rows from that entry on; a cancelled question changes
-// nothing. Nothing happens when no row is selected.
+// nothing; when the user stopped it from its progress window a message names the entries done.
+// Nothing happens when no row is selected.
 void FileOperationSelected(QWidget* form, QTreeWidget* list, int flags, int operation,
                            const QString& destination, bool addFolder,
                            const QString& folder = OwnDropFolder());

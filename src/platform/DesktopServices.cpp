@@ -2,6 +2,8 @@
 
 #include "platform/BusyPointer.h"
 #include "platform/MsgBox.h"
+#include "platform/Progress.h"
+#include "platform/ProgressWindow.h"
 #include "platform/Sound.h"
 
 #include <QApplication>
@@ -68,6 +70,7 @@ void Install()
         else
             QGuiApplication::restoreOverrideCursor();
     });
+    Progress::SetMaker(ProgressWindow::Make);
 }
 
 } // namespace DesktopServices

@@ -6,15 +6,18 @@
 #include "platform/MsgBox.h"
 #include "platform/NetworkPath.h"
 #include "platform/PathBytes.h"
+#include "platform/Progress.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -87,7 +90,97 @@ QString hostSource(const QString& source)
     return QFileInfo(path).absoluteFilePath();
 }
 
+// ---------------------------------------------------------------- descriptors
+
+// A descriptor closed at the end of its scope.
+class Fd {
+public:
+    explicit Fd(int fd = -1) : m_fd(fd) {}
+    ~Fd()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return m_fd; }
+    bool ok() const { return m_fd >= 0; }
+
+private:
+    int m_fd;
+};
+
+constexpr int FolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+// The folder name in the open folder dir, never through a link unless follow allows the name itself to be
+// one.
+int openFolderAt(int dir, const std::string& name, bool follow = false)
+{
+    return ::openat(dir, name.c_str(), follow ? FolderFlags & ~O_NOFOLLOW : FolderFlags);
+}
+
+int openFolder(const std::string& path) { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
+
+bool sameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The names in an open folder, "." and ".." left out.
+bool listNames(int folder, std::vector<std::string>& names)
+{
+    const int fd = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return false;
+    }
+    ::rewinddir(dir);
+    errno = 0;
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string name(e->d_name);
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    const bool whole = errno == 0;
+    ::closedir(dir);
+    return whole;
+}
+
+// An entry as a name in an open folder, with its full path for questions and the progress window.
+struct Place {
+    int dir = -1;
+    std::string name;
+    std::string shown;
+
+    Place in(int folder, const std::string& child) const { return {folder, child, joinPath(shown, child)}; }
+};
+
+// What a copy took of a source entry, so that a move removes exactly that and nothing that came later.
+struct Copied {
+    std::string name;
+    struct stat st {};
+    std::vector<Copied> children; // of a folder
+};
+
+bool unchangedSince(const struct stat& now, const Copied& copied)
+{
+    const struct stat& was = copied.st;
+    if (!sameFile(now, was) || (now.st_mode & S_IFMT) != (was.st_mode & S_IFMT))
+        return false;
+    return !S_ISREG(now.st_mode) || (now.st_size == was.st_size && now.st_mtim.tv_sec == was.st_mtim.tv_sec &&
+                                     now.st_mtim.tv_nsec == was.st_mtim.tv_nsec);
+}
+
 // ---------------------------------------------------------------- the work thread
+
+EachFileHook& eachFileSlot()
+{
+    static EachFileHook hook;
+    return hook;
+}
 
 struct Job {
     int operation = 0;
@@ -96,21 +189,33 @@ struct Job {
     std::string destination; // folder for copy and move, new path for rename
     std::string trashFolder;
     std::string trashInfoDate;
+    EachFileHook eachFile;
 
     std::atomic<unsigned long long> progress{0};
-    std::atomic<int> finished{0}; // sources done, in order
-    std::atomic<bool> cancelled{false};
+    std::atomic<int> finished{0};       // sources done, in order
+    std::atomic<bool> cancelled{false}; // given up by the waiting thread
+    std::atomic<bool> stop{false};      // stopped by the user: ends before the next file
+    std::atomic<qint64> filesDone{0};
+    std::atomic<qint64> bytesDone{0};
+    std::atomic<qint64> filesTotal{-1}; // -1: not known
+    std::atomic<qint64> bytesTotal{-1};
 
     std::mutex m;
     std::condition_variable cv;
+    std::string current; // the entry being worked on
     bool done = false;
     int code = NoError;
     bool aborted = false;
+    bool stopped = false;
+    bool partly = false;
     bool asking = false;
     std::string askName;
     int answer = -1; // -1 none yet, 0 cancel, 1 go on
 };
 
+// Every tree is walked through descriptors: each folder is opened inside the one above it with
+// O_NOFOLLOW, so a link put in place of a folder while the work runs is worked on as the link it is
+// (removed or copied as a link) and never entered.
 class Worker {
 public:
     explicit Worker(Job& job) : m_job(job) {}
@@ -126,9 +231,13 @@ public:
                 break;
             }
         }
+        if (code == NoError &&
+            (m_job.operation == FO_COPY || (m_job.operation == FO_DELETE && !(m_job.flags & FOF_ALLOWUNDO))))
+            countAll();
         for (const std::string& source : m_job.sources) {
             if (code != NoError)
                 break;
+            m_partly = false;
             code = runOne(source);
             if (code == NoError)
                 ++m_job.finished;
@@ -136,6 +245,8 @@ public:
         std::lock_guard lock(m_job.m);
         m_job.code = code;
         m_job.aborted = m_aborted;
+        m_job.stopped = m_stopped;
+        m_job.partly = code != NoError && m_partly;
         m_job.done = true;
         m_job.cv.notify_all();
     }
@@ -143,20 +254,33 @@ public:
 private:
     int runOne(const std::string& source)
     {
+        const Fd parent(openFolder(parentOf(source)));
+        if (!parent.ok())
+            return ErrSourceMissing;
+        const Place place{parent.get(), baseName(source), source};
         switch (m_job.operation) {
-        case FO_COPY:
+        case FO_COPY: {
             if (int code = checkNotInside(source, true))
                 return code;
-            return copyTree(source, joinPath(m_job.destination, baseName(source)), true);
-        case FO_MOVE:
+            const Fd destination(openFolder(m_job.destination));
+            if (!destination.ok())
+                return ErrDestination;
+            return copyInto(place, destination.get(), m_job.destination);
+        }
+        case FO_MOVE: {
             if (int code = checkNotInside(source, false))
                 return code;
-            return moveTree(source, joinPath(m_job.destination, baseName(source)));
+            const Fd destination(openFolder(m_job.destination));
+            if (!destination.ok())
+                return ErrDestination;
+            return moveTree(place,
+                            Place{destination.get(), place.name, joinPath(m_job.destination, place.name)});
+        }
         case FO_DELETE: {
             struct stat st;
-            if (::lstat(source.c_str(), &st) != 0)
+            if (::fstatat(place.dir, place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
                 return ErrSourceMissing;
-            return (m_job.flags & FOF_ALLOWUNDO) ? trash(source) : removeTree(source);
+            return (m_job.flags & FOF_ALLOWUNDO) ? trash(place) : removeTree(place, true);
         }
         case FO_RENAME:
             return rename(source);
@@ -165,11 +289,87 @@ private:
         }
     }
 
+    // The totals for the progress window: the files (links included) and bytes below the sources, walked
+    // as the work will walk them. Left unknown when there are more than CountLimit entries.
+    void countAll()
+    {
+        static constexpr qint64 CountLimit = 200000;
+        qint64 files = 0, bytes = 0, entries = 0;
+        const bool follow = m_job.operation == FO_COPY;
+        for (const std::string& source : m_job.sources) {
+            const Fd parent(openFolder(parentOf(source)));
+            if (!parent.ok() ||
+                !countTree(parent.get(), baseName(source), follow, files, bytes, entries, CountLimit))
+                return;
+        }
+        m_job.filesTotal = files;
+        m_job.bytesTotal = bytes;
+    }
+
+    bool countTree(int dir, const std::string& name, bool follow, qint64& files, qint64& bytes,
+                   qint64& entries, qint64 limit)
+    {
+        if (++entries > limit || !tick())
+            return false;
+        struct stat st;
+        if (::fstatat(dir, name.c_str(), &st, follow ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
+            return true; // the work reports it
+        if (!S_ISDIR(st.st_mode)) {
+            ++files;
+            if (S_ISREG(st.st_mode))
+                bytes += st.st_size;
+            return true;
+        }
+        const Fd folder(openFolderAt(dir, name, follow));
+        std::vector<std::string> names;
+        if (!folder.ok() || !listNames(folder.get(), names))
+            return true;
+        for (const std::string& child : names)
+            if (!countTree(folder.get(), child, false, files, bytes, entries, limit))
+                return false;
+        return true;
+    }
+
+    // The copy of one source into an open destination folder under the source's own name: the one place
+    // where a copy of a source is made, so another way of copying plugs in here and reports through
+    // nextEntry() and the counts of the job. A source that is a link is copied as what it leads to;
+    // inside a folder every link is copied as a link.
+    int copyInto(const Place& source, int destination, const std::string& destinationShown)
+    {
+        return copyTree(source, Place{destination, source.name, joinPath(destinationShown, source.name)},
+                        true, nullptr);
+    }
+
     // Counts progress for the waiting thread; false once the operation was given up.
     bool tick()
     {
         m_job.progress.fetch_add(1, std::memory_order_relaxed);
         return !m_job.cancelled.load();
+    }
+
+    // Before each entry of a walk: the point where the user's stop takes effect, so work stops between
+    // files. NoError goes on.
+    int nextEntry(const Place& entry)
+    {
+        if (m_job.stop.load()) {
+            m_stopped = m_aborted = true;
+            return ErrCancelled;
+        }
+        if (!tick())
+            return ErrTimeout;
+        {
+            std::lock_guard lock(m_job.m);
+            m_job.current = entry.shown;
+        }
+        if (m_job.eachFile)
+            m_job.eachFile(AnsiCodec::decodeFileName(QByteArray::fromStdString(entry.shown)));
+        return NoError;
+    }
+
+    void doneOne()
+    {
+        ++m_job.filesDone;
+        m_partly = true;
     }
 
     // Asks the waiting thread before replacing a file; false cancels the operation.
@@ -215,76 +415,96 @@ private:
         return code;
     }
 
-    static bool sameFile(const struct stat& a, const struct stat& b)
+    // record, when given, learns what was copied.
+    int copyTree(const Place& source, const Place& target, bool followLink, Copied* record)
     {
-        return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-    }
-
-    int copyTree(const std::string& source, const std::string& target, bool followLink)
-    {
-        if (!tick())
-            return ErrTimeout;
+        if (int code = nextEntry(source))
+            return code;
         struct stat st;
-        if ((followLink ? ::stat(source.c_str(), &st) : ::lstat(source.c_str(), &st)) != 0)
+        if (::fstatat(source.dir, source.name.c_str(), &st, followLink ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
             return followLink ? ErrSourceMissing : ErrIo;
         if (S_ISDIR(st.st_mode))
-            return copyFolder(source, st, target);
+            return copyFolder(source, st, target, followLink, record);
         if (S_ISREG(st.st_mode))
-            return copyFile(source, st, target, false);
+            return copyFile(source, st, target, false, followLink, record);
         if (S_ISLNK(st.st_mode))
-            return copyLink(source, target, false);
+            return copyLink(source, target, false, record);
         return ErrIo; // devices, pipes and sockets are not copied
     }
 
-    int copyFolder(const std::string& source, const struct stat& st, const std::string& target)
+    int copyFolder(const Place& source, const struct stat& st, const Place& target, bool followLink,
+                   Copied* record)
     {
+        const Fd from(openFolderAt(source.dir, source.name, followLink));
+        struct stat opened;
+        if (!from.ok() || ::fstat(from.get(), &opened) != 0 || !sameFile(st, opened))
+            return ErrIo; // no longer the folder that was looked at
         struct stat ts;
-        if (::lstat(target.c_str(), &ts) == 0) {
+        if (::fstatat(target.dir, target.name.c_str(), &ts, AT_SYMLINK_NOFOLLOW) == 0) {
             if (!S_ISDIR(ts.st_mode))
                 return ErrIo;
-            if (sameFile(st, ts))
+            if (sameFile(opened, ts))
                 return ErrSameFile;
-        } else if (::mkdir(target.c_str(), (st.st_mode & 0777) | S_IRWXU) != 0) {
+        } else if (::mkdirat(target.dir, target.name.c_str(), (opened.st_mode & 0777) | S_IRWXU) != 0) {
             return ErrIo;
         }
-        std::vector<std::string> names;
-        if (!listNames(source, names))
+        const Fd to(openFolderAt(target.dir, target.name));
+        if (!to.ok())
             return ErrIo;
-        for (const std::string& name : names)
-            if (int code = copyTree(joinPath(source, name), joinPath(target, name), false))
+        if (record) {
+            record->name = source.name;
+            record->st = opened;
+        }
+        std::vector<std::string> names;
+        if (!listNames(from.get(), names))
+            return ErrIo;
+        for (const std::string& name : names) {
+            Copied* child = record ? &record->children.emplace_back() : nullptr;
+            if (int code = copyTree(source.in(from.get(), name), target.in(to.get(), name), false, child))
                 return code;
+        }
         return NoError;
     }
 
+    // A name for a work file beside the target that no other file has yet.
+    static std::string workName()
+    {
+        static std::atomic<unsigned> counter{0};
+        return ".tlv-" + std::to_string(::getpid()) + '-' + std::to_string(++counter);
+    }
+
     // asked: replacing the target was already agreed to.
-    int copyFile(const std::string& source, const struct stat& st, const std::string& target, bool asked)
+    int copyFile(const Place& source, const struct stat& st, const Place& target, bool asked, bool followLink,
+                 Copied* record)
     {
         struct stat ts;
-        if (::lstat(target.c_str(), &ts) == 0) {
+        if (::fstatat(target.dir, target.name.c_str(), &ts, AT_SYMLINK_NOFOLLOW) == 0) {
             if (S_ISDIR(ts.st_mode))
                 return ErrIo;
             struct stat followed;
-            if (::stat(target.c_str(), &followed) == 0 && sameFile(st, followed))
+            if (::fstatat(target.dir, target.name.c_str(), &followed, 0) == 0 && sameFile(st, followed))
                 return ErrSameFile;
-            if (!asked && !mayOverwrite(target))
+            if (!asked && !mayOverwrite(target.shown))
                 return ErrCancelled;
         }
-        const int in = ::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (in < 0)
-            return ErrIo;
+        const Fd in(::openat(source.dir, source.name.c_str(),
+                             O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW)));
         struct stat opened;
-        if (::fstat(in, &opened) != 0 || !S_ISREG(opened.st_mode)) {
-            ::close(in);
+        if (!in.ok() || ::fstat(in.get(), &opened) != 0 || !S_ISREG(opened.st_mode))
             return ErrIo;
-        }
         // Written beside the target and renamed over it, so a failed copy never leaves a half file.
-        std::string temp = joinPath(parentOf(target), ".tlv-XXXXXX");
-        const int out = ::mkostemp(temp.data(), O_CLOEXEC);
-        if (out < 0) {
-            ::close(in);
-            return ErrIo;
+        std::string temp;
+        int out = -1;
+        for (int attempt = 0; attempt < 100 && out < 0; ++attempt) {
+            temp = workName();
+            out = ::openat(target.dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                           0600);
+            if (out < 0 && errno != EEXIST)
+                return ErrIo;
         }
-        int code = copyData(in, out);
+        if (out < 0)
+            return ErrIo;
+        int code = copyData(in.get(), out);
         if (code == NoError && ::fchmod(out, opened.st_mode & 0777) != 0)
             code = ErrIo;
         if (code == NoError) {
@@ -293,12 +513,18 @@ private:
         }
         if (::close(out) != 0 && code == NoError)
             code = ErrIo;
-        ::close(in);
-        if (code == NoError && ::rename(temp.c_str(), target.c_str()) != 0)
+        if (code == NoError && ::renameat(target.dir, temp.c_str(), target.dir, target.name.c_str()) != 0)
             code = ErrIo;
-        if (code != NoError)
-            ::unlink(temp.c_str());
-        return code;
+        if (code != NoError) {
+            ::unlinkat(target.dir, temp.c_str(), 0);
+            return code;
+        }
+        if (record) {
+            record->name = source.name;
+            record->st = opened;
+        }
+        doneOne();
+        return NoError;
     }
 
     int copyData(int in, int out)
@@ -322,135 +548,196 @@ private:
                     return ErrIo;
                 done += w;
             }
+            m_job.bytesDone += n;
         }
     }
 
     // The link is made beside the target and renamed over it, so the target is replaced only by a whole link.
-    int copyLink(const std::string& source, const std::string& target, bool asked)
+    int copyLink(const Place& source, const Place& target, bool asked, Copied* record)
     {
+        struct stat st;
+        if (::fstatat(source.dir, source.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode))
+            return ErrIo;
         std::vector<char> link(4096);
-        const ssize_t n = ::readlink(source.c_str(), link.data(), link.size() - 1);
+        const ssize_t n = ::readlinkat(source.dir, source.name.c_str(), link.data(), link.size() - 1);
         if (n < 0)
             return ErrIo;
         struct stat ts;
-        if (::lstat(target.c_str(), &ts) == 0) {
+        if (::fstatat(target.dir, target.name.c_str(), &ts, AT_SYMLINK_NOFOLLOW) == 0) {
             if (S_ISDIR(ts.st_mode))
                 return ErrIo;
-            if (!asked && !mayOverwrite(target))
+            if (!asked && !mayOverwrite(target.shown))
                 return ErrCancelled;
         }
         const std::string contents(link.data(), size_t(n));
         for (int attempt = 0; attempt < 100; ++attempt) {
-            const std::string temp = joinPath(
-                parentOf(target), ".tlv-link-" + std::to_string(::getpid()) + '-' +
-                                      std::to_string(m_job.progress.load()) + '-' + std::to_string(attempt));
-            if (::symlink(contents.c_str(), temp.c_str()) != 0) {
+            const std::string temp = workName();
+            if (::symlinkat(contents.c_str(), target.dir, temp.c_str()) != 0) {
                 if (errno == EEXIST)
                     continue;
                 return ErrIo;
             }
-            if (::rename(temp.c_str(), target.c_str()) != 0) {
-                ::unlink(temp.c_str());
+            if (::renameat(target.dir, temp.c_str(), target.dir, target.name.c_str()) != 0) {
+                ::unlinkat(target.dir, temp.c_str(), 0);
                 return ErrIo;
             }
+            if (record) {
+                record->name = source.name;
+                record->st = st;
+            }
+            doneOne();
             return NoError;
         }
         return ErrIo;
     }
 
-    int moveTree(const std::string& source, const std::string& target)
+    int moveTree(const Place& source, const Place& target)
     {
-        if (!tick())
-            return ErrTimeout;
+        if (int code = nextEntry(source))
+            return code;
         struct stat st, ts;
-        if (::lstat(source.c_str(), &st) != 0)
+        if (::fstatat(source.dir, source.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             return ErrSourceMissing;
-        if (::lstat(target.c_str(), &ts) == 0) {
+        if (::fstatat(target.dir, target.name.c_str(), &ts, AT_SYMLINK_NOFOLLOW) == 0) {
             if (sameFile(st, ts))
                 return ErrSameFile;
             const bool sourceFolder = S_ISDIR(st.st_mode), targetFolder = S_ISDIR(ts.st_mode);
             if (sourceFolder && targetFolder) {
+                const Fd from(openFolderAt(source.dir, source.name));
+                const Fd to(openFolderAt(target.dir, target.name));
+                if (!from.ok() || !to.ok())
+                    return ErrIo;
                 std::vector<std::string> names;
-                if (!listNames(source, names))
+                if (!listNames(from.get(), names))
                     return ErrIo;
                 for (const std::string& name : names)
-                    if (int code = moveTree(joinPath(source, name), joinPath(target, name)))
+                    if (int code = moveTree(source.in(from.get(), name), target.in(to.get(), name)))
                         return code;
-                return ::rmdir(source.c_str()) == 0 ? NoError : ErrIo;
+                return ::unlinkat(source.dir, source.name.c_str(), AT_REMOVEDIR) == 0 ? NoError : ErrIo;
             }
             if (sourceFolder || targetFolder)
                 return ErrKindClash;
-            if (!mayOverwrite(target))
+            if (!mayOverwrite(target.shown))
                 return ErrCancelled;
         }
         return moveOne(source, target);
     }
 
-    // rename(), or across file systems a copy and the removal of the source. A file or link takes the
-    // target's place only once it is copied whole; a folder (whose target is new: moveTree merges into an
-    // existing one) that cannot be copied whole leaves no part of the copy behind. The source goes last.
-    int moveOne(const std::string& source, const std::string& target)
+    // rename(), or across file systems a copy and the removal of what was copied. A file or link takes
+    // the target's place only once it is copied whole; a folder (whose target is new: moveTree merges into
+    // an existing one) that cannot be copied whole leaves no part of the copy behind. The source goes last,
+    // and only the entries copied, unchanged since: what arrived or changed meanwhile stays, and the move
+    // fails.
+    int moveOne(const Place& source, const Place& target)
     {
-        if (::rename(source.c_str(), target.c_str()) == 0)
+        if (::renameat(source.dir, source.name.c_str(), target.dir, target.name.c_str()) == 0) {
+            doneOne();
             return NoError;
+        }
         if (errno != EXDEV)
             return ErrIo;
         struct stat st;
-        if (::lstat(source.c_str(), &st) != 0)
+        if (::fstatat(source.dir, source.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             return ErrSourceMissing;
+        Copied copied;
         int code = ErrIo;
         if (S_ISDIR(st.st_mode)) {
             struct stat ts;
-            if (::lstat(target.c_str(), &ts) == 0)
+            if (::fstatat(target.dir, target.name.c_str(), &ts, AT_SYMLINK_NOFOLLOW) == 0)
                 return ErrKindClash;
-            code = copyFolder(source, st, target);
+            const bool partly = m_partly;
+            code = copyFolder(source, st, target, false, &copied);
             if (code != NoError) {
-                removeTree(target);
+                removeTree(target, false);
+                m_partly = partly;
                 return code;
             }
         } else if (S_ISREG(st.st_mode)) {
-            code = copyFile(source, st, target, true);
+            code = copyFile(source, st, target, true, false, &copied);
         } else if (S_ISLNK(st.st_mode)) {
-            code = copyLink(source, target, true);
+            code = copyLink(source, target, true, &copied);
         }
         if (code != NoError)
             return code;
-        return removeTree(source);
+        return removeCopied(source.dir, copied);
     }
 
-    int removeTree(const std::string& path)
+    int removeCopied(int dir, const Copied& copied)
     {
-        if (!tick())
+        struct stat now;
+        if (::fstatat(dir, copied.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !unchangedSince(now, copied))
+            return ErrIo;
+        if (!S_ISDIR(now.st_mode))
+            return ::unlinkat(dir, copied.name.c_str(), 0) == 0 ? NoError : ErrIo;
+        const Fd folder(openFolderAt(dir, copied.name));
+        struct stat opened;
+        if (!folder.ok() || ::fstat(folder.get(), &opened) != 0 || !sameFile(opened, copied.st))
+            return ErrIo;
+        int code = NoError;
+        for (const Copied& child : copied.children)
+            if (int failed = removeCopied(folder.get(), child); failed && code == NoError)
+                code = failed;
+        if (code != NoError)
+            return code;
+        return ::unlinkat(dir, copied.name.c_str(), AT_REMOVEDIR) == 0 ? NoError : ErrIo;
+    }
+
+    // stoppable: the user's stop ends it between files (not when it takes back a copy).
+    int removeTree(const Place& entry, bool stoppable)
+    {
+        if (stoppable) {
+            if (int code = nextEntry(entry))
+                return code;
+        } else if (!tick()) {
             return ErrTimeout;
+        }
         struct stat st;
-        if (::lstat(path.c_str(), &st) != 0)
+        if (::fstatat(entry.dir, entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             return ErrIo;
         if (!S_ISDIR(st.st_mode))
-            return ::unlink(path.c_str()) == 0 ? NoError : ErrIo;
+            return unlinkEntry(entry);
+        const Fd folder(openFolderAt(entry.dir, entry.name));
+        if (!folder.ok()) {
+            // No longer a folder: what took its place goes as itself.
+            if (errno == ELOOP || errno == ENOTDIR)
+                return unlinkEntry(entry);
+            return ErrIo;
+        }
         std::vector<std::string> names;
-        if (!listNames(path, names))
+        if (!listNames(folder.get(), names))
             return ErrIo;
         for (const std::string& name : names)
-            if (int code = removeTree(joinPath(path, name)))
+            if (int code = removeTree(entry.in(folder.get(), name), stoppable))
                 return code;
-        return ::rmdir(path.c_str()) == 0 ? NoError : ErrIo;
+        return ::unlinkat(entry.dir, entry.name.c_str(), AT_REMOVEDIR) == 0 ? NoError : ErrIo;
+    }
+
+    int unlinkEntry(const Place& entry)
+    {
+        if (::unlinkat(entry.dir, entry.name.c_str(), 0) != 0)
+            return ErrIo;
+        doneOne();
+        return NoError;
     }
 
     // Into the freedesktop.org trash: files/<name> with info/<name>.trashinfo,
     // the info file made first and exclusively so two deletions never take the same name.
-    int trash(const std::string& source)
+    int trash(const Place& source)
     {
         const std::string files = joinPath(m_job.trashFolder, "files");
         const std::string info = joinPath(m_job.trashFolder, "info");
         for (const std::string& dir : {m_job.trashFolder, files, info})
             if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
                 return ErrIo;
-        const std::string base = baseName(source);
+        const Fd filesFolder(openFolder(files));
+        if (!filesFolder.ok())
+            return ErrIo;
         const QByteArray contents =
-            "[Trash Info]\nPath=" + QByteArray::fromStdString(source).toPercentEncoding("/") +
+            "[Trash Info]\nPath=" + QByteArray::fromStdString(source.shown).toPercentEncoding("/") +
             "\nDeletionDate=" + QByteArray::fromStdString(m_job.trashInfoDate) + "\n";
         for (int n = 1; n < 10000; ++n) {
-            const std::string name = n == 1 ? base : base + '.' + std::to_string(n);
+            const std::string name = n == 1 ? source.name : source.name + '.' + std::to_string(n);
             const std::string infoPath = joinPath(info, name + ".trashinfo");
             const int fd = ::open(infoPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
             if (fd < 0) {
@@ -458,9 +745,8 @@ private:
                     continue;
                 return ErrIo;
             }
-            const std::string trashed = joinPath(files, name);
             struct stat st;
-            if (::lstat(trashed.c_str(), &st) == 0) {
+            if (::fstatat(filesFolder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
                 ::close(fd);
                 ::unlink(infoPath.c_str());
                 continue;
@@ -471,14 +757,21 @@ private:
                 ::unlink(infoPath.c_str());
                 return ErrIo;
             }
-            const int code = moveOne(source, trashed);
-            if (code != NoError)
+            if (int code = nextEntry(source)) {
+                ::unlink(infoPath.c_str());
+                return code;
+            }
+            const int code = moveOne(source, Place{filesFolder.get(), name, joinPath(files, name)});
+            // A whole copy in the trash whose source could not all be removed keeps its information, so it
+            // can be put back.
+            if (code != NoError && ::fstatat(filesFolder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
                 ::unlink(infoPath.c_str());
             return code;
         }
         return ErrIo;
     }
 
+    // Never onto an existing name, also not one that appears after the check.
     int rename(const std::string& source)
     {
         struct stat st;
@@ -486,32 +779,49 @@ private:
             return ErrSourceMissing;
         if (::lstat(m_job.destination.c_str(), &st) == 0)
             return ErrDestination;
+        if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, m_job.destination.c_str(), RENAME_NOREPLACE) == 0)
+            return NoError;
+        if (errno == EEXIST)
+            return ErrDestination;
+        if (errno != EINVAL) // a file system without the flag renames as before
+            return ErrIo;
         return ::rename(source.c_str(), m_job.destination.c_str()) == 0 ? NoError : ErrIo;
-    }
-
-    static bool listNames(const std::string& folder, std::vector<std::string>& names)
-    {
-        DIR* dir = ::opendir(folder.c_str());
-        if (!dir)
-            return false;
-        while (const dirent* e = ::readdir(dir)) {
-            const std::string name(e->d_name);
-            if (name != "." && name != "..")
-                names.push_back(name);
-        }
-        ::closedir(dir);
-        return true;
     }
 
     Job& m_job;
     bool m_aborted = false;
+    bool m_stopped = false;
+    bool m_partly = false; // something of the current source was done
 };
 
-// Runs the job on its own thread; the calling thread answers its questions and gives it up when it
-// stalls. No event runs here except inside a question's message box.
-Result runJob(std::shared_ptr<Job> job)
+Progress::Counts countsOf(Job& job)
 {
+    Progress::Counts counts;
+    counts.filesDone = job.filesDone.load();
+    counts.bytesDone = job.bytesDone.load();
+    counts.filesTotal = job.filesTotal.load();
+    counts.bytesTotal = job.bytesTotal.load();
+    std::lock_guard lock(job.m);
+    counts.current = AnsiCodec::decodeFileName(QByteArray::fromStdString(job.current));
+    return counts;
+}
+
+Result resultOf(const Job& job)
+{
+    Result result{job.code, job.aborted, job.finished.load()};
+    result.stopped = job.stopped;
+    result.partly = job.partly;
+    return result;
+}
+
+// Runs the job on its own thread; the calling thread answers its questions, feeds the progress window
+// and gives the work up when it stalls. No event runs here except inside a question's message box and
+// what the progress window lets through once it shows (its own painting and Cancel).
+Result runJob(std::shared_ptr<Job> job, QObject* owner, const QString& title)
+{
+    job->eachFile = eachFileSlot();
     std::thread([job] { Worker(*job).run(); }).detach();
+    const std::unique_ptr<Progress::Window> window = Progress::Open(owner, title);
     using SteadyClock = std::chrono::steady_clock;
     auto deadline = SteadyClock::now() + std::chrono::milliseconds(StallTimeoutMs);
     unsigned long long seen = job->progress.load();
@@ -520,8 +830,12 @@ Result runJob(std::shared_ptr<Job> job)
     for (;;) {
         job->cv.wait_for(lock, std::chrono::milliseconds(50),
                          [&] { return job->done || (job->asking && job->answer < 0); });
-        if (job->done)
-            return {job->code, job->aborted, job->finished.load()};
+        if (job->done) {
+            const Result result = resultOf(*job);
+            lock.unlock();
+            window->update(countsOf(*job));
+            return result;
+        }
         if (job->asking && job->answer < 0) {
             const QString name = text(job->askName);
             lock.unlock();
@@ -532,6 +846,12 @@ Result runJob(std::shared_ptr<Job> job)
             deadline = SteadyClock::now() + std::chrono::milliseconds(StallTimeoutMs);
             continue;
         }
+        lock.unlock();
+        window->update(countsOf(*job));
+        window->poll();
+        if (window->cancelled())
+            job->stop = true;
+        lock.lock();
         const unsigned long long now = job->progress.load();
         if (now != seen) {
             seen = now;
@@ -544,10 +864,25 @@ Result runJob(std::shared_ptr<Job> job)
     }
 }
 
+QString titleOf(int operation, int flags)
+{
+    switch (operation) {
+    case FO_COPY:
+        return QStringLiteral("ｺﾋﾟｰしています");
+    case FO_MOVE:
+        return QStringLiteral("移動しています");
+    case FO_DELETE:
+        return (flags & FOF_ALLOWUNDO) ? QStringLiteral("ごみ箱に移動しています")
+                                       : QStringLiteral("削除しています");
+    default:
+        return QStringLiteral("名前を変更しています");
+    }
+}
+
 // The operation over host paths (absolute, without trailing separators); shown: the same paths as the
 // questions name them.
 Result runOperation(int operation, const std::vector<std::string>& sources, const QStringList& shown,
-                    const QString& destination, int flags)
+                    const QString& destination, int flags, QObject* owner)
 {
     if (sources.empty() || (operation == FO_RENAME && sources.size() != 1))
         return {ErrBadOperation, false};
@@ -590,12 +925,13 @@ Result runOperation(int operation, const std::vector<std::string>& sources, cons
             job->trashInfoDate = Clock::now().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toStdString();
         }
     }
-    return runJob(job);
+    return runJob(job, owner, titleOf(operation, flags));
 }
 
 } // namespace
 
-Result FileOperation(int operation, const QStringList& sources, const QString& destination, int flags)
+Result FileOperation(int operation, const QStringList& sources, const QString& destination, int flags,
+                     QObject* owner)
 {
     if (operation < FO_MOVE || operation > FO_RENAME)
         return {ErrBadOperation, false};
@@ -610,11 +946,11 @@ Result FileOperation(int operation, const QStringList& sources, const QString& d
         shown.append(host);
         hostSources.push_back(bytes(host));
     }
-    return runOperation(operation, hostSources, shown, destination, flags);
+    return runOperation(operation, hostSources, shown, destination, flags, owner);
 }
 
 Result FileOperationOnPaths(int operation, const QVector<QByteArray>& hostPaths, const QString& destination,
-                            int flags)
+                            int flags, QObject* owner)
 {
     if (operation < FO_MOVE || operation > FO_RENAME)
         return {ErrBadOperation, false};
@@ -633,7 +969,7 @@ Result FileOperationOnPaths(int operation, const QVector<QByteArray>& hostPaths,
         shown.append(AnsiCodec::decodeFileName(QByteArray::fromStdString(host)));
         hostSources.push_back(host);
     }
-    return runOperation(operation, hostSources, shown, destination, flags);
+    return runOperation(operation, hostSources, shown, destination, flags, owner);
 }
 
 QString QuestionText(Question question, const QStringList& names)
@@ -655,6 +991,28 @@ QString QuestionText(Question question, const QStringList& names)
 }
 
 void SetAskHook(AskHook hook) { askSlot() = std::move(hook); }
+
+void SetEachFileHook(EachFileHook hook) { eachFileSlot() = std::move(hook); }
+
+QString StoppedText(int operation, const QStringList& names, const Result& result)
+{
+    const bool copy = operation == FO_COPY;
+    const QString verb = copy                   ? QStringLiteral("ｺﾋﾟｰ")
+                         : operation == FO_MOVE ? QStringLiteral("移動")
+                                                : QStringLiteral("削除");
+    QString text = QStringLiteral("ﾌｧｲﾙの") + verb + QStringLiteral("を中止しました");
+    constexpr int MaxNamed = 20;
+    const int done = std::min<int>(result.finished, int(names.size()));
+    if (done == 0 && !result.partly)
+        text += QStringLiteral("\r\n") + verb + QStringLiteral("したﾌｧｲﾙはありません");
+    for (int i = 0; i < done && i < MaxNamed; ++i)
+        text += QStringLiteral("\r\n") + verb + QStringLiteral("済み = ") + QFileInfo(names[i]).fileName();
+    if (done > MaxNamed)
+        text += QStringLiteral("\r\nほか %1 個").arg(done - MaxNamed);
+    if (result.partly && done < names.size())
+        text += QStringLiteral("\r\n途中まで = ") + QFileInfo(names[done]).fileName();
+    return text;
+}
 
 QString TrashFolder()
 {

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+class QObject;
+
 namespace FileOperations {
 
 constexpr int FO_MOVE = 1;
@@ -39,6 +41,10 @@ struct Result {
     // The sources done, in their order: the operation stops at its first failure, so sources[finished]
     // (when there is one) is the one that failed and the later ones were not touched.
     int finished = 0;
+    // The user stopped it from its progress window (code ErrCancelled, aborted): it ended between two files.
+    bool stopped = false;
+    // Some of sources[finished] was done (files of a folder copied or deleted) when the operation ended.
+    bool partly = false;
 };
 
 // One operation over the sources (host paths or network folders):
@@ -52,11 +58,22 @@ struct Result {
 // operation stops at its first failure. The folders involved are probed first (FolderProbe::ProbePath) and
 // the work runs on a thread of its own while the calling thread waits without running the event loop; when
 // the work makes no progress for StallTimeoutMs the operation gives up with ErrTimeout.
-Result FileOperation(int operation, const QStringList& sources, const QString& destination, int flags);
+// Trees are walked by descriptor: a link met inside a folder (also one put there while the work runs) is
+// copied, moved or removed as the link it is, never entered. Across file systems a move copies, then
+// removes from the source exactly what it copied.
+// The work reports its counts to a progress window (Progress::Open, owned by owner): once it shows, the
+// waiting thread lets that window paint and take its Cancel (Progress::Window::poll), which stops the work
+// before its next file with ErrCancelled, aborted and stopped.
+Result FileOperation(int operation, const QStringList& sources, const QString& destination, int flags,
+                     QObject* owner = nullptr);
 // The same over host paths in the bytes they have on disk, so names that are no UTF-8 are reached too;
 // questions show them as AnsiCodec::decodeFileName reads them.
 Result FileOperationOnPaths(int operation, const QVector<QByteArray>& hostPaths, const QString& destination,
-                            int flags);
+                            int flags, QObject* owner = nullptr);
+
+// What a stopped operation (Result::stopped) did, for the message that tells the user: the sources done
+// (names: the sources as given, in their order) and the one left partly done.
+QString StoppedText(int operation, const QStringList& names, const Result& result);
 
 constexpr int StallTimeoutMs = 5000;
 
@@ -67,6 +84,10 @@ QString QuestionText(Question question, const QStringList& names);
 using AskHook = std::function<bool(Question question, const QStringList& names)>;
 // An empty function restores the message box.
 void SetAskHook(AskHook hook);
+
+// For tests: called on the work thread before each entry of a walk, with its full path.
+using EachFileHook = std::function<void(const QString& path)>;
+void SetEachFileHook(EachFileHook hook);
 
 // The trash folder of the user: $XDG_DATA_HOME/Trash (default ~/.local/share/Trash).
 QString TrashFolder();

@@ -32,6 +32,10 @@ public:
     virtual bool cancelled() const = 0;
     // The last counts given.
     virtual Counts counts() const = 0;
+    // For work that waits on the UI thread without running the event loop: lets the window, once it shows,
+    // paint and take its Cancel click, and nothing else (no input to other windows, no timers, no
+    // sockets). Returns at once. The silent window does nothing.
+    virtual void poll() {}
 };
 
 // owner: the window that started the work (a QWidget), or null.

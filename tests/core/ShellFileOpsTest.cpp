@@ -7,6 +7,8 @@
 #include "platform/NetworkBrowseDialog.h"
 #include "platform/NetworkPath.h"
 #include "platform/ProgramFolder.h"
+#include "platform/Progress.h"
+#include "platform/ProgressWindow.h"
 #include "support/FakeMsgBox.h"
 #include "support/FakeShell.h"
 #include "support/ScopedDesktop.h"
@@ -15,17 +17,25 @@
 #include "support/TestEnv.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMimeDatabase>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
 
 using namespace TalveskB;
 
@@ -491,4 +501,146 @@ TEST_F(FileOps, BrowseTheNetworkForAComputer)
     EXPECT_EQ(browseNetwork(FolderPickers::BIF_BROWSEFORCOMPUTER, [](NetworkBrowseDialog*, QTreeWidget*) {}),
               "")
         << "cancelled";
+}
+
+// ---------------------------------------------------------------- progress of long operations
+
+namespace {
+
+// The desktop's progress window, watched: when it showed, over which window, and a click on its Cancel
+// once the given number of files is done.
+struct ProgressWatch {
+    int clickAfterFiles = -1;
+    qint64 shownAfterMs = -1;
+    QWidget* parent = nullptr;
+    QString title;
+    QString countsText;
+    bool clicked = false;
+};
+
+class WatchedWindow final : public Progress::Window {
+public:
+    WatchedWindow(std::unique_ptr<Progress::Window> real, ProgressWatch& watch)
+        : m_real(std::move(real)), m_watch(watch)
+    {
+        m_started.start();
+    }
+    void update(const Progress::Counts& counts) override
+    {
+        m_real->update(counts);
+        QDialog* dialog = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("ProgressWindow") && w->isVisible())
+                dialog = qobject_cast<QDialog*>(w);
+        if (!dialog)
+            return;
+        if (m_watch.shownAfterMs < 0) {
+            m_watch.shownAfterMs = m_started.elapsed();
+            m_watch.parent = dialog->parentWidget();
+            m_watch.title = dialog->windowTitle();
+        }
+        m_watch.countsText = dialog->findChild<QLabel*>("lblCounts")->text();
+        if (m_watch.clickAfterFiles >= 0 && counts.filesDone >= m_watch.clickAfterFiles && !m_watch.clicked) {
+            m_watch.clicked = true;
+            QTest::mouseClick(dialog->findChild<QPushButton*>("cmdCancel"), Qt::LeftButton);
+        }
+    }
+    bool cancelled() const override { return m_real->cancelled(); }
+    Progress::Counts counts() const override { return m_real->counts(); }
+    void poll() override { m_real->poll(); }
+
+private:
+    std::unique_ptr<Progress::Window> m_real;
+    ProgressWatch& m_watch;
+    QElapsedTimer m_started;
+};
+
+class Progressing : public FileOps {
+protected:
+    Progressing()
+        : m_maker([] { Progress::SetMaker(ProgressWindow::Make); }),
+          m_slow(FileOperations::SetEachFileHook, [this](const QString&) {
+              std::this_thread::sleep_for(std::chrono::milliseconds(m_sleepMs.load()));
+          })
+    {
+        Progress::SetMaker([this](QObject* owner, const QString& title) {
+            return std::unique_ptr<Progress::Window>(
+                std::make_unique<WatchedWindow>(ProgressWindow::Make(owner, title), m_watch));
+        });
+    }
+    // Names f0.txt to f<n-1>.txt, 1000 bytes each, in folder.
+    QStringList makeFiles(const QString& folder, int n) const
+    {
+        QStringList names;
+        for (int i = 0; i < n; ++i) {
+            names.append(QStringLiteral("f%1.txt").arg(i));
+            writeFileBytes(path(folder + u'/' + names.back()), QByteArray(1000, char('a' + i)));
+        }
+        return names;
+    }
+
+    ProgressWatch m_watch;
+    std::atomic<int> m_sleepMs{150}; // before each file
+    ScopedHook m_maker;
+    ScopedHook m_slow;
+};
+
+} // namespace
+
+// The send command's copy, slow: after half a second the progress window shows; Cancel stops it between
+// two files, every file copied is whole, and the message names what was copied.
+TEST_F(Progressing, SlowCopyShowsTheWindowAndCancelReportsWhatWasCopied)
+{
+    const QStringList names = makeFiles("src", 8);
+    QDir().mkpath(path("drop"));
+    QString list;
+    for (const QString& name : names)
+        list += path("src/" + name) + QChar(0);
+    m_watch.clickAfterFiles = 4;
+    EXPECT_GT(FileOperation(nullptr, FileOperations::FO_COPY, list, path("drop")), 0);
+    EXPECT_GE(m_watch.shownAfterMs, Progress::ShowAfterMs);
+    EXPECT_EQ(m_watch.title, QStringLiteral("ｺﾋﾟｰしています"));
+    EXPECT_TRUE(m_watch.countsText.contains(QStringLiteral("個のﾌｧｲﾙ")) ||
+                m_watch.countsText == QStringLiteral("中止しています..."));
+    const QStringList copied = QDir(path("drop")).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    ASSERT_GE(copied.size(), 4);
+    ASSERT_LT(copied.size(), 8) << "stopped before the last file";
+    QString expected = QStringLiteral("ﾌｧｲﾙのｺﾋﾟｰを中止しました");
+    for (int i = 0; i < copied.size(); ++i) {
+        EXPECT_EQ(copied[i], names[i]);
+        EXPECT_EQ(readFileBytes(path("drop/" + copied[i])), QByteArray(1000, char('a' + i)));
+        expected += QStringLiteral("\r\nｺﾋﾟｰ済み = ") + names[i];
+    }
+    EXPECT_EQ(m_boxes.lastText(), expected);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the window went with the work";
+
+    // Quick work shows no window and no message.
+    m_watch = {};
+    m_sleepMs = 0;
+    const int boxes = int(m_boxes.boxes().size());
+    EXPECT_EQ(FileOperation(nullptr, FileOperations::FO_COPY, list, path("drop")), 0);
+    EXPECT_LT(m_watch.shownAfterMs, 0);
+    EXPECT_EQ(m_boxes.boxes().size(), boxes);
+}
+
+// Deleting selected rows for good, slowly, from a window: the progress window is that window's; Cancel
+// stops it, only the rows of the entries deleted go, and the message names them.
+TEST_F(Progressing, StoppedDeleteOfSelectedRowsNamesWhatWasDeleted)
+{
+    const QStringList names = makeFiles("drop", 6);
+    ListWindow w("lvwAddFile", names);
+    w.window.show();
+    w.select({1, 2, 3, 4, 5, 6});
+    m_watch.clickAfterFiles = 4;
+    FileOperationSelected(&w.window, w.list, 0, FileOperations::FO_DELETE, QString(), true, path("drop"));
+    EXPECT_EQ(m_watch.parent, &w.window);
+    EXPECT_EQ(m_watch.title, QStringLiteral("削除しています"));
+    const QStringList left = QDir(path("drop")).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    ASSERT_GE(left.size(), 1);
+    ASSERT_LE(left.size(), 2);
+    EXPECT_EQ(w.texts(), left) << "the rows of what is left stay";
+    QString expected = QStringLiteral("ﾌｧｲﾙの削除を中止しました");
+    for (qsizetype i = 0; i < names.size() - left.size(); ++i)
+        expected += QStringLiteral("\r\n削除済み = ") + names[i];
+    EXPECT_EQ(m_boxes.lastText(), expected);
 }

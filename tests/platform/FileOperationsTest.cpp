@@ -2,17 +2,27 @@
 #include "platform/FolderProbe.h"
 
 #include "FolderFixture.h"
+#include "platform/Progress.h"
 #include "support/DeadFolder.h"
 #include "support/FixedClock.h"
+#include "support/ScopedHook.h"
 #include "support/ScopedNetwork.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <fcntl.h>
+#include <memory>
+#include <string>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 using FileOperations::FileOperation;
 
@@ -373,4 +383,317 @@ TEST_F(FileOperationsTest, DestinationThatDoesNotAnswerFailsWithinSeconds)
     EXPECT_FALSE(exists("dead/a.txt"));
     // Everything else still answers.
     EXPECT_TRUE(FolderProbe::ProbePath(path("src")).isFolder);
+}
+
+// ---------------------------------------------------------------- a peer swapping links in
+
+namespace {
+
+// A tmpfs of the test's own for the work across file systems: mounted when allowed (root), else /dev/shm
+// when that is a file system apart from the test's folder. Invalid (the test skips) when neither is.
+class OtherFileSystem {
+public:
+    explicit OtherFileSystem(const QString& besides)
+    {
+        const QByteArray place = QFile::encodeName(m_mountPoint.path());
+        if (m_mountPoint.isValid() &&
+            ::mount("tmpfs", place.constData(), "tmpfs", 0, "size=64m,mode=0700") == 0) {
+            m_mounted = true;
+            m_path = m_mountPoint.path();
+        } else {
+            m_shm = std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/talvesk-test-XXXXXX"));
+            if (m_shm->isValid())
+                m_path = m_shm->path();
+        }
+        struct stat here, there;
+        if (m_path.isEmpty() || ::stat(QFile::encodeName(besides).constData(), &here) != 0 ||
+            ::stat(QFile::encodeName(m_path).constData(), &there) != 0 || here.st_dev == there.st_dev)
+            m_path.clear();
+    }
+    ~OtherFileSystem()
+    {
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_mountPoint.path()).constData(), MNT_DETACH);
+    }
+    bool isValid() const { return !m_path.isEmpty(); }
+    QString path() const { return m_path; }
+
+private:
+    QTemporaryDir m_mountPoint;
+    std::unique_ptr<QTemporaryDir> m_shm;
+    bool m_mounted = false;
+    QString m_path;
+};
+
+// A peer that can write into the received folder: swaps each of the given folders with a link to a folder
+// outside (an atomic exchange of names with a link made beside it) and back, over and over, while the work
+// runs, so that each is a link about half of the time. It works through descriptors of the folders above
+// them, opened first, so the peer itself never writes through a link.
+class LinkSwapper {
+public:
+    // startAfter: the peer begins that late, so some rounds meet a move's removal after its copy.
+    LinkSwapper(const QStringList& folders, const QString& outside, std::chrono::microseconds startAfter)
+        : m_startAfter(startAfter)
+    {
+        for (const QString& folder : folders) {
+            const QFileInfo info(folder);
+            const int parent =
+                ::open(QFile::encodeName(info.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (parent < 0)
+                continue;
+            m_folders.push_back({parent, QFile::encodeName(info.fileName()).toStdString()});
+            // Made before the work lists the folders, so the peer adds no names while it runs.
+            ::symlinkat(QFile::encodeName(outside).constData(), parent,
+                        (m_folders.back().second + ".swap").c_str());
+        }
+        m_thread = std::thread([this] { run(); });
+    }
+    ~LinkSwapper()
+    {
+        stop();
+        for (const auto& [parent, name] : m_folders)
+            ::close(parent);
+    }
+    void stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    int swaps() const { return m_swaps.load(); }
+
+private:
+    void run()
+    {
+        std::this_thread::sleep_for(m_startAfter);
+        while (!m_stop.load()) {
+            for (const auto& [parent, name] : m_folders) {
+                const std::string link = name + ".swap";
+                if (::renameat2(parent, link.c_str(), parent, name.c_str(), RENAME_EXCHANGE) == 0)
+                    ++m_swaps;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(20));
+        }
+    }
+
+    std::chrono::microseconds m_startAfter;
+    std::vector<std::pair<int, std::string>> m_folders;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_swaps{0};
+    std::thread m_thread;
+};
+
+// A received folder: three folders of three subfolders, each holding ten files; returns every folder in it.
+QStringList makeReceivedTree(const QString& root)
+{
+    QStringList folders{root};
+    for (int i = 0; i < 3; ++i) {
+        const QString a = root + QStringLiteral("/a%1").arg(i);
+        folders.append(a);
+        for (int j = 0; j < 3; ++j) {
+            const QString b = a + QStringLiteral("/b%1").arg(j);
+            folders.append(b);
+            for (int k = 0; k < 10; ++k)
+                writeFileBytes(b + QStringLiteral("/f%1.txt").arg(k), QByteArray(200, char('a' + k % 26)));
+        }
+        writeFileBytes(a + QStringLiteral("/top.txt"), "top");
+    }
+    return folders;
+}
+
+} // namespace
+
+// Delete for good, trash across file systems and move across file systems on a received folder while a
+// peer swaps its folders for links to one of the user's folders: the walk never enters a link, so the
+// folder outside stays exactly as it was, round after round.
+TEST_F(FileOperationsTest, LinksSwappedInDuringTheWorkNeverLeadOutside)
+{
+    OtherFileSystem other(m_dir.path());
+    if (!other.isValid())
+        GTEST_SKIP() << "no file system apart from the test's folder: mounting a tmpfs was refused and "
+                        "/dev/shm is none";
+    // The user's folder holds the names of the received tree, so a path that runs through a link reaches
+    // the user's files.
+    const QString outside = path("outside");
+    makeReceivedTree(outside);
+    for (int k = 0; k < 10; ++k)
+        write(QStringLiteral("outside/f%1.txt").arg(k), "the user's file");
+    const QStringList before = folderListing(outside);
+    mkdir("moved");
+    mkdir("trash-home");
+
+    struct Case {
+        const char* name;
+        int operation;
+        int flags;
+        bool dropElsewhere; // the received folder on the other file system
+    };
+    const Case cases[] = {
+        {"delete for good", FileOperations::FO_DELETE, Quiet, false},
+        {"trash across file systems", FileOperations::FO_DELETE, Quiet | FileOperations::FOF_ALLOWUNDO, true},
+        {"move across file systems", FileOperations::FO_MOVE, Quiet, true},
+    };
+    constexpr int Rounds = 100;
+    for (const Case& c : cases) {
+        int attacked = 0; // rounds in which the peer swapped while the work ran
+        for (int round = 0; round < Rounds; ++round) {
+            const QString drop = (c.dropElsewhere ? other.path() : m_dir.path()) + QStringLiteral("/drop");
+            const QString received = drop + QStringLiteral("/received");
+            const QStringList folders = makeReceivedTree(received);
+            {
+                // Across file systems some rounds start the peer late, to meet the removal after the copy.
+                const auto startAfter = std::chrono::microseconds(c.dropElsewhere ? round % 20 * 300 : 0);
+                // The innermost folders: the walk goes on through their files while they are links.
+                LinkSwapper peer(folders.filter(QStringLiteral("/b")), outside, startAfter);
+                const QString destination =
+                    c.operation == FileOperations::FO_MOVE ? path("moved") : QString();
+                FileOperation(c.operation, {received}, destination, c.flags);
+                peer.stop();
+                attacked += peer.swaps() > 0 ? 1 : 0;
+            }
+            ASSERT_EQ(folderListing(outside), before) << c.name << ", round " << round;
+            ASSERT_TRUE(QDir(drop).removeRecursively());
+            ASSERT_TRUE(QDir(path("moved")).removeRecursively());
+            mkdir("moved");
+            ASSERT_TRUE(QDir(FileOperations::TrashFolder()).removeRecursively());
+        }
+        EXPECT_GE(attacked, Rounds / 20) << c.name << ": the peer swapped folders while the work ran";
+    }
+}
+
+// Across file systems a move (or a move into the trash) removes from the source only what it copied: a file
+// that arrives in a folder after the folder was read stays in the source, and the move says it failed.
+TEST_F(FileOperationsTest, MoveAcrossFileSystemsKeepsWhatArrivedMeanwhile)
+{
+    OtherFileSystem other(m_dir.path());
+    if (!other.isValid())
+        GTEST_SKIP() << "no file system apart from the test's folder: mounting a tmpfs was refused and "
+                        "/dev/shm is none";
+    write("src/tree/x.txt", "x");
+    write("src/tree/y.txt", "y");
+    QString late = path("src/tree/late.txt");
+    std::atomic<bool> written{false};
+    const ScopedHook hook(FileOperations::SetEachFileHook, [&](const QString& entry) {
+        if (entry.endsWith(QStringLiteral("/tree/x.txt")) && !written.exchange(true))
+            writeFileBytes(late, "arrived meanwhile");
+    });
+    const FileOperations::Result r =
+        FileOperation(FileOperations::FO_MOVE, {path("src/tree")}, other.path(), Quiet);
+    EXPECT_EQ(r.code, FileOperations::ErrIo);
+    EXPECT_EQ(r.finished, 0);
+    EXPECT_EQ(readFileBytes(other.path() + "/tree/x.txt"), "x");
+    EXPECT_EQ(readFileBytes(other.path() + "/tree/y.txt"), "y");
+    EXPECT_EQ(readFileBytes(late), "arrived meanwhile");
+    EXPECT_FALSE(exists("src/tree/x.txt"));
+
+    // Into the trash the same; the copy there keeps its information.
+    written = false;
+    const QString drop = other.path() + "/drop";
+    writeFileBytes(drop + "/tree/x.txt", "x");
+    late = drop + "/tree/late.txt";
+    const FileOperations::Result t = FileOperation(FileOperations::FO_DELETE, {drop + "/tree"}, QString(),
+                                                   Quiet | FileOperations::FOF_ALLOWUNDO);
+    EXPECT_EQ(t.code, FileOperations::ErrIo);
+    EXPECT_EQ(readFileBytes(late), "arrived meanwhile");
+    EXPECT_EQ(readFileBytes(FileOperations::TrashFolder() + "/files/tree/x.txt"), "x");
+    EXPECT_TRUE(QFileInfo::exists(FileOperations::TrashFolder() + "/info/tree.trashinfo"));
+}
+
+// ---------------------------------------------------------------- progress and the user's stop
+
+namespace {
+
+// A progress window that records what it was given and asks to stop after a number of updates that show
+// files done.
+class RecordingWindow final : public Progress::Window {
+public:
+    explicit RecordingWindow(int stopAfterFiles) : m_stopAfterFiles(stopAfterFiles) {}
+    void update(const Progress::Counts& counts) override
+    {
+        m_counts = counts;
+        if (!counts.current.isEmpty())
+            names.append(counts.current);
+        if (m_stopAfterFiles > 0 && counts.filesDone >= m_stopAfterFiles)
+            m_cancelled = true;
+    }
+    bool cancelled() const override { return m_cancelled; }
+    Progress::Counts counts() const override { return m_counts; }
+    void poll() override { ++polls; }
+
+    QStringList names;
+    int polls = 0;
+
+private:
+    int m_stopAfterFiles;
+    bool m_cancelled = false;
+    Progress::Counts m_counts;
+};
+
+} // namespace
+
+// The work feeds the window files and bytes done and the name it is at; the user's stop ends it between
+// two files: every file copied is whole, no work file is left, and the result says what was done.
+TEST_F(FileOperationsTest, ProgressCountsAndAStopBetweenFiles)
+{
+    for (int i = 0; i < 4; ++i)
+        write(QStringLiteral("src/f%1.txt").arg(i), QByteArray(1000, 'x'));
+    for (int i = 0; i < 6; ++i)
+        write(QStringLiteral("src/tree/g%1.txt").arg(i), QByteArray(100, 'y'));
+    mkdir("dst");
+    RecordingWindow* window = nullptr;
+    QString title;
+    int stopAfter = 0;
+    const ScopedHook maker(Progress::SetMaker, [&](QObject*, const QString& t) {
+        title = t;
+        auto w = std::make_unique<RecordingWindow>(stopAfter);
+        window = w.get();
+        return std::unique_ptr<Progress::Window>(std::move(w));
+    });
+    // Slow enough for the waiting thread to see each file.
+    const ScopedHook slow(FileOperations::SetEachFileHook,
+                          [](const QString&) { std::this_thread::sleep_for(std::chrono::milliseconds(60)); });
+    const QStringList sources{path("src/f0.txt"), path("src/f1.txt"), path("src/tree"), path("src/f2.txt")};
+
+    FileOperations::Result r = FileOperation(FileOperations::FO_COPY, sources, path("dst"), Quiet);
+    ASSERT_EQ(r.code, 0);
+    EXPECT_EQ(title, QStringLiteral("ｺﾋﾟｰしています"));
+    EXPECT_EQ(window->counts().filesDone, 9);
+    EXPECT_EQ(window->counts().bytesDone, 3 * 1000 + 6 * 100);
+    EXPECT_EQ(window->counts().filesTotal, 9);
+    EXPECT_EQ(window->counts().bytesTotal, 3 * 1000 + 6 * 100);
+    EXPECT_TRUE(window->names.contains(path("src/tree/g3.txt")));
+    EXPECT_GT(window->polls, 0);
+    ASSERT_TRUE(QDir(path("dst")).removeRecursively());
+    mkdir("dst");
+
+    stopAfter = 4; // in the middle of the folder
+    r = FileOperation(FileOperations::FO_COPY, sources, path("dst"), Quiet);
+    EXPECT_EQ(r.code, FileOperations::ErrCancelled);
+    EXPECT_TRUE(r.aborted);
+    EXPECT_TRUE(r.stopped);
+    EXPECT_EQ(r.finished, 2);
+    EXPECT_TRUE(r.partly);
+    EXPECT_FALSE(exists("dst/f2.txt"));
+    const QStringList copied = QDir(path("dst/tree")).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_GE(copied.size(), 2);
+    EXPECT_LT(copied.size(), 6);
+    for (const QString& name : copied)
+        EXPECT_EQ(read("dst/tree/" + name), QByteArray(100, 'y'))
+            << name.toStdString() << " is whole, no work file";
+    EXPECT_EQ(FileOperations::StoppedText(FileOperations::FO_COPY, sources, r),
+              QStringLiteral("ﾌｧｲﾙのｺﾋﾟｰを中止しました\r\nｺﾋﾟｰ済み = f0.txt\r\nｺﾋﾟｰ済み = f1.txt\r\n"
+                             "途中まで = tree"));
+
+    // A move across nothing but renames, a delete: the same stop.
+    stopAfter = 1;
+    r = FileOperation(FileOperations::FO_DELETE, {path("src/tree")}, QString(), Quiet);
+    EXPECT_TRUE(r.stopped);
+    EXPECT_EQ(r.finished, 0);
+    EXPECT_TRUE(exists("src/tree"));
+    EXPECT_LT(QDir(path("src/tree")).entryList(QDir::Files).size(), 6);
+    EXPECT_EQ(FileOperations::StoppedText(FileOperations::FO_DELETE, {path("src/tree")}, r),
+              QStringLiteral("ﾌｧｲﾙの削除を中止しました\r\n途中まで = tree"));
+    const FileOperations::Result none{FileOperations::ErrCancelled, true, 0};
+    EXPECT_EQ(FileOperations::StoppedText(FileOperations::FO_MOVE, {path("src/f0.txt")}, none),
+              QStringLiteral("ﾌｧｲﾙの移動を中止しました\r\n移動したﾌｧｲﾙはありません"));
 }
