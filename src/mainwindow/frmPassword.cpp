@@ -4,17 +4,16 @@
 #include "core/Pictures.h"
 #include "core/Settings.h"
 #include "core/TalveskB.h"
+#include "platform/WindowPlacement.h"
 #include "platform/Fonts.h"
 #include "platform/MsgBox.h"
 #include "platform/Twips.h"
 
 #include <QEvent>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 
 using TalveskB::design;
 
@@ -65,12 +64,8 @@ frmPassword::frmPassword(QWidget* parent)
 void frmPassword::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    // Centred on the screen, not on the window that asked.
-    if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) {
-        QRect r = frameGeometry();
-        r.moveCenter(s->availableGeometry().center());
-        move(r.topLeft());
-    }
+    // Centred on the screen of the window that asked.
+    WindowPlacement::CentreOnScreen(this, parentWidget());
 }
 
 bool frmPassword::eventFilter(QObject* watched, QEvent* event)
