@@ -9,6 +9,8 @@
 #include "platform/MsgBox.h"
 #include "platform/Twips.h"
 
+#include <algorithm>
+
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,6 +37,9 @@ frmPassword::frmPassword(QWidget* parent)
     txtPassword->setObjectName(QStringLiteral("txtPassword"));
     TalveskB::MaskWithAsterisks(txtPassword);
     design(txtPassword, 1440, 120, 1095, 270);
+    // A label wider than the design's pushes the box to its right.
+    txtPassword->move(std::max(txtPassword->x(), Label1->geometry().right() + 1 + Twips::toPixelsX(60)),
+                      txtPassword->y());
     txtPassword->installEventFilter(this);
     Label1->setBuddy(txtPassword);
 
