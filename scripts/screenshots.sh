@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Screenshots of every window under a window manager (openbox) on Xvfb, 1280 x 900, into
-# build/artifacts/screens. Exits 77 (skipped) when Xvfb or openbox is not installed.
+# build/artifacts/screens (or the folder given, with the test program given second). Exits 77 (skipped) when Xvfb or openbox is not installed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out="${1:-build/artifacts/screens}"
+program="${2:-build/tests/test_layout}"
 command -v Xvfb >/dev/null && command -v openbox >/dev/null || { echo "Xvfb or openbox missing" >&2; exit 77; }
 mkdir -p "$out"
 rm -f "$out"/*.png
@@ -22,5 +23,5 @@ DISPLAY="$display" openbox >/dev/null 2>&1 &
 wm=$!
 sleep 1
 DISPLAY="$display" QT_QPA_PLATFORM=xcb TALVESK_SCREENSHOTS="$(realpath "$out")" \
-  build/tests/test_layout --gtest_filter='Screenshots.*'
+  "$program" --gtest_filter='Screenshots.*'
 ls "$out"

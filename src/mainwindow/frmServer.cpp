@@ -316,6 +316,7 @@ void frmServer::buildControls()
     lvwAddFile->setColumnCount(1);
     lvwAddFile->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lvwAddFile->setIconSize(ImgListDummy->imageSize());
+    lvwAddFile->setTextElideMode(Qt::ElideLeft); // a narrow pane shows the file's name, not the folder's
     picLine->lower();
 
     // Receive page.

@@ -14,6 +14,7 @@ QString TranslationsFolder() { return QLibraryInfo::path(QLibraryInfo::Translati
 
 QTranslator* InstallJapaneseTranslations()
 {
+    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
     auto* translator = new QTranslator(QCoreApplication::instance());
     // qt_ja names the catalogues of the modules (qtbase_ja, ...) and loads them with it.
     if (!translator->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qt"), QStringLiteral("_"),

@@ -13,9 +13,10 @@ inline constexpr const char* DesktopFileName = "talvesk";
 // The icon theme asked when the desktop's theme has no icon of a name (installed by adwaita-icon-theme).
 inline constexpr const char* FallbackIconTheme = "Adwaita";
 
-// Loads Qt's Japanese translations (qt_ja from Qt's translations folder) into the application, whatever
-// the session's language: the program's own texts are Japanese. The translator belongs to the
-// application; nothing when the translations are not installed.
+// Loads Qt's Japanese translations (qt_ja from Qt's translations folder) into the application and makes
+// Japanese the default locale (dates, file types and sizes in Qt's dialogs), whatever the session's
+// language: the program's own texts are Japanese. The translator belongs to the application; nothing
+// when the translations are not installed.
 QTranslator* InstallJapaneseTranslations();
 // The folder where Qt's translations are looked for.
 QString TranslationsFolder();

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QLocale>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -19,6 +20,7 @@ struct InstalledTranslator {
             QCoreApplication::removeTranslator(translator);
             delete translator;
         }
+        QLocale::setDefault(QLocale::system());
     }
 };
 } // namespace
@@ -35,6 +37,7 @@ TEST(DesktopLook, QtsOwnButtonsAndDialogsSpeakJapanese)
     // The file dialog's labels come from the same catalogue.
     EXPECT_NE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
     EXPECT_NE(QCoreApplication::translate("QPrintDialog", "Print"), QStringLiteral("Print"));
+    EXPECT_EQ(QLocale().language(), QLocale::Japanese) << "dates and file types in the dialogs";
 }
 
 TEST(DesktopLook, FileTypeIconsWindowIconAndDesktopEntry)
