@@ -332,7 +332,15 @@ void SetOuterRectTwips(QWidget* window, const QRect& outerTwips)
 
 void SetOuterSizeTwips(QWidget* window, int widthTwips, int heightTwips)
 {
-    setOuterSize(window, QSize(Twips::toPixelsX(widthTwips), Twips::toPixelsY(heightTwips)));
+    const QSize outer(Twips::toPixelsX(widthTwips), Twips::toPixelsY(heightTwips));
+    setOuterSize(window, outer);
+    // A window that grows stays on the screen; one whose place waits for its frame is put there then.
+    if (window->property(PendingOuterPos).isValid() || window->isMaximized() || window->isFullScreen())
+        return;
+    const QRect now(OuterRect(window).topLeft(), outer);
+    const QRect kept = KeepOnScreen(now, AvailableAreaFor(now));
+    if (kept.topLeft() != now.topLeft())
+        setOuterPos(window, kept.topLeft());
 }
 
 void BringToFront(QWidget* window)

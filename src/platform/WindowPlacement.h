@@ -40,7 +40,8 @@ QRect AvailableAreaFor(const QRect& outer);
 // corrected once the window is shown and its frame becomes known.
 void SetOuterRect(QWidget* window, const QRect& outerPixels);
 void SetOuterRectTwips(QWidget* window, const QRect& outerTwips);
-// Outer size only; the position stays.
+// Outer size only; the position stays, unless the larger window would leave the screen: then it is
+// pulled back onto it.
 void SetOuterSizeTwips(QWidget* window, int widthTwips, int heightTwips);
 
 // Centres the window's outer rectangle on the owner's (on the owner's screen when the owner is hidden or
