@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Screenshots of every window under a window manager (openbox) on Xvfb, 1280 x 900, into
-# build/artifacts/screens (or the folder given, with the test program given second). Exits 77 (skipped) when Xvfb or openbox is not installed.
+# build/artifacts/screens, at 144 DPI into its folder 144dpi (or the folder given, with the test program
+# given second). Exits 77 (skipped) when Xvfb or openbox is not installed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out="${1:-build/artifacts/screens}"
@@ -24,4 +25,9 @@ wm=$!
 sleep 1
 DISPLAY="$display" QT_QPA_PLATFORM=xcb TALVESK_SCREENSHOTS="$(realpath "$out")" \
   "$program" --gtest_filter='Screenshots.*'
-ls "$out"
+# The same at 144 DPI, as a desktop set to 144 DPI gives Qt its fonts and twips.
+mkdir -p "$out/144dpi"
+rm -f "$out"/144dpi/*.png
+DISPLAY="$display" QT_QPA_PLATFORM=xcb QT_FONT_DPI=144 QT_ENABLE_HIGHDPI_SCALING=0 \
+  TALVESK_SCREENSHOTS="$(realpath "$out/144dpi")" "$program" --gtest_filter='Screenshots.*'
+ls "$out" "$out/144dpi"
