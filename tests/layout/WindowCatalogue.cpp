@@ -16,6 +16,7 @@
 #include "mainwindow/TabStrip.h"
 #include "mainwindow/frmPassword.h"
 #include "platform/Mounts.h"
+#include "support/ArchiveWriters.h"
 
 #include <QColorDialog>
 #include <QFileDialog>
@@ -72,7 +73,19 @@ std::vector<CatalogueWindow> WindowCatalogueTest::windows()
              ShowReceivedFiles();
              return static_cast<QWidget*>(Existing<frmPackFileView>());
          }},
-        {"archive window", [shown] { return shown(new frmArchiveView); }},
+        {"archive window",
+         [this, shown] {
+             ArchiveFileName = dropFolder + QStringLiteral("資料.zip");
+             TestMember minutes, photo;
+             minutes.name = "議事録.txt";
+             minutes.data = "minutes";
+             photo.name = "写真/会場.jpg";
+             photo.data = "jpeg";
+             WriteTestArchive(ArchiveFileName, QStringLiteral("zip"), {minutes, photo});
+             auto* view = new frmArchiveView;
+             view->Form_Load();
+             return shown(view);
+         }},
         {"selection window", [this, shown] { return shown(new frmFileSelect(main)); }},
         {"options dialog", [this, shown] { return shown(new frmOption(main)); }, false},
         {"options dialog, page 2", [this, shown] { return page(shown(new frmOption(main)), "TabStrip1", 2); }, false},
