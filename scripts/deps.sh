@@ -8,6 +8,7 @@ packages=(
   libsmbclient-dev libglib2.0-dev shared-mime-info
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-ipafont fonts-liberation2 xvfb xauth iproute2 libcap2-bin util-linux
+  qt6-translations-l10n adwaita-icon-theme desktop-file-utils openbox libqt6svg6
 )
 missing=()
 for p in "${packages[@]}"; do

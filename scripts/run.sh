@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and starts Talvesk. Without a display it runs on the offscreen platform.
+# Installs what is missing, builds the program (only its own target: the tests and benchmarks are built
+# by scripts/test.sh) and starts Talvesk. Without a display it runs on the offscreen platform.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
-scripts/build.sh
+generator=()
+command -v ninja >/dev/null && generator=(-G Ninja)
+[ -f build/CMakeCache.txt ] || cmake -S . -B build "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build --target talvesk -j "$(nproc)"
 # The own port is below 1024: the program needs the capability to bind it unless it runs as root.
 if [ "$(id -u)" -ne 0 ] && ! getcap build/talvesk 2>/dev/null | grep -q cap_net_bind_service; then
   sudo setcap cap_net_bind_service=+ep build/talvesk

@@ -3,6 +3,7 @@
 #include "core/ListHelpers.h"
 #include "core/NumberText.h"
 #include "core/Openning.h"
+#include "core/Pictures.h"
 #include "core/PathHelpers.h"
 #include "core/Settings.h"
 #include "core/SharedIconsStyle.h"
@@ -16,6 +17,7 @@
 #include "messaging/UserCommands.h"
 #include "messaging/UserDirectory.h"
 #include "platform/ArchiverVersions.h"
+#include "platform/DesktopLook.h"
 #include "platform/DesktopServices.h"
 #include "platform/Fonts.h"
 #include "platform/MsgBox.h"
@@ -124,21 +126,37 @@ void FailedBind(frmServer* main, const QString& ip, const QString& port, const Q
     if (main && main->Socket().State() != UdpSocket::SocketState::Closed)
         main->Socket().Close();
     RemoveTrayIcon();
+    const QString text = FailedBindText(ip, port, why, QCoreApplication::applicationFilePath());
     std::fprintf(stderr, "talvesk: cannot bind UDP port %s on %s: %s\n", qPrintable(port), qPrintable(ip),
                  qPrintable(why));
+    if (text.contains(QLatin1String("setcap")))
+        std::fprintf(stderr, "talvesk: sudo setcap cap_net_bind_service=+ep %s\n",
+                     qPrintable(QCoreApplication::applicationFilePath()));
     if (QGuiApplication::platformName() != QLatin1String("offscreen"))
-        MsgBox::show(QStringLiteral("ﾎﾟｰﾄ %1 (%2) を開けませんでした。\r\n%3").arg(port, ip, why),
-                     MsgBox::vbCritical);
+        MsgBox::show(text, MsgBox::vbCritical);
 }
 
 } // namespace
 
-bool StartUp(SingleInstance& instance)
+QString FailedBindText(const QString& ip, const QString& port, const QString& why, const QString& program)
+{
+    QString text = QStringLiteral("ﾎﾟｰﾄ %1 (%2) を開けませんでした。\r\n%3").arg(port, ip, why);
+    bool ok = false;
+    const uint number = Trim(port).toUInt(&ok);
+    // Ports below 1024 need the capability on Linux: the one command that gives it.
+    if (ok && number < 1024)
+        text += QStringLiteral("\r\n\r\n1024 未満のﾎﾟｰﾄを開くには、次のｺﾏﾝﾄﾞでﾌﾟﾛｸﾞﾗﾑに権限を与えてから"
+                               "起動し直してください:\r\n\r\nsudo setcap cap_net_bind_service=+ep %1")
+                    .arg(program);
+    return text;
+}
+
+StartUpResult StartUp(SingleInstance& instance)
 {
     // One copy per program folder; a second one ends before it touches anything. When the lock cannot
     // be taken at all, nobody can be told apart, and the program runs.
     if (instance.acquire(ProgramFolder::path()) == SingleInstance::Result::Busy)
-        return false;
+        return StartUpResult::OtherCopy;
 
     MakeSendFolder();
     ResetSharedState();
@@ -153,7 +171,7 @@ bool StartUp(SingleInstance& instance)
     BringUpMainWindow();
     QPointer<frmServer> main = Existing<frmServer>();
     if (!main)
-        return false;
+        return StartUpResult::OtherCopy;
 
     if (main->Socket().State() != UdpSocket::SocketState::Closed)
         main->Socket().Close();
@@ -167,7 +185,7 @@ bool StartUp(SingleInstance& instance)
         if (!ok || port > 65535 || !main->Socket().Bind(quint16(port), Trim(own.IPAddress))) {
             FailedBind(main, own.IPAddress, own.LocalPort,
                        ok && port <= 65535 ? main->Socket().ErrorText() : QStringLiteral("invalid port"));
-            return false;
+            return StartUpResult::BindFailed;
         }
     }
 
@@ -186,7 +204,7 @@ bool StartUp(SingleInstance& instance)
     UpdateUser(UserEntries.value(0).ComputerName, QString(), true);
     if (RefreshWanted() && main)
         main->SetRefreshTimerOn(true);
-    return true;
+    return StartUpResult::Running;
 }
 
 } // namespace TalveskB
@@ -196,6 +214,8 @@ int Main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Talvesk"));
     app.setQuitOnLastWindowClosed(false);
+    DesktopLook::InstallJapaneseTranslations();
+    DesktopLook::Install(Pictures::Image(QStringLiteral("NormalIcon")));
     InstallFontSubstitutions();
     DesktopServices::Install();
     SharedIconsStyle::Install();
@@ -212,8 +232,14 @@ int Main(int argc, char** argv)
     });
 
     SingleInstance instance; // held until the process ends
-    if (!TalveskB::StartUp(instance))
+    switch (TalveskB::StartUp(instance)) {
+    case TalveskB::StartUpResult::Running:
+        break;
+    case TalveskB::StartUpResult::OtherCopy:
         return 0;
+    case TalveskB::StartUpResult::BindFailed:
+        return 1;
+    }
     starting = false;
     if (endRequested)
         QMetaObject::invokeMethod(&app, &EndFromSignal, Qt::QueuedConnection);

@@ -14,6 +14,8 @@
 #include "platform/NetworkPath.h"
 #include "platform/Twips.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -61,7 +63,7 @@ frmArchiveDown::frmArchiveDown(const QStringList& members, QWidget* owner)
 
     TxtLhaDown = new QLineEdit(this);
     TxtLhaDown->setObjectName(QStringLiteral("TxtLhaDown"));
-    design(TxtLhaDown, 120, 1080, 4815, 270);
+    design(TxtLhaDown, 120, 1080, 4800, 270); // ends where the folder button begins
     Label2->setBuddy(TxtLhaDown);
 
     CmdFolderSearch = new QPushButton(this);
@@ -75,10 +77,14 @@ frmArchiveDown::frmArchiveDown(const QStringList& members, QWidget* owner)
     design(Frame1, 120, 1440, 4935, 855);
     ChkFolder = new QCheckBox(QStringLiteral("書庫内のﾌｫﾙﾀﾞ名を有効にする(&P)"), Frame1);
     ChkFolder->setObjectName(QStringLiteral("ChkFolder"));
-    design(ChkFolder, 120, 240, 2895, 255);
+    design(ChkFolder, 120, 240, 2895, 240); // ends where the next box begins
     ChkNewFile = new QCheckBox(QStringLiteral("より新しい、又は解凍先に存在しないﾌｧｲﾙのみ(&N)"), Frame1);
     ChkNewFile->setObjectName(QStringLiteral("ChkNewFile"));
     design(ChkNewFile, 120, 480, 4215, 255);
+    // As wide as their texts need where the desktop's font is wider than the design's.
+    for (QCheckBox* box : {ChkFolder, ChkNewFile})
+        box->resize(std::max(box->width(), std::min(box->sizeHint().width(), Frame1->width() - box->x())),
+                    box->height());
 
     CmdOk = new QPushButton(QStringLiteral("OK(&O)"), this);
     CmdOk->setObjectName(QStringLiteral("CmdOk"));

@@ -496,7 +496,7 @@ void frmFileSelect::applyLayout()
     };
     for (const auto& [control, widget] : placed) {
         const L::Rect& r = m_layout.r[control];
-        widget->setGeometry(Twips::toPixels(r.left, r.top, r.width, r.height).translated(0, top));
+        widget->setGeometry(Twips::edgesToPixels(r.left, r.top, r.width, r.height).translated(0, top));
     }
     if (picCover->isVisible())
         picCover->setGeometry(LstView->geometry());
@@ -537,7 +537,7 @@ void frmFileSelect::Bar_MouseMove(QWidget* bar, int screenX)
     L::Rect& r = m_layout.r[bar == picLine ? L::picLine : L::picRightLine];
     r.left = bar == picLine ? L::LeftBarPosition(m_layout, screen(), screenX)
                             : L::RightBarPosition(m_layout, screen(), screenX);
-    bar->setGeometry(Twips::toPixels(r.left, r.top, r.width, r.height).translated(0, menuHeight()));
+    bar->setGeometry(Twips::edgesToPixels(r.left, r.top, r.width, r.height).translated(0, menuHeight()));
 }
 
 void frmFileSelect::Bar_MouseUp(QWidget* bar)

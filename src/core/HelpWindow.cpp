@@ -2,6 +2,7 @@
 
 #include "core/PathHelpers.h"
 #include "core/TalveskB.h"
+#include "platform/WindowPlacement.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QHBoxLayout>
@@ -103,7 +104,7 @@ void HelpWindow::Run(QWidget* owner, const QString& helpFile, quint32 helpComman
         return;
     HelpWindow* window = TalveskB::Instance<HelpWindow>();
     if (!window->m_placed && owner && owner->isVisible())
-        window->move(owner->frameGeometry().center() - window->rect().center());
+        WindowPlacement::CentreOn(window, owner);
     window->m_placed = true;
     if (command == Command::Contents)
         window->ShowContents();

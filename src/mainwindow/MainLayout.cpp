@@ -1,5 +1,6 @@
 #include "mainwindow/MainLayout.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace MainLayout {
@@ -43,21 +44,30 @@ Rects Arrange(const Input& in)
     const int SW = in.clientWidth;
     const int SH = in.clientHeight;
     const int W = in.outerWidth;
-    const int TB = in.toolbarHeight;
+    // The strip's top at 480 lies 60 twips below a toolbar of the design's 420: a lower toolbar (its
+    // icons keep their pixels at a high DPI) counts as 420, so the column still ends above the status bar.
+    const int TB = std::max(in.toolbarHeight, 420);
     const int SB = in.statusBarHeight;
     const int AW = in.addFileWidth;
-    const int L = p[Label2_0].height;
+    // A row of the own-identity labels is as high as the tallest label in it.
+    const int L = std::max({p[Label2_0].height, p[lblMyComputer].height, p[Label2_1].height,
+                            p[lblMyIPAddress].height, p[lblLocalPort].height});
+    const int inset = PageTopInset(in.tabBarHeight);
 
     p.place(tabStrip, 120, 480, SW - UserListWidth - 360, SH - TB - SB - 120);
     for (Control f : {fraFrame0, fraFrame1, fraFrame2})
-        p.place(f, 240, 840, p[tabStrip].width - 240, p[tabStrip].height - 480);
+        p.place(f, 240, 480 + inset, p[tabStrip].width - 240, p[tabStrip].height - inset - 120);
 
-    // Send page.
+    // Send page. The send text has the height the design gives it, below the tallest of the buttons
+    // above it: its frame begins 60 twips below them, not at 540, where the buttons would cover it.
     p.place(cmdSend, 120, 240, p[cmdSend].width, p[cmdSend].height);
+    const int buttons = std::max({p[cmdSend].height, p[cmdSendClear].height, p[chkDoho].height,
+                                  p[cmdAddFile].height});
+    const int textTop = std::max(540, p[cmdSend].top + buttons + SplitterGap);
     p.place(txtSendData, 0, 0, p[fraFrame0].width - AW - 270,
-            p[fraFrame0].height - p[cmdSend].top - p[cmdSend].height - 120);
+            p[fraFrame0].height - p[cmdSend].top - buttons - 120);
     p.place(lvwAddFile, p[txtSendData].width + SplitterGap, 0, AW, p[txtSendData].height);
-    p.place(picFrame, 120, 540, p[lvwAddFile].width + p[txtSendData].width + 80, p[txtSendData].height);
+    p.place(picFrame, 120, textTop, p[lvwAddFile].width + p[txtSendData].width + 80, p[txtSendData].height);
     p.place(picLine, 0, 0, p[picFrame].width - SplitterGap, p[picFrame].height);
     p.move(cmdAddFile, p[picFrame].width - p[cmdAddFile].width + 60, p[cmdSend].top);
     p.move(cmdSendClear, p[cmdSend].left + p[cmdSend].width, p[cmdSend].top);
@@ -76,6 +86,9 @@ Rects Arrange(const Input& in)
     p.move(lblLogFileName,
            p[cmdLogRead].left + p[cmdLogRead].width + p[cmdKakoLog].width + p[cmdLogDelete].width + 60,
            p[cmdLogRead].top + 40);
+    // Sized to its text, but no wider than the page leaves it.
+    p.r[lblLogFileName].width =
+        std::max(0, std::min(p[lblLogFileName].width, p[fraFrame2].width - p[lblLogFileName].left - 120));
     p.place(rtxLog, p[cmdLogRead].left - 20, p[cmdLogRead].top + p[cmdLogRead].height + 30,
             p[fraFrame2].width - 240, p[fraFrame2].height - p[cmdLogRead].top - p[cmdLogRead].height - 120);
 
@@ -91,6 +104,8 @@ Rects Arrange(const Input& in)
     p.move(cmdEnd, W - p[cmdEnd].width - 240, p[LstView].top + p[LstView].height + 2 * L);
     return p.r;
 }
+
+int PageTopInset(int tabBarHeight) { return std::max(360, tabBarHeight + 30); }
 
 std::optional<SplitterResult> DragSplitter(double x, int splitterWidth)
 {

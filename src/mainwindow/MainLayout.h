@@ -66,6 +66,7 @@ struct Input {
     int toolbarHeight = 0;                 // TB
     int statusBarHeight = 0;               // SB
     int addFileWidth = CollapsedPaneWidth; // AW
+    int tabBarHeight = 0;                  // the tab strip's row of tabs, as the style draws it
     Rects current;                         // where the controls are now, with the sizes the layout keeps
 };
 
@@ -80,7 +81,14 @@ std::optional<OuterSize> MinimumSizeCorrection(int clientWidth, int clientHeight
 
 // The rectangles of every control. A row whose width or height comes out negative is not applied: that
 // control keeps its current rectangle, and later rows read that.
+// The rows are fitted to the controls as the desktop draws them, where its metrics are larger than the
+// design's: the pages begin below the row of tabs, the send text's frame 60 twips below the tallest of
+// the buttons above it (not at 540, under the buttons), a row of own-identity labels is as high as its
+// tallest label, and the log file's label ends at the page's edge.
 Rects Arrange(const Input& in);
+
+// The top inset of the pages in the tab strip: 360 twips, more when the tabs are taller.
+int PageTopInset(int tabBarHeight);
 
 // Splitter drag with the pointer at x twips from the splitter's left edge: the new widths of the send
 // text and the list and the list's left, or nothing when the position is refused.

@@ -52,6 +52,7 @@ const QString NoReceivedText = QStringLiteral("受信ﾒｯｾｰｼﾞはあり
 const QString NoDropFolderText = QStringLiteral("添付ﾌｧｲﾙ受信用ﾌｫﾙﾀﾞが指定されていません");
 const QString NothingToPrintText = QStringLiteral("印刷する受信ﾒｯｾｰｼﾞはありません");
 const QString PrintQuestionText = QStringLiteral("受信ﾒｯｾｰｼﾞを印刷します よろしいですか");
+const QString NoPrinterText = QStringLiteral("既定のﾌﾟﾘﾝﾀが設定されていないので印刷できません");
 
 // The left and top print margins.
 constexpr int PrintMarginTwips = 567;
@@ -498,8 +499,11 @@ void PrintReceivedCommand(QWidget* owner, const std::function<bool()>& locked,
         critical(LockedPrintText);
         return;
     }
+    // Without a default printer the user is told, not left waiting for a page.
     if (const std::unique_ptr<QPrinter> printer = DefaultPrinter())
         PrintReceivedText(text(), indentFont, *printer);
+    else
+        warning(NoPrinterText);
 }
 
 std::unique_ptr<QPrinter> DefaultPrinter()

@@ -5,15 +5,14 @@
 #include "core/TextHelpers.h"
 #include "mainwindow/AbsenceMode.h"
 #include "mainwindow/frmServer.h"
+#include "platform/WindowPlacement.h"
 #include "platform/Twips.h"
 
 #include <QCloseEvent>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 
 using namespace TalveskB;
 
@@ -53,11 +52,7 @@ frmNoStay::frmNoStay(QWidget* parent)
     design(cmdCancel, 2220, 2325, 1095, 375);
     design(cmdOk, 3480, 2325, 1095, 375);
     setFixedSize(Twips::toPixelsX(4695), Twips::toPixelsY(2820));
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect r = rect();
-        r.moveCenter(screen->availableGeometry().center());
-        move(r.topLeft());
-    }
+    WindowPlacement::CentreOnScreen(this, parentWidget());
 
     connect(cmdOk, &QPushButton::clicked, this, &frmNoStay::cmdOk_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmNoStay::cmdCancel_Click);

@@ -4,17 +4,18 @@
 #include "core/Pictures.h"
 #include "core/Settings.h"
 #include "core/TalveskB.h"
+#include "platform/WindowPlacement.h"
 #include "platform/Fonts.h"
 #include "platform/MsgBox.h"
 #include "platform/Twips.h"
 
+#include <algorithm>
+
 #include <QEvent>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 
 using TalveskB::design;
 
@@ -36,6 +37,9 @@ frmPassword::frmPassword(QWidget* parent)
     txtPassword->setObjectName(QStringLiteral("txtPassword"));
     TalveskB::MaskWithAsterisks(txtPassword);
     design(txtPassword, 1440, 120, 1095, 270);
+    // A label wider than the design's pushes the box to its right.
+    txtPassword->move(std::max(txtPassword->x(), Label1->geometry().right() + 1 + Twips::toPixelsX(60)),
+                      txtPassword->y());
     txtPassword->installEventFilter(this);
     Label1->setBuddy(txtPassword);
 
@@ -65,12 +69,8 @@ frmPassword::frmPassword(QWidget* parent)
 void frmPassword::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    // Centred on the screen, not on the window that asked.
-    if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) {
-        QRect r = frameGeometry();
-        r.moveCenter(s->availableGeometry().center());
-        move(r.topLeft());
-    }
+    // Centred on the screen of the window that asked.
+    WindowPlacement::CentreOnScreen(this, parentWidget());
 }
 
 bool frmPassword::eventFilter(QObject* watched, QEvent* event)

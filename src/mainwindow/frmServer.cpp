@@ -60,11 +60,13 @@
 #include <QPushButton>
 #include <QSessionManager>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace TalveskB;
@@ -292,6 +294,8 @@ void frmServer::buildControls()
     chkDoho = new QCheckBox(QStringLiteral("同報(&D)"), send);
     chkDoho->setObjectName(QStringLiteral("chkDoho"));
     design(chkDoho, 0, 0, 1095, 375);
+    chkDoho->resize(chkDoho->sizeHint().width(), chkDoho->height()); // as wide as its text
+
     cmdAddFile = button(send, "cmdAddFile", QStringLiteral("添付(&T)"), 1095, 375);
     picFrame = new QWidget(send);
     picFrame->setObjectName(QStringLiteral("picFrame"));
@@ -312,6 +316,7 @@ void frmServer::buildControls()
     lvwAddFile->setColumnCount(1);
     lvwAddFile->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lvwAddFile->setIconSize(ImgListDummy->imageSize());
+    lvwAddFile->setTextElideMode(Qt::ElideLeft); // a narrow pane shows the file's name, not the folder's
     picLine->lower();
 
     // Receive page.
@@ -652,9 +657,11 @@ MainLayout::Input frmServer::measure() const
     in.clientWidth = Twips::fromPixelsX(width());
     in.clientHeight = Twips::fromPixelsY(height() - menuHeight);
     in.outerWidth = WindowPlacement::OuterRectTwips(this).width();
-    in.toolbarHeight = tolBar->isVisibleTo(this) ? Twips::fromPixelsY(tolBar->height()) : 0;
-    in.statusBarHeight = StatusBar1->isVisibleTo(this) ? Twips::fromPixelsY(StatusBar1->height()) : 0;
+    // What the toolbar and the status bar take of the client area, as the window lays them out.
+    in.toolbarHeight = Twips::fromPixelsY(clientOffsetY());
+    in.statusBarHeight = Twips::fromPixelsY(std::max(0, height() - centralWidget()->geometry().bottom() - 1));
     in.addFileWidth = AddFileWidth;
+    in.tabBarHeight = Twips::fromPixelsY(tabStrip->tabBar()->sizeHint().height());
     const int offset = clientOffsetY();
     for (int c = 0; c < MainLayout::ControlCount; ++c) {
         const QRect g = layoutWidget(c)->geometry();

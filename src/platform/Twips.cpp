@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Twips {
@@ -32,6 +33,13 @@ int fromPixelsY(int pixels) { return int(std::lround(pixels * perPixelY())); }
 QRect toPixels(double left, double top, double width, double height)
 {
     return QRect(toPixelsX(left), toPixelsY(top), toPixelsX(width), toPixelsY(height));
+}
+
+QRect edgesToPixels(double left, double top, double width, double height)
+{
+    const int l = toPixelsX(left);
+    const int t = toPixelsY(top);
+    return QRect(l, t, std::max(0, toPixelsX(left + width) - l), std::max(0, toPixelsY(top + height) - t));
 }
 
 } // namespace Twips

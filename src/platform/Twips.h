@@ -14,5 +14,8 @@ int fromPixelsX(int pixels);
 int fromPixelsY(int pixels);
 // A rectangle given in twips (left, top, width, height), in pixels.
 QRect toPixels(double left, double top, double width, double height);
+// The same rectangle with its edges rounded, not its size: rectangles that meet in twips meet in
+// pixels, and one that ends at its container's edge ends there in pixels too.
+QRect edgesToPixels(double left, double top, double width, double height);
 
 } // namespace Twips

@@ -3,7 +3,9 @@
 #include "platform/Twips.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QPointer>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 #include <QWindowStateChangeEvent>
@@ -16,14 +18,23 @@ namespace WindowPlacement {
 namespace {
 
 const char* const PendingOuterSize = "talveskPendingOuterSize";
+const char* const PendingOuterPos = "talveskPendingOuterPos";
 
-// Watches a window whose frame was unknown when it was sized, and takes the frame off its size once the
-// frame is known. Removes itself after that, or when the window is sized in any other way.
+// Watches a window whose frame was unknown when it was placed, and once the frame is known takes it off
+// the size and puts the frame's corner where it was asked for. Removes itself after that, or when the
+// window is placed in any other way.
 class FrameFixer : public QObject {
 public:
     explicit FrameFixer(QWidget* window) : QObject(window), m_window(window)
     {
+        setObjectName(QLatin1String(Name));
         window->installEventFilter(this);
+    }
+
+    static void watch(QWidget* window)
+    {
+        if (!window->findChild<FrameFixer*>(QLatin1String(Name), Qt::FindDirectChildrenOnly))
+            new FrameFixer(window);
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -44,13 +55,17 @@ public:
     }
 
 private:
+    static constexpr const char* Name = "talveskFrameFixer";
+
     void apply()
     {
         QWidget* w = m_window;
         if (!w)
             return;
-        const QVariant pending = w->property(PendingOuterSize);
-        if (!pending.isValid()) {
+        const QVariant size = w->property(PendingOuterSize);
+        const QVariant pos = w->property(PendingOuterPos);
+        if (!size.isValid() && !pos.isValid()) {
+            w->removeEventFilter(this);
             deleteLater();
             return;
         }
@@ -62,9 +77,16 @@ private:
         if (m.isNull())
             return;
         w->setProperty(PendingOuterSize, QVariant());
-        const QSize outer = pending.toSize();
+        w->setProperty(PendingOuterPos, QVariant());
         w->removeEventFilter(this);
-        w->resize(outer.width() - m.left() - m.right(), outer.height() - m.top() - m.bottom());
+        const QSize outer = size.isValid() ? size.toSize() : OuterRect(w).size();
+        QRect r(pos.isValid() ? pos.toPoint() : w->frameGeometry().topLeft(), outer);
+        if (pos.isValid())
+            r = KeepOnScreen(r, AvailableAreaFor(r));
+        if (size.isValid())
+            w->resize(std::max(0, r.width() - m.left() - m.right()), std::max(0, r.height() - m.top() - m.bottom()));
+        if (pos.isValid() && w->frameGeometry().topLeft() != r.topLeft())
+            w->move(r.topLeft()); // the window has its native frame now: move() places the frame
         deleteLater();
     }
 
@@ -120,13 +142,28 @@ void setOuterSize(QWidget* window, QSize outer)
     window->resize(std::max(0, outer.width() - m.left() - m.right()),
                    std::max(0, outer.height() - m.top() - m.bottom()));
     if (m.isNull() && !window->isVisible()) {
-        if (!window->property(PendingOuterSize).isValid())
-            new FrameFixer(window);
         window->setProperty(PendingOuterSize, outer);
+        FrameFixer::watch(window);
     } else {
         window->setProperty(PendingOuterSize, QVariant());
     }
 }
+
+// Puts the frame's corner at the point. Under X11 a window that was never shown has no frame yet and
+// would be mapped with its client area there, the title bar above it: the place is taken again once
+// the frame is known.
+void setOuterPos(QWidget* window, QPoint pos)
+{
+    window->move(pos);
+    if (FrameMargins(window).isNull() && !window->isVisible()) {
+        window->setProperty(PendingOuterPos, pos);
+        FrameFixer::watch(window);
+    } else {
+        window->setProperty(PendingOuterPos, QVariant());
+    }
+}
+
+qint64 area(const QRect& r) { return r.isEmpty() ? 0 : qint64(r.width()) * r.height(); }
 
 } // namespace
 
@@ -166,13 +203,22 @@ void SetState(QWidget* window, State state)
 
 QMargins FrameMargins(const QWidget* window)
 {
+    // A window without its native window has no frame yet (Qt then reports an outer rectangle one pixel
+    // smaller than the inner one).
+    if (!window->isWindow() || !window->testAttribute(Qt::WA_WState_Created))
+        return QMargins();
     const QRect outer = window->frameGeometry();
     const QRect inner = window->geometry();
-    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-                    outer.bottom() - inner.bottom());
+    return QMargins(std::max(0, inner.left() - outer.left()), std::max(0, inner.top() - outer.top()),
+                    std::max(0, outer.right() - inner.right()), std::max(0, outer.bottom() - inner.bottom()));
 }
 
-QRect OuterRect(const QWidget* window) { return window->frameGeometry(); }
+QRect OuterRect(const QWidget* window)
+{
+    if (!window->testAttribute(Qt::WA_WState_Created))
+        return window->geometry();
+    return window->frameGeometry();
+}
 
 QRect OuterRectTwips(const QWidget* window)
 {
@@ -181,11 +227,101 @@ QRect OuterRectTwips(const QWidget* window)
                  Twips::fromPixelsY(r.height()));
 }
 
+QRect KeepOnScreen(const QRect& outer, const QRect& available)
+{
+    if (available.isEmpty())
+        return outer;
+    const int w = std::clamp(outer.width(), 0, available.width());
+    const int h = std::clamp(outer.height(), 0, available.height());
+    const int left = std::clamp(outer.left(), available.left(), available.left() + available.width() - w);
+    const int top = std::clamp(outer.top(), available.top(), available.top() + available.height() - h);
+    return QRect(left, top, w, h);
+}
+
+QRect AvailableAreaFor(const QRect& outer)
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    const QScreen* best = nullptr;
+    qint64 bestArea = 0;
+    for (const QScreen* s : screens) {
+        const qint64 a = area(s->geometry().intersected(outer));
+        if (a > bestArea) {
+            best = s;
+            bestArea = a;
+        }
+    }
+    if (!best && !outer.isEmpty()) {
+        qint64 bestDistance = -1;
+        const QPoint c = outer.center();
+        for (const QScreen* s : screens) {
+            const QRect g = s->geometry();
+            const qint64 dx = std::max({g.left() - c.x(), 0, c.x() - g.right()});
+            const qint64 dy = std::max({g.top() - c.y(), 0, c.y() - g.bottom()});
+            if (bestDistance < 0 || dx * dx + dy * dy < bestDistance) {
+                best = s;
+                bestDistance = dx * dx + dy * dy;
+            }
+        }
+    }
+    if (!best)
+        best = QGuiApplication::primaryScreen();
+    return best ? best->availableGeometry() : QRect();
+}
+
 void SetOuterRect(QWidget* window, const QRect& outerPixels)
 {
+    const QRect r = KeepOnScreen(outerPixels, AvailableAreaFor(outerPixels));
     // move() places the frame's corner; resize() sizes the client area.
-    window->move(outerPixels.topLeft());
-    setOuterSize(window, outerPixels.size());
+    setOuterPos(window, r.topLeft());
+    setOuterSize(window, r.size());
+}
+
+namespace {
+
+// The outer rectangle the window has, or will have once shown: a window without its frame yet is
+// given the frame of the window beside it.
+QRect expectedOuter(const QWidget* window, const QWidget* beside)
+{
+    QMargins m = FrameMargins(window);
+    if (m.isNull() && beside)
+        m = FrameMargins(beside);
+    return QRect(OuterRect(window).topLeft(), window->size().grownBy(m));
+}
+
+void centreIn(QWidget* window, const QWidget* owner, const QRect& around, const QRect& available)
+{
+    QRect r = expectedOuter(window, owner);
+    r.moveCenter(around.center());
+    setOuterPos(window, KeepOnScreen(r, available).topLeft());
+}
+
+QRect ownerScreenArea(const QWidget* owner)
+{
+    if (owner && owner->window()->isVisible())
+        return AvailableAreaFor(owner->window()->frameGeometry());
+    if (owner && owner->screen())
+        return owner->screen()->availableGeometry();
+    const QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->availableGeometry() : QRect();
+}
+
+} // namespace
+
+void CentreOn(QWidget* window, const QWidget* owner)
+{
+    const QWidget* top = owner ? owner->window() : nullptr;
+    const QRect available = ownerScreenArea(top);
+    if (top && top->isVisible() && !top->isMinimized())
+        centreIn(window, top, top->frameGeometry(), available);
+    else
+        centreIn(window, top, available, available);
+}
+
+void CentreOnScreen(QWidget* window, const QWidget* owner)
+{
+    const QWidget* top = owner ? owner->window() : nullptr;
+    const QRect available = ownerScreenArea(top);
+    centreIn(window, top, available, available);
 }
 
 void SetOuterRectTwips(QWidget* window, const QRect& outerTwips)
@@ -196,7 +332,15 @@ void SetOuterRectTwips(QWidget* window, const QRect& outerTwips)
 
 void SetOuterSizeTwips(QWidget* window, int widthTwips, int heightTwips)
 {
-    setOuterSize(window, QSize(Twips::toPixelsX(widthTwips), Twips::toPixelsY(heightTwips)));
+    const QSize outer(Twips::toPixelsX(widthTwips), Twips::toPixelsY(heightTwips));
+    setOuterSize(window, outer);
+    // A window that grows stays on the screen; one whose place waits for its frame is put there then.
+    if (window->property(PendingOuterPos).isValid() || window->isMaximized() || window->isFullScreen())
+        return;
+    const QRect now(OuterRect(window).topLeft(), outer);
+    const QRect kept = KeepOnScreen(now, AvailableAreaFor(now));
+    if (kept.topLeft() != now.topLeft())
+        setOuterPos(window, kept.topLeft());
 }
 
 void BringToFront(QWidget* window)

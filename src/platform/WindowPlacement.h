@@ -27,12 +27,29 @@ QMargins FrameMargins(const QWidget* window);
 // Outer rectangle in pixels and in twips (left, top, width, height).
 QRect OuterRect(const QWidget* window);
 QRect OuterRectTwips(const QWidget* window);
-// Places the window so that its outer rectangle is the given one. Before the frame is known (a window
-// never shown), the size is corrected once the window is shown and its frame becomes known.
+// The outer rectangle moved and cut so that it lies on the available area (the screen less its panels):
+// a width or height larger than the area is cut to it, a place beyond any edge is pulled back inside, so
+// the title bar can always be reached.
+QRect KeepOnScreen(const QRect& outer, const QRect& available);
+// The available area of the screen that holds the most of the rectangle (the nearest screen when none
+// does; the primary screen's when the rectangle is empty).
+QRect AvailableAreaFor(const QRect& outer);
+
+// Places the window so that its outer rectangle is the given one, kept on the screen (KeepOnScreen). The
+// left and top are the frame's. Before the frame is known (a window never shown), place and size are
+// corrected once the window is shown and its frame becomes known.
 void SetOuterRect(QWidget* window, const QRect& outerPixels);
 void SetOuterRectTwips(QWidget* window, const QRect& outerTwips);
-// Outer size only; the position stays.
+// Outer size only; the position stays, unless the larger window would leave the screen: then it is
+// pulled back onto it.
 void SetOuterSizeTwips(QWidget* window, int widthTwips, int heightTwips);
+
+// Centres the window's outer rectangle on the owner's (on the owner's screen when the owner is hidden or
+// none), kept on the screen. A window not yet shown is centred with the frame it will have once shown.
+void CentreOn(QWidget* window, const QWidget* owner);
+// Centres the window's outer rectangle on the available area of the owner's screen (of the primary screen
+// without an owner).
+void CentreOnScreen(QWidget* window, const QWidget* owner);
 
 // Stores the outer rectangle in twips as decimal texts, unless the window is minimized: then they stay.
 void StoreRectTwips(const QWidget* window, QString& left, QString& top, QString& width, QString& height);

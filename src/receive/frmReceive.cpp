@@ -403,11 +403,12 @@ void frmReceive::layoutOnce()
 
     const int frameWidth = innerWidth;
     const int frameHeight = std::max(0, innerHeight - toolbarHeight - statusHeight - 560);
-    picFrame->setGeometry(Twips::toPixels(0, 480, frameWidth, frameHeight).translated(0, -offset));
-    PicLine->setGeometry(Twips::toPixels(0, 0, std::max(0, frameWidth - 60), frameHeight));
-    const int textWidth = std::max(0, frameWidth - RecvAddFileWidth - 30);
-    txtReceive->setGeometry(Twips::toPixels(0, 0, textWidth, frameHeight));
-    lvwAddFile->setGeometry(Twips::toPixels(textWidth + 60, 0, RecvAddFileWidth, frameHeight));
+    picFrame->setGeometry(Twips::edgesToPixels(0, 480, frameWidth, frameHeight).translated(0, -offset));
+    PicLine->setGeometry(Twips::edgesToPixels(0, 0, std::max(0, frameWidth - 60), frameHeight));
+    // The list ends at the frame's right edge, the 60-twip gap between text and list kept.
+    const int textWidth = std::max(0, frameWidth - RecvAddFileWidth - 60);
+    txtReceive->setGeometry(Twips::edgesToPixels(0, 0, textWidth, frameHeight));
+    lvwAddFile->setGeometry(Twips::edgesToPixels(textWidth + 60, 0, RecvAddFileWidth, frameHeight));
 
     const int endWidth = Twips::fromPixelsX(cmdEnd->width());
     const int sendWidth = Twips::fromPixelsX(cmdSend->width());

@@ -76,7 +76,7 @@ TEST(StartUp, SecondCopyEndsBeforeTouchingTheFolders)
                                [] { return QStringLiteral("taro"); }, [] { return QString(); },
                                [] { return QStringList(); }});
     SingleInstance first;
-    ASSERT_TRUE(StartUp(first));
+    ASSERT_EQ(StartUp(first), StartUpResult::Running);
     EXPECT_TRUE(first.held());
     const QString send = folder.programFolder() + QStringLiteral("/Send");
     EXPECT_TRUE(QFileInfo(send).isDir());
@@ -90,10 +90,38 @@ TEST(StartUp, SecondCopyEndsBeforeTouchingTheFolders)
     ASSERT_TRUE(QDir(send).removeRecursively());
     UnZipVersion.clear();
     SingleInstance second;
-    EXPECT_FALSE(StartUp(second));
+    EXPECT_EQ(StartUp(second), StartUpResult::OtherCopy);
     EXPECT_FALSE(QFileInfo::exists(send)) << "the second copy made the folder Send";
     EXPECT_TRUE(UnZipVersion.isEmpty()) << "the second copy went on with start-up";
     delete Existing<frmServer>();
+}
+
+TEST(StartUp, FailedBindEndsStartUpAndNamesThePortAndTheCommand)
+{
+    ScopedProgramFolder folder;
+    ASSERT_TRUE(writeFileBytes(folder.programFolder() + QStringLiteral("/Talvesk.INI"),
+                               "[Option]\r\nSplashLogo=1\r\nLogin=0\r\n"));
+    const ScopedHook identity(SystemIdentity::SetHooks,
+                              {[] { return QStringLiteral("bind-pc"); }, [] { return QStringLiteral("taro"); },
+                               // an address of the documentation range, on no interface: the bind fails
+                               [] { return QStringLiteral("192.0.2.7"); }, [] { return QStringList(); }});
+    SingleInstance instance;
+    EXPECT_EQ(StartUp(instance), StartUpResult::BindFailed)
+        << UserEntries[0].IPAddress.toStdString() << ":" << UserEntries[0].LocalPort.toStdString();
+    delete Existing<frmServer>();
+
+    const QString program = QStringLiteral("/usr/bin/talvesk");
+    const QString low = FailedBindText(QStringLiteral("192.168.0.5"), QStringLiteral("1005"),
+                                       QStringLiteral("Permission denied"), program);
+    EXPECT_TRUE(low.startsWith(QStringLiteral("ﾎﾟｰﾄ 1005 (192.168.0.5) を開けませんでした。\r\nPermission denied")))
+        << low.toStdString();
+    EXPECT_TRUE(low.endsWith(QStringLiteral("sudo setcap cap_net_bind_service=+ep /usr/bin/talvesk")))
+        << low.toStdString();
+    const QString high = FailedBindText(QStringLiteral("10.0.0.5"), QStringLiteral("2005"),
+                                        QStringLiteral("Address already in use"), program);
+    EXPECT_FALSE(high.contains(QStringLiteral("setcap"))) << "no right is needed above 1023";
+    EXPECT_FALSE(FailedBindText(QString(), QStringLiteral("x"), QStringLiteral("invalid port"), program)
+                     .contains(QStringLiteral("setcap")));
 }
 
 TEST(StartUp, SendFolderIsNotReplacedByAFileOfThatName)

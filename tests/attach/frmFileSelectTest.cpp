@@ -258,9 +258,10 @@ TEST_F(FileSelectTest, BarsDragAndEverythingIsRememberedAfterASave)
         w->resize(200, 150);
         EXPECT_GT(w->ClientWidthTwips(), FileSelectLayout::MinClientWidth);
         EXPECT_GT(w->ClientHeightTwips(), FileSelectLayout::MinClientHeight);
-        WindowPlacement::SetOuterRectTwips(w, QRect(1500, 1200, 11010, 7500));
+        // A place that lies whole on the 800 x 600 screen of the tests.
+        WindowPlacement::SetOuterRectTwips(w, QRect(600, 1200, 11010, 7500));
     });
-    EXPECT_EQ(CommonDialogLeft, QStringLiteral("1500"));
+    EXPECT_EQ(CommonDialogLeft, QStringLiteral("600"));
     EXPECT_EQ(CommonDialogTop, QStringLiteral("1200"));
     EXPECT_EQ(CommonDialogWidth, QStringLiteral("11010"));
     EXPECT_EQ(CommonDialogHeight, QStringLiteral("7500"));
@@ -271,7 +272,7 @@ TEST_F(FileSelectTest, BarsDragAndEverythingIsRememberedAfterASave)
     EXPECT_EQ(FrameWidth, 330);
     EXPECT_EQ(FrameRight, 900);
     attach([&](frmFileSelect* w) {
-        EXPECT_EQ(WindowPlacement::OuterRectTwips(w), QRect(1500, 1200, 11010, 7500));
+        EXPECT_EQ(WindowPlacement::OuterRectTwips(w), QRect(600, 1200, 11010, 7500));
         EXPECT_EQ(w->tvwDTree->width(), Twips::toPixelsX(330));
         EXPECT_EQ(w->Layout().r[FileSelectLayout::picRightLine].left, 900);
     });

@@ -42,7 +42,7 @@ TEST(MainLayout, NormalWindow)
         {tabStrip, {120, 480, 6105, 5145}},   {fraFrame0, {240, 840, 5865, 4665}},
         {fraFrame2, {240, 840, 5865, 4665}},  {cmdSend, {120, 240, 1095, 375}},
         {txtSendData, {0, 0, 5475, 3930}},    {lvwAddFile, {5535, 0, 120, 3930}},
-        {picFrame, {120, 540, 5675, 3930}},   {picLine, {0, 0, 5615, 3930}},
+        {picFrame, {120, 675, 5675, 3930}},   {picLine, {0, 0, 5615, 3930}},
         {cmdAddFile, {4640, 240, 1095, 375}}, {cmdSendClear, {1215, 240, 1095, 375}},
         {chkDoho, {2430, 240, 1095, 375}},    {cmdRecvClear, {1215, 240, 1095, 375}},
         {txtOutPut, {120, 655, 5625, 3930}},  {cmdLogDelete, {2550, 240, 1215, 375}},
@@ -54,6 +54,8 @@ TEST(MainLayout, NormalWindow)
     };
     for (const Row& row : rows)
         EXPECT_EQ(r[row.c], row.expected) << "control " << int(row.c);
+    // The send text's frame begins 60 twips below the buttons and ends 60 above the page's bottom.
+    EXPECT_EQ(r[picFrame].top + r[picFrame].height, r[fraFrame0].height - 60);
     // The close button ends 60 twips above the status bar, as the right column is laid out to do.
     EXPECT_EQ(r[cmdEnd].top + r[cmdEnd].height, 6000 - 315 - 60);
 }
@@ -113,4 +115,35 @@ TEST(MainLayout, SplitterStopsAtBothEnds)
             EXPECT_EQ(r->listWidth, c.list) << c.x;
         }
     }
+}
+
+TEST(MainLayout, RowsFitTallerControls)
+{
+    // The desktop's tabs, buttons and labels as a 144 DPI desktop draws them, in twips.
+    Input in = input(9600, 6000, 120);
+    in.tabBarHeight = 420;
+    for (Control c : {cmdSend, cmdSendClear, cmdAddFile})
+        in.current[c].height = 450;
+    in.current[chkDoho].height = 480;
+    in.current[Label2_0].height = 270;
+    in.current[lblMyComputer].height = 300;
+    in.current[lblLogFileName] = Rect{0, 0, 9000, 240}; // a long path
+    const Rects r = Arrange(in);
+    EXPECT_EQ(r[fraFrame0].top, 480 + 450) << "the pages begin below the tabs";
+    EXPECT_EQ(r[fraFrame0].top + r[fraFrame0].height, r[tabStrip].top + r[tabStrip].height - 120);
+    EXPECT_EQ(r[picFrame].top, 240 + 480 + 60) << "below the tallest control of the button row";
+    EXPECT_EQ(r[picFrame].top + r[picFrame].height, r[fraFrame0].height - 60);
+    EXPECT_EQ(r[Label2_1].top, r[Label2_0].top + 300) << "a row is as high as its tallest label";
+    EXPECT_EQ(r[lblMyIPAddress].top, r[lblMyComputer].top + 300);
+    EXPECT_EQ(r[cmdEnd].top, r[LstView].top + r[LstView].height + 600);
+    EXPECT_EQ(r[lblLogFileName].left + r[lblLogFileName].width, r[fraFrame2].width - 120);
+    // A toolbar lower than the design's: the strip and the close button still end above the status bar.
+    in.toolbarHeight = 350;
+    const Rects low = Arrange(in);
+    EXPECT_EQ(low[tabStrip].top + low[tabStrip].height, 6000 - 315 - 60);
+    EXPECT_EQ(low[cmdEnd].top + low[cmdEnd].height, 6000 - 315 - 60);
+    // Tabs no taller than the design's leave the pages where the design has them.
+    EXPECT_EQ(PageTopInset(0), 360);
+    EXPECT_EQ(PageTopInset(330), 360);
+    EXPECT_EQ(PageTopInset(390), 420);
 }

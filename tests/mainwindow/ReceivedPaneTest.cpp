@@ -377,10 +377,12 @@ TEST_F(ReceivedPaneTest, PrintCancelledBlankOrWithoutPrinter)
     EXPECT_EQ(printers, 0) << "Cancel ends the command";
     EXPECT_FALSE(QFileInfo::exists(pdfPath));
 
-    pdfPath.clear(); // no printer: nothing printed, nothing said
+    pdfPath.clear(); // no default printer: nothing printed, and the user is told after the question
     Control<QAction>(w, "mnuFilePrint")->trigger();
     EXPECT_EQ(printers, 1);
-    EXPECT_EQ(boxes.boxes().size(), 3);
+    ASSERT_EQ(boxes.boxes().size(), 4) << texts(boxes).join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(boxes.boxes().last().text, QStringLiteral("既定のﾌﾟﾘﾝﾀが設定されていないので印刷できません"));
+    EXPECT_EQ(boxes.boxes().last().style, MsgBox::vbOKOnly + MsgBox::vbExclamation);
 }
 
 TEST_F(ReceivedPaneTest, PrintRefusedWhenAMessageLockedThePaneDuringTheQuestion)

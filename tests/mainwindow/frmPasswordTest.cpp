@@ -56,7 +56,12 @@ TEST_F(PasswordPromptTest, Controls)
     EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
     EXPECT_FALSE(flags & Qt::WindowSystemMenuHint);
     EXPECT_FALSE(flags & Qt::WindowCloseButtonHint);
-    EXPECT_EQ(prompt.txtPassword->geometry(), Twips::toPixels(1440, 120, 1095, 270));
+    // The design's place, or right of the label when the desktop's font makes the label wider.
+    const QRect box = Twips::toPixels(1440, 120, 1095, 270);
+    EXPECT_EQ(prompt.txtPassword->size(), box.size());
+    EXPECT_EQ(prompt.txtPassword->y(), box.y());
+    EXPECT_GE(prompt.txtPassword->x(), box.x());
+    EXPECT_GT(prompt.txtPassword->x(), prompt.findChild<QLabel*>(QStringLiteral("Label1"))->geometry().right());
     EXPECT_EQ(prompt.cmdOk->geometry(), Twips::toPixels(1800, 600, 1215, 375));
     EXPECT_EQ(prompt.cmdCancel->geometry(), Twips::toPixels(480, 600, 1095, 375));
     EXPECT_FALSE(prompt.Picture1->pixmap().isNull());
