@@ -6,6 +6,7 @@
 #include "platform/MsgBox.h"
 #include "platform/NetworkPath.h"
 #include "platform/PathBytes.h"
+#include "platform/SmbCopy.h"
 
 #include <QDir>
 #include <QFile>
@@ -94,6 +95,7 @@ struct Job {
     int flags = 0;
     std::vector<std::string> sources;
     std::string destination; // folder for copy and move, new path for rename
+    QString smbFolder;       // a copy's network folder that has no host path: copied over SMB
     std::string trashFolder;
     std::string trashInfoDate;
 
@@ -109,6 +111,7 @@ struct Job {
     bool asking = false;
     std::string askName;
     int answer = -1; // -1 none yet, 0 cancel, 1 go on
+    Progress::Counts counts; // the SMB copy's, under m
 };
 
 class Worker {
@@ -126,8 +129,10 @@ public:
                 break;
             }
         }
+        if (code == NoError && !m_job.smbFolder.isEmpty())
+            code = copyOverSmb();
         for (const std::string& source : m_job.sources) {
-            if (code != NoError)
+            if (code != NoError || !m_job.smbFolder.isEmpty())
                 break;
             code = runOne(source);
             if (code == NoError)
@@ -141,6 +146,22 @@ public:
     }
 
 private:
+    int copyOverSmb()
+    {
+        SmbCopy::Callbacks callbacks;
+        callbacks.report = [this](const Progress::Counts& counts) {
+            {
+                std::lock_guard lock(m_job.m);
+                m_job.counts = counts;
+            }
+            return tick();
+        };
+        callbacks.mayOverwrite = [this](const QString& target) { return mayOverwrite(bytes(target)); };
+        const SmbCopy::Outcome outcome = SmbCopy::Copy(m_job.sources, m_job.smbFolder, m_job.flags, callbacks);
+        m_job.finished = outcome.finished;
+        return outcome.code;
+    }
+
     int runOne(const std::string& source)
     {
         switch (m_job.operation) {
@@ -556,6 +577,11 @@ Result runOperation(int operation, const std::vector<std::string>& sources, cons
     job->flags = flags;
     job->sources = sources;
 
+    if (operation == FO_COPY && NetworkPath::IsNetworkFolder(destination) &&
+        !NetworkPath::MappedHostPath(destination)) {
+        job->smbFolder = destination;
+        return runJob(job);
+    }
     if (operation == FO_COPY || operation == FO_MOVE) {
         const QString dest = NetworkPath::ToHostPath(destination);
         if (dest.isEmpty() || hasDotDot(dest))
