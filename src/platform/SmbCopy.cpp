@@ -92,7 +92,8 @@ public:
             failure = QStringLiteral("libsmbclient could not be started");
             return ErrIo;
         }
-        smbc_setDebug(m_context, 0);
+        // TALVESK_SMB_DEBUG=n: the library's own log level, on standard output.
+        smbc_setDebug(m_context, qEnvironmentVariableIntValue("TALVESK_SMB_DEBUG"));
         smbc_setTimeout(m_context, CallTimeoutMs);
         smbc_setFunctionAuthDataWithContext(m_context, authData);
         smbc_setOptionUserData(m_context, &m_login);
@@ -103,28 +104,29 @@ public:
             failure = QStringLiteral("libsmbclient could not be started");
             return ErrIo;
         }
-        const std::optional<Credentials> own = ReadCredentials(m_folder.server);
+        // A Kerberos ticket of the user, the credentials file, guest: each tried when the one before it
+        // was refused.
+        enum class Way { Kerberos, Password, Guest };
         struct Attempt {
             Login login;
-            bool kerberos;
+            Way way;
             QString who;
         };
         std::vector<Attempt> attempts;
-        if (own)
+        attempts.push_back({{loginName().toUtf8(), {}, {}}, Way::Kerberos, QStringLiteral("Kerberos ticket")});
+        if (const std::optional<Credentials> own = ReadCredentials(m_folder.server))
             attempts.push_back({{own->user.toUtf8(), own->password.toUtf8(), own->domain.toUtf8()},
-                                true,
+                                Way::Password,
                                 QStringLiteral("user %1 of ~/.smb").arg(own->user)});
-        else
-            attempts.push_back({{loginName().toUtf8(), {}, {}}, true, QStringLiteral("your Kerberos ticket")});
-        attempts.push_back({{"guest", {}, {}}, false, QStringLiteral("guest")});
+        attempts.push_back({{"guest", {}, {}}, Way::Guest, QStringLiteral("guest")});
         QStringList refused;
         for (const Attempt& a : attempts) {
             m_login = a.login;
-            smbc_setOptionUseKerberos(m_context, a.kerberos);
-            smbc_setOptionFallbackAfterKerberos(m_context, true);
-            smbc_setOptionUseCCache(m_context, a.kerberos);
+            smbc_setOptionUseKerberos(m_context, a.way == Way::Kerberos);
+            smbc_setOptionFallbackAfterKerberos(m_context, a.way != Way::Kerberos);
+            smbc_setOptionUseCCache(m_context, false);
             // The guest attempt may end as an anonymous session, as a Windows share open to everyone takes it.
-            smbc_setOptionNoAutoAnonymousLogin(m_context, a.kerberos);
+            smbc_setOptionNoAutoAnonymousLogin(m_context, a.way != Way::Guest);
             struct stat st;
             if (stat(Url(m_folder), st) == 0) {
                 if (!S_ISDIR(st.st_mode)) {
@@ -134,12 +136,13 @@ public:
                 return NoError;
             }
             const int error = errno;
-            if (error == EACCES || error == EPERM) {
-                refused << a.who;
-                continue;
+            // What no other credentials change: no answer, no server, no such folder.
+            if (error == ETIMEDOUT || error == ECONNREFUSED || error == EHOSTUNREACH || error == ENETUNREACH ||
+                error == ENOENT || error == ENOTDIR) {
+                failure = ShareText(m_folder) + QStringLiteral(": ") + describe(error);
+                return error == ETIMEDOUT ? ErrTimeout : ErrDestination;
             }
-            failure = ShareText(m_folder) + QStringLiteral(": ") + describe(error);
-            return error == ETIMEDOUT ? ErrTimeout : ErrDestination;
+            refused << a.who + QStringLiteral(": ") + describe(error);
         }
         failure = ShareText(m_folder) + QStringLiteral(" refused access (") +
                   refused.join(QStringLiteral(", ")) + u')';

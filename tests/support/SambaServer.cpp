@@ -112,7 +112,13 @@ SambaServer::SambaServer(const TestNetwork& net, int host, const QString& dir, c
             m_error = p->program() + QStringLiteral(" does not run");
             return;
         }
-    // The library remembers a refused connection for a while: wait until smbd takes connections.
+    // The library remembers a refused connection for a while: wait until smbd takes connections, seen
+    // from the server's own host.
+    const InNamespace there(net, host);
+    if (!there.ok()) {
+        m_error = QStringLiteral("cannot enter the server's host");
+        return;
+    }
     QElapsedTimer clock;
     clock.start();
     while (!tcpOpen(address(), 445)) {
