@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHostAddress>
 #include <QStringList>
 #include <QUrl>
 
@@ -47,6 +48,21 @@ QString loginName()
     if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_name)
         return QString::fromLocal8Bit(pw->pw_name);
     return QString::fromLocal8Bit(qgetenv("USER"));
+}
+
+// Whether a Kerberos attempt can succeed: the user has a credential cache (KRB5CCNAME, the default file
+// cache, or one the system's krb5.conf names) and the server is named, not given by its address.
+bool kerberosTicketLikely(const QString& server)
+{
+    if (QHostAddress().setAddress(server))
+        return false;
+    if (!qEnvironmentVariableIsEmpty("KRB5CCNAME"))
+        return true;
+    struct stat st;
+    if (::stat(("/tmp/krb5cc_" + std::to_string(::getuid())).c_str(), &st) == 0)
+        return true;
+    QFile conf(QStringLiteral("/etc/krb5.conf"));
+    return conf.open(QIODevice::ReadOnly) && conf.read(65536).contains("default_ccache_name");
 }
 
 // ---------------------------------------------------------------- one operation's connection
@@ -113,7 +129,8 @@ public:
             QString who;
         };
         std::vector<Attempt> attempts;
-        attempts.push_back({{loginName().toUtf8(), {}, {}}, Way::Kerberos, QStringLiteral("Kerberos ticket")});
+        if (kerberosTicketLikely(m_folder.server))
+            attempts.push_back({{loginName().toUtf8(), {}, {}}, Way::Kerberos, QStringLiteral("Kerberos ticket")});
         if (const std::optional<Credentials> own = ReadCredentials(m_folder.server))
             attempts.push_back({{own->user.toUtf8(), own->password.toUtf8(), own->domain.toUtf8()},
                                 Way::Password,
