@@ -61,8 +61,8 @@ double copy(const QString& source, const QString& into)
 {
     QElapsedTimer clock;
     clock.start();
-    const FileOperations::Result r = FileOperations::FileOperation(FileOperations::FO_COPY, {source}, share() + into,
-                                                                   FileOperations::FOF_NOCONFIRMATION);
+    const FileOperations::Result r = FileOperations::FileOperation(
+        FileOperations::FO_COPY, {source}, share() + into, FileOperations::FOF_NOCONFIRMATION);
     if (r.code != 0) {
         std::fprintf(stderr, "copy: code %d\n", r.code);
         return -1;
@@ -90,15 +90,23 @@ void run(benchmark::State& state, const char* figure, const QString& source, con
         return;
     }
     for (auto _ : state)
-        if (!pairs.takeInTurns([&] { clear("ours"); return copy(source, QStringLiteral("ours")); },
-                               [&] { clear("ref"); return smbclient(commands); }))
+        if (!pairs.takeInTurns(
+                [&] {
+                    clear("ours");
+                    return copy(source, QStringLiteral("ours"));
+                },
+                [&] {
+                    clear("ref");
+                    return smbclient(commands);
+                }))
             state.SkipWithError("a copy failed");
     pairs.report(state, std::string(figure) + (fresh ? ", new files" : ", overwriting"), "ms");
 }
 
 void BM_SmbCopyLargeFile(benchmark::State& state)
 {
-    run(state, "100 MB file", g_setup->files.path() + QStringLiteral("/big.bin"), QStringLiteral("cd ref; put big.bin"));
+    run(state, "100 MB file", g_setup->files.path() + QStringLiteral("/big.bin"),
+        QStringLiteral("cd ref; put big.bin"));
 }
 BENCHMARK(BM_SmbCopyLargeFile)->Arg(1)->Arg(0)->Iterations(9)->Unit(benchmark::kMillisecond);
 
@@ -123,17 +131,17 @@ bool prepare(Setup& s)
         std::fprintf(stderr, "bench_smbcopy: %s\n", qPrintable(s.net->error()));
         return false;
     }
-    QFile::setPermissions(s.state.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeGroup |
-                                              QFile::ExeOther);
+    QFile::setPermissions(s.state.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                              QFile::ExeGroup | QFile::ExeOther);
     const QString server = s.state.path() + QStringLiteral("/server");
     for (const char* sub : {"bench/ours", "bench/ref"}) {
         QDir().mkpath(server + u'/' + QLatin1String(sub));
         QFile::setPermissions(server + u'/' + QLatin1String(sub), QFile::Permissions(0x7777));
     }
     QFile::setPermissions(server + QStringLiteral("/bench"), QFile::Permissions(0x7777));
-    s.samba = std::make_unique<SambaServer>(*s.net, 0, server, QStringLiteral("TALVGRP"), QStringLiteral("TALVSRV"),
-                                            "[bench]\npath = " + QFile::encodeName(server) +
-                                                "/bench\nguest ok = yes\nread only = no\n");
+    s.samba = std::make_unique<SambaServer>(
+        *s.net, 0, server, QStringLiteral("TALVGRP"), QStringLiteral("TALVSRV"),
+        "[bench]\npath = " + QFile::encodeName(server) + "/bench\nguest ok = yes\nread only = no\n");
     if (!s.samba->error().isEmpty()) {
         std::fprintf(stderr, "bench_smbcopy: %s\n", qPrintable(s.samba->error()));
         return false;

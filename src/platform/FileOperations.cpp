@@ -110,7 +110,7 @@ struct Job {
     bool aborted = false;
     bool asking = false;
     std::string askName;
-    int answer = -1; // -1 none yet, 0 cancel, 1 go on
+    int answer = -1;         // -1 none yet, 0 cancel, 1 go on
     Progress::Counts counts; // the SMB copy's, under m
 };
 
@@ -157,7 +157,8 @@ private:
             return tick();
         };
         callbacks.mayOverwrite = [this](const QString& target) { return mayOverwrite(bytes(target)); };
-        const SmbCopy::Outcome outcome = SmbCopy::Copy(m_job.sources, m_job.smbFolder, m_job.flags, callbacks);
+        const SmbCopy::Outcome outcome =
+            SmbCopy::Copy(m_job.sources, m_job.smbFolder, m_job.flags, callbacks);
         m_job.finished = outcome.finished;
         return outcome.code;
     }

@@ -31,7 +31,6 @@ namespace {
 
 using namespace FileOperations;
 
-
 // Characters a name on a share cannot hold ("\" would even be taken as a separator there).
 bool shareableName(const QString& name)
 {
@@ -130,7 +129,8 @@ public:
         };
         std::vector<Attempt> attempts;
         if (kerberosTicketLikely(m_folder.server))
-            attempts.push_back({{loginName().toUtf8(), {}, {}}, Way::Kerberos, QStringLiteral("Kerberos ticket")});
+            attempts.push_back(
+                {{loginName().toUtf8(), {}, {}}, Way::Kerberos, QStringLiteral("Kerberos ticket")});
         if (const std::optional<Credentials> own = ReadCredentials(m_folder.server))
             attempts.push_back({{own->user.toUtf8(), own->password.toUtf8(), own->domain.toUtf8()},
                                 Way::Password,
@@ -142,7 +142,8 @@ public:
             smbc_setOptionUseKerberos(m_context, a.way == Way::Kerberos);
             smbc_setOptionFallbackAfterKerberos(m_context, a.way != Way::Kerberos);
             smbc_setOptionUseCCache(m_context, false);
-            // The guest attempt may end as an anonymous session, as a Windows share open to everyone takes it.
+            // The guest attempt may end as an anonymous session, as a Windows share open to everyone takes
+            // it.
             smbc_setOptionNoAutoAnonymousLogin(m_context, a.way != Way::Guest);
             struct stat st;
             if (stat(Url(m_folder), st) == 0) {
@@ -154,8 +155,8 @@ public:
             }
             const int error = errno;
             // What no other credentials change: no answer, no server, no such folder.
-            if (error == ETIMEDOUT || error == ECONNREFUSED || error == EHOSTUNREACH || error == ENETUNREACH ||
-                error == ENOENT || error == ENOTDIR) {
+            if (error == ETIMEDOUT || error == ECONNREFUSED || error == EHOSTUNREACH ||
+                error == ENETUNREACH || error == ENOENT || error == ENOTDIR) {
                 failure = ShareText(m_folder) + QStringLiteral(": ") + describe(error);
                 return error == ETIMEDOUT ? ErrTimeout : ErrDestination;
             }
@@ -179,7 +180,10 @@ public:
     {
         return smbc_getFunctionStat(m_context)(m_context, url.constData(), &st);
     }
-    int mkdir(const QByteArray& url) { return smbc_getFunctionMkdir(m_context)(m_context, url.constData(), 0755); }
+    int mkdir(const QByteArray& url)
+    {
+        return smbc_getFunctionMkdir(m_context)(m_context, url.constData(), 0755);
+    }
     SMBCFILE* create(const QByteArray& url)
     {
         return smbc_getFunctionOpen(m_context)(m_context, url.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
@@ -193,7 +197,10 @@ public:
     {
         return smbc_getFunctionRename(m_context)(m_context, from.constData(), m_context, to.constData());
     }
-    int unlink(const QByteArray& url) { return smbc_getFunctionUnlink(m_context)(m_context, url.constData()); }
+    int unlink(const QByteArray& url)
+    {
+        return smbc_getFunctionUnlink(m_context)(m_context, url.constData());
+    }
     bool list(const QByteArray& url)
     {
         SMBCFILE* dir = smbc_getFunctionOpendir(m_context)(m_context, url.constData());
@@ -253,10 +260,7 @@ private:
         return AnsiCodec::decodeFileName(QByteArray::fromStdString(name));
     }
 
-    bool report()
-    {
-        return !m_callbacks.report || m_callbacks.report(m_counts);
-    }
+    bool report() { return !m_callbacks.report || m_callbacks.report(m_counts); }
 
     // Totals for the progress: what the copy will read, looked at the same way.
     void count(const std::string& source)
@@ -294,8 +298,8 @@ private:
                 ++m_counts.filesTotal;
                 m_counts.bytesTotal += st.st_size;
             } else if (S_ISDIR(st.st_mode) && depth < 256) {
-                const int sub = ::openat(::dirfd(dir), name.c_str(),
-                                         O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                const int sub =
+                    ::openat(::dirfd(dir), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
                 if (sub >= 0)
                     countFolder(sub, depth + 1);
             }
@@ -366,8 +370,9 @@ private:
             const int error = errno;
             struct stat ts;
             if (error != EEXIST || m_session.stat(target, ts) != 0 || !S_ISDIR(ts.st_mode))
-                return fail(error == ETIMEDOUT ? ErrTimeout : ErrIo,
-                            QStringLiteral("%1 cannot be made: %2").arg(shown(relative), Session::describe(error)));
+                return fail(
+                    error == ETIMEDOUT ? ErrTimeout : ErrIo,
+                    QStringLiteral("%1 cannot be made: %2").arg(shown(relative), Session::describe(error)));
         }
         std::vector<std::string> names;
         while (const dirent* e = ::readdir(dir)) {
@@ -386,7 +391,8 @@ private:
             if (S_ISDIR(st.st_mode)) {
                 if (depth >= 256)
                     return fail(ErrIo, QStringLiteral("\"%1\" lies too deep").arg(child));
-                const int sub = ::openat(::dirfd(dir), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                const int sub =
+                    ::openat(::dirfd(dir), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
                 if (sub < 0)
                     return fail(ErrIo, QStringLiteral("\"%1\" cannot be read").arg(child));
                 if (int code = copyFolder(sub, child, depth + 1))
@@ -454,8 +460,9 @@ private:
                 break;
         }
         if (!out)
-            return fail(error == ETIMEDOUT ? ErrTimeout : ErrIo,
-                        QStringLiteral("%1 cannot be written: %2").arg(shown(relative), Session::describe(error)));
+            return fail(
+                error == ETIMEDOUT ? ErrTimeout : ErrIo,
+                QStringLiteral("%1 cannot be written: %2").arg(shown(relative), Session::describe(error)));
         int code = NoError;
         std::vector<char> buffer(1024 * 1024);
         for (;;) {
@@ -471,7 +478,8 @@ private:
             if (m_session.write(out, buffer.data(), size_t(n)) != n) {
                 error = errno;
                 code = fail(error == ETIMEDOUT ? ErrTimeout : ErrIo,
-                            QStringLiteral("%1 cannot be written: %2").arg(shown(relative), Session::describe(error)));
+                            QStringLiteral("%1 cannot be written: %2")
+                                .arg(shown(relative), Session::describe(error)));
                 break;
             }
             m_counts.bytesDone += n;
@@ -482,13 +490,15 @@ private:
         }
         if (m_session.close(out) != 0 && code == NoError) {
             error = errno;
-            code = fail(ErrIo,
-                        QStringLiteral("%1 cannot be written: %2").arg(shown(relative), Session::describe(error)));
+            code = fail(
+                ErrIo,
+                QStringLiteral("%1 cannot be written: %2").arg(shown(relative), Session::describe(error)));
         }
         if (code == NoError && m_session.rename(temp, target) != 0) {
             error = errno;
-            code = fail(error == ETIMEDOUT ? ErrTimeout : ErrIo,
-                        QStringLiteral("%1 cannot be replaced: %2").arg(shown(relative), Session::describe(error)));
+            code = fail(
+                error == ETIMEDOUT ? ErrTimeout : ErrIo,
+                QStringLiteral("%1 cannot be replaced: %2").arg(shown(relative), Session::describe(error)));
         }
         if (code != NoError) {
             m_session.unlink(temp);
@@ -530,7 +540,9 @@ public:
         QString why;
         if (session.open(why) != NoError || !session.list(Url(*parsed))) {
             if (failure)
-                *failure = why.isEmpty() ? ShareText(*parsed) + QStringLiteral(": the folder cannot be listed") : why;
+                *failure = why.isEmpty()
+                               ? ShareText(*parsed) + QStringLiteral(": the folder cannot be listed")
+                               : why;
             return false;
         }
         return true;
@@ -578,7 +590,8 @@ std::optional<Folder> ParseFolder(const QString& networkFolder)
 
 QByteArray Url(const Folder& folder, const QString& name)
 {
-    QByteArray url = "smb://" + QUrl::toPercentEncoding(folder.server) + '/' + QUrl::toPercentEncoding(folder.share);
+    QByteArray url =
+        "smb://" + QUrl::toPercentEncoding(folder.server) + '/' + QUrl::toPercentEncoding(folder.share);
     QStringList parts = folder.path.split(u'/', Qt::SkipEmptyParts);
     parts += name.split(u'/', Qt::SkipEmptyParts);
     for (const QString& part : parts)
@@ -586,7 +599,10 @@ QByteArray Url(const Folder& folder, const QString& name)
     return url;
 }
 
-QString ShareText(const Folder& folder) { return QStringLiteral("\\\\") + folder.server + u'\\' + folder.share; }
+QString ShareText(const Folder& folder)
+{
+    return QStringLiteral("\\\\") + folder.server + u'\\' + folder.share;
+}
 
 Credentials ParseCredentials(const QByteArray& text)
 {
@@ -673,7 +689,8 @@ Outcome Copy(const std::vector<std::string>& sources, const QString& folder, int
 {
     Outcome outcome = currentBackend()->Copy(sources, folder, flags, callbacks);
     if (outcome.code != FileOperations::NoError && outcome.code != FileOperations::ErrCancelled)
-        std::fprintf(stderr, "talvesk: copy into %s failed: %s\n", qPrintable(folder), qPrintable(outcome.failure));
+        std::fprintf(stderr, "talvesk: copy into %s failed: %s\n", qPrintable(folder),
+                     qPrintable(outcome.failure));
     return outcome;
 }
 

@@ -128,8 +128,9 @@ protected:
                                          net->address(host) + "/24", "brd", "+", "dev", "eth0"}),
                       0);
         // smbd works as the guest account or the user: every folder above the shares must let them pass.
-        ASSERT_TRUE(QFile::setPermissions(state.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                                            QFile::ExeGroup | QFile::ExeOther));
+        ASSERT_TRUE(QFile::setPermissions(state.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                            QFile::ExeOwner | QFile::ExeGroup |
+                                                            QFile::ExeOther));
         serverDir = state.path() + QStringLiteral("/server");
         for (const char* folder : {"inbox/drop", "private/drop"}) {
             ASSERT_TRUE(QDir().mkpath(serverDir + u'/' + QLatin1String(folder)));
@@ -140,9 +141,11 @@ protected:
         const QByteArray dir = QFile::encodeName(serverDir);
         samba = std::make_unique<SambaServer>(
             *net, 0, serverDir, Workgroup, Server,
-            "[inbox]\npath = " + dir + "/inbox\nguest ok = yes\nread only = no\n"
-            "[private]\npath = " + dir + "/private\nguest ok = no\nread only = no\nvalid users = " +
-                SambaUser.toLatin1() + "\n");
+            "[inbox]\npath = " + dir +
+                "/inbox\nguest ok = yes\nread only = no\n"
+                "[private]\npath = " +
+                dir + "/private\nguest ok = no\nread only = no\nvalid users = " + SambaUser.toLatin1() +
+                "\n");
         ASSERT_TRUE(samba->error().isEmpty()) << samba->error().toStdString();
         ASSERT_TRUE(samba->addUser(SambaUser, UserPassword));
         ASSERT_TRUE(SambaServer::writeClientConfig(state.path() + QStringLiteral("/client"), net->address(1),
@@ -169,8 +172,8 @@ protected:
         SmbCopy::SetBackend(SmbCopy::SmbBackend());
         ASSERT_TRUE(networkMounts().isEmpty()) << networkMounts().join(u'\n').toStdString();
         // The server's name is found by broadcast once nmbd has registered it.
-        ASSERT_TRUE(waitFor([] { return SmbCopy::FolderAnswers(QStringLiteral("\\\\TALVSRV\\inbox\\drop\\")); },
-                            30000))
+        ASSERT_TRUE(waitFor(
+            [] { return SmbCopy::FolderAnswers(QStringLiteral("\\\\TALVSRV\\inbox\\drop\\")); }, 30000))
             << "the guest share does not answer by its name";
 
         UserEntries[0] = {QStringLiteral("pc01"), QStringLiteral("山田太郎"), QStringLiteral("127.0.0.1"),
@@ -193,10 +196,10 @@ protected:
     QTreeWidgetItem* addPeer(const QString& computer, const LoopbackPeer& peer, const QString& dropFolder)
     {
         auto* tree = Control<QTreeWidget>(w, "LstView");
-        auto* row = new QTreeWidgetItem(
-            tree, QStringList{computer, computer.toLower(), QStringLiteral("127.0.0.1"),
-                              QString::number(peer.port()), dropFolder,
-                              QString::number(tree->topLevelItemCount() + 1)});
+        auto* row =
+            new QTreeWidgetItem(tree, QStringList{computer, computer.toLower(), QStringLiteral("127.0.0.1"),
+                                                  QString::number(peer.port()), dropFolder,
+                                                  QString::number(tree->topLevelItemCount() + 1)});
         row->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         row->setCheckState(LstCol::ComputerName, Qt::Checked);
         return row;
@@ -214,14 +217,19 @@ protected:
     {
         const QString local = files.path() + QStringLiteral("/fetched");
         QFile::remove(local);
-        QStringList args{"netns", "exec", net->nameSpace(1), QStringLiteral("smbclient"),
-                         "//" + net->address(0) + u'/' + share, "--configfile=" + QDir::homePath() + "/.smb/smb.conf"};
+        QStringList args{"netns",
+                         "exec",
+                         net->nameSpace(1),
+                         QStringLiteral("smbclient"),
+                         "//" + net->address(0) + u'/' + share,
+                         "--configfile=" + QDir::homePath() + "/.smb/smb.conf"};
         args << (asUser ? QStringList{"-U", SambaUser + u'%' + UserPassword} : QStringList{"-N"});
         args << "-c" << QStringLiteral("get \"%1\" \"%2\"").arg(QString(path).replace(u'/', u'\\'), local);
         QProcess p;
         p.start(QStringLiteral("ip"), args);
         if (!p.waitForFinished(30000) || p.exitCode() != 0) {
-            ADD_FAILURE() << "smbclient get " << path.toStdString() << ": " << p.readAllStandardError().toStdString()
+            ADD_FAILURE() << "smbclient get " << path.toStdString() << ": "
+                          << p.readAllStandardError().toStdString()
                           << p.readAllStandardOutput().toStdString();
             return {};
         }
@@ -231,7 +239,8 @@ protected:
     // The names in a folder on the server, as its file system holds them.
     QStringList onServer(const QString& folder) const
     {
-        return QDir(serverDir + u'/' + folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        return QDir(serverDir + u'/' + folder)
+            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     }
 
     QTemporaryDir state;
@@ -306,21 +315,24 @@ TEST_F(SmbDelivery, AShareThatRefusesQueuesAndARefreshDeliversOnceItAccepts)
 
     // The user's credentials file, readable by the user alone.
     const QString credentials = QDir::homePath() + QStringLiteral("/.smb/credentials.") + Server;
-    ASSERT_TRUE(writeFileBytes(credentials, "username = " + SambaUser.toUtf8() + "\npassword = " + UserPassword.toUtf8() + "\n"));
+    ASSERT_TRUE(writeFileBytes(credentials, "username = " + SambaUser.toUtf8() +
+                                                "\npassword = " + UserPassword.toUtf8() + "\n"));
     ASSERT_TRUE(QFile::setPermissions(credentials, QFile::ReadOwner | QFile::WriteOwner));
     UserReflesh();
 
     EXPECT_EQ(fetch(QStringLiteral("private"), QStringLiteral("drop/議事録.txt"), true), "minutes");
     EXPECT_FALSE(QFileInfo::exists(queue)) << "the delivered queue is gone";
     EXPECT_EQ(onServer(QStringLiteral("private/drop")), QStringList{"議事録.txt"});
-    EXPECT_FALSE(readFileBytes(folder.programFolder() + QStringLiteral("/Talvesk.INI")).contains(UserPassword.toUtf8()));
+    EXPECT_FALSE(readFileBytes(folder.programFolder() + QStringLiteral("/Talvesk.INI"))
+                     .contains(UserPassword.toUtf8()));
     EXPECT_TRUE(networkMounts().isEmpty());
 }
 
 TEST_F(SmbDelivery, AServerThatNeverAnswersEndsTheSendWithinItsBound)
 {
     LoopbackPeer peer;
-    addPeer(QStringLiteral("QUIET"), peer, QStringLiteral("\\\\") + net->address(2) + QStringLiteral("\\inbox\\drop\\"));
+    addPeer(QStringLiteral("QUIET"), peer,
+            QStringLiteral("\\\\") + net->address(2) + QStringLiteral("\\inbox\\drop\\"));
     w->AddFileRow(makeFile(QStringLiteral("a.txt"), "a"), QStringLiteral("Leaf"));
     w->SetSendText(QStringLiteral("x"));
     FakeMsgBox boxes;

@@ -3,8 +3,8 @@
 
 #include "FolderFixture.h"
 #include "support/DeadFolder.h"
-#include "support/FixedClock.h"
 #include "support/FakeSmbCopy.h"
+#include "support/FixedClock.h"
 #include "support/ScopedNetwork.h"
 
 #include <QElapsedTimer>
@@ -152,8 +152,9 @@ TEST_F(FileOperationsTest, ANetworkFolderWithoutAHostPathIsCopiedOverSmb)
     write("src/a.txt", "a");
     write("src/tree/b.txt", "b");
 
-    const FileOperations::Result r = FileOperation(FileOperations::FO_COPY, {path("src/a.txt"), path("src/tree")},
-                                                   QStringLiteral("\\\\PC9\\drop\\sub\\"), Quiet);
+    const FileOperations::Result r =
+        FileOperation(FileOperations::FO_COPY, {path("src/a.txt"), path("src/tree")},
+                      QStringLiteral("\\\\PC9\\drop\\sub\\"), Quiet);
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.finished, 2);
     ASSERT_EQ(smb.copies().size(), 1);
@@ -161,21 +162,30 @@ TEST_F(FileOperationsTest, ANetworkFolderWithoutAHostPathIsCopiedOverSmb)
     EXPECT_EQ(smb.copies()[0].sources, (QStringList{path("src/a.txt"), path("src/tree")}));
     EXPECT_EQ(smb.copies()[0].flags, Quiet);
 
-    EXPECT_EQ(FileOperation(FileOperations::FO_COPY, {path("src/a.txt")}, QStringLiteral("//PC1/drop/"), Quiet).code, 0);
+    EXPECT_EQ(
+        FileOperation(FileOperations::FO_COPY, {path("src/a.txt")}, QStringLiteral("//PC1/drop/"), Quiet)
+            .code,
+        0);
     EXPECT_EQ(readFileBytes(rooted + QStringLiteral("/a.txt")), "a");
-    EXPECT_EQ(FileOperation(FileOperations::FO_COPY, {path("src/a.txt")}, QStringLiteral("\\\\PC2\\in"), Quiet).code, 0);
+    EXPECT_EQ(
+        FileOperation(FileOperations::FO_COPY, {path("src/a.txt")}, QStringLiteral("\\\\PC2\\in"), Quiet)
+            .code,
+        0);
     EXPECT_EQ(readFileBytes(mounted + QStringLiteral("/a.txt")), "a");
     EXPECT_EQ(smb.copies().size(), 1) << "a share with a host path is copied into there";
 
     smb.setCopyCode(FileOperations::ErrDestination);
-    EXPECT_EQ(FileOperation(FileOperations::FO_COPY, {path("src/a.txt")}, QStringLiteral("//PC9/drop"), Quiet).code,
-              FileOperations::ErrDestination);
-    EXPECT_EQ(FileOperation(FileOperations::FO_COPY, {path("src/missing.txt")}, QStringLiteral("//PC9/drop"), Quiet)
-                  .code,
-              FileOperations::ErrSourceMissing);
+    EXPECT_EQ(
+        FileOperation(FileOperations::FO_COPY, {path("src/a.txt")}, QStringLiteral("//PC9/drop"), Quiet).code,
+        FileOperations::ErrDestination);
+    EXPECT_EQ(
+        FileOperation(FileOperations::FO_COPY, {path("src/missing.txt")}, QStringLiteral("//PC9/drop"), Quiet)
+            .code,
+        FileOperations::ErrSourceMissing);
     EXPECT_EQ(smb.copies().size(), 2) << "a missing source fails before the network is asked";
-    EXPECT_EQ(FileOperation(FileOperations::FO_MOVE, {path("src/a.txt")}, QStringLiteral("//PC9/drop"), Quiet).code,
-              FileOperations::ErrDestination);
+    EXPECT_EQ(
+        FileOperation(FileOperations::FO_MOVE, {path("src/a.txt")}, QStringLiteral("//PC9/drop"), Quiet).code,
+        FileOperations::ErrDestination);
     EXPECT_TRUE(exists("src/a.txt"));
 }
 

@@ -144,7 +144,7 @@ TEST(NetworkPath, MappedHostPathOnlyWhereTheShareHasAFolder)
         {"\\\\pc2\\IN", "!"},
         {"//PC1/other/", "-"},
         {"//PC3/drop/", "-"},
-        {"//PC1", "@/PC1"},          // no network folder: mapped as before
+        {"//PC1", "@/PC1"}, // no network folder: mapped as before
         {"/home/u/f.txt", "/home/u/f.txt"},
     };
     for (const auto& c : cases) {
@@ -152,7 +152,8 @@ TEST(NetworkPath, MappedHostPathOnlyWhereTheShareHasAFolder)
         if (QByteArray(c.expected) == "-")
             EXPECT_FALSE(mapped.has_value()) << c.text;
         else
-            EXPECT_EQ(mapped.value_or(QStringLiteral("(none)")), expand(c.expected, net.networkRoot(), mounted))
+            EXPECT_EQ(mapped.value_or(QStringLiteral("(none)")),
+                      expand(c.expected, net.networkRoot(), mounted))
                 << c.text;
     }
     EXPECT_FALSE(rooted.isEmpty());

@@ -29,7 +29,8 @@ TEST(SmbCopy, FoldersAndTheirUrls)
         EXPECT_EQ(SmbCopy::ShareText(*f), QString::fromUtf8(c.share)) << c.folder;
     }
     const SmbCopy::Folder f = *SmbCopy::ParseFolder(QStringLiteral("//PC1/share/in"));
-    EXPECT_EQ(SmbCopy::Url(f, QStringLiteral("図面/a?.txt")), "smb://PC1/share/in/%E5%9B%B3%E9%9D%A2/a%3F.txt");
+    EXPECT_EQ(SmbCopy::Url(f, QStringLiteral("図面/a?.txt")),
+              "smb://PC1/share/in/%E5%9B%B3%E9%9D%A2/a%3F.txt");
 }
 
 TEST(SmbCopy, CredentialsFileLines)
@@ -67,7 +68,8 @@ TEST(SmbCopy, CredentialsFileOfTheServerOrTheUser)
     EXPECT_FALSE(SmbCopy::ReadCredentials(QStringLiteral("PC1")).has_value());
     put(QStringLiteral("credentials"), "username = all\npassword = p0\n", own);
     put(QStringLiteral("credentials.Pc1"), "username = one\npassword = p1\n", own);
-    EXPECT_EQ(SmbCopy::ReadCredentials(QStringLiteral("PC1"))->user, "one") << "the name matched without case";
+    EXPECT_EQ(SmbCopy::ReadCredentials(QStringLiteral("PC1"))->user, "one")
+        << "the name matched without case";
     EXPECT_EQ(SmbCopy::ReadCredentials(QStringLiteral("PC2"))->user, "all");
 
     put(QStringLiteral("credentials.Pc1"), "username = one\npassword = p1\n", own | QFile::ReadGroup);
@@ -75,6 +77,7 @@ TEST(SmbCopy, CredentialsFileOfTheServerOrTheUser)
     QFile::remove(dir + QStringLiteral("/credentials.Pc1"));
     ASSERT_TRUE(QFile::link(dir + QStringLiteral("/credentials"), dir + QStringLiteral("/credentials.pc1")));
     put(QStringLiteral("credentials"), "username = all\npassword = p0\n", own | QFile::ReadOther);
-    EXPECT_FALSE(SmbCopy::ReadCredentials(QStringLiteral("PC1")).has_value()) << "a link, and one others read";
+    EXPECT_FALSE(SmbCopy::ReadCredentials(QStringLiteral("PC1")).has_value())
+        << "a link, and one others read";
     QDir(dir).removeRecursively();
 }

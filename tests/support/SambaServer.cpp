@@ -28,9 +28,10 @@ bool tcpOpen(const QString& address, quint16 port)
 
 QString SambaServer::program(const char* name)
 {
-    return QStandardPaths::findExecutable(
-        QLatin1String(name), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin"), QStringLiteral("/usr/bin"),
-                              QStringLiteral("/usr/libexec/samba"), QStringLiteral("/usr/lib/samba")});
+    return QStandardPaths::findExecutable(QLatin1String(name),
+                                          {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin"),
+                                           QStringLiteral("/usr/bin"), QStringLiteral("/usr/libexec/samba"),
+                                           QStringLiteral("/usr/lib/samba")});
 }
 
 QString SambaServer::unavailableReason()
@@ -100,9 +101,9 @@ SambaServer::SambaServer(const TestNetwork& net, int host, const QString& dir, c
     // The RPC helper that lists shares (newer Samba), in a session of its own like smbd and nmbd; it
     // and its workers end when it is stopped or its standard input closes.
     if (const QString rpc = program("samba-dcerpcd"); !rpc.isEmpty())
-        m_processes.push_back(net.start(host, name, QStandardPaths::findExecutable(QStringLiteral("setsid")),
-                                        {rpc, "--foreground", "--libexec-rpcds", "--configfile=" + configFile()},
-                                        env));
+        m_processes.push_back(
+            net.start(host, name, QStandardPaths::findExecutable(QStringLiteral("setsid")),
+                      {rpc, "--foreground", "--libexec-rpcds", "--configfile=" + configFile()}, env));
     for (const char* p : {"smbd", "nmbd"})
         // In a process group of their own: a stopping smbd signals its whole group.
         m_processes.push_back(
