@@ -137,6 +137,8 @@ public:
                                 QStringLiteral("user %1 of ~/.smb").arg(own->user)});
         attempts.push_back({{"guest", {}, {}}, Way::Guest, QStringLiteral("guest")});
         QStringList refused;
+        bool denied = false;
+        int lastError = 0;
         for (const Attempt& a : attempts) {
             m_login = a.login;
             smbc_setOptionUseKerberos(m_context, a.way == Way::Kerberos);
@@ -161,9 +163,13 @@ public:
                 return error == ETIMEDOUT ? ErrTimeout : ErrDestination;
             }
             refused << a.who + QStringLiteral(": ") + describe(error);
+            denied = denied || error == EACCES || error == EPERM;
+            lastError = error;
         }
-        failure = ShareText(m_folder) + QStringLiteral(" refused access (") +
-                  refused.join(QStringLiteral(", ")) + u')';
+        // Refused: the server answered and would let none of them in. Otherwise it could not be reached.
+        failure = denied ? ShareText(m_folder) + QStringLiteral(" refused access (") +
+                               refused.join(QStringLiteral(", ")) + u')'
+                         : ShareText(m_folder) + QStringLiteral(" cannot be reached: ") + describe(lastError);
         return ErrDestination;
     }
 

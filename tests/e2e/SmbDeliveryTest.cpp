@@ -348,3 +348,51 @@ TEST_F(SmbDelivery, AServerThatNeverAnswersEndsTheSendWithinItsBound)
     ASSERT_TRUE(peer.waitForCount(1));
     EXPECT_TRUE(boxes.boxes().isEmpty());
 }
+
+// The file operation itself over SMB: a replacement asked for unless the flags say yes, a file that cannot
+// take its place and a link in a folder fail the copy without leaving a temporary file.
+TEST_F(SmbDelivery, ReplacingIsAskedAndAFailedFileLeavesNothingBehind)
+{
+    using FileOperations::FileOperation;
+    const QString drop = QStringLiteral("\\\\TALVSRV\\inbox\\drop\\");
+    const QString onDrop = serverDir + QStringLiteral("/inbox/drop/");
+    const QString a = makeFile(QStringLiteral("a.txt"), "new a");
+    ASSERT_TRUE(writeFileBytes(onDrop + QStringLiteral("a.txt"), "old a"));
+    QStringList asked;
+    bool answer = false;
+    FileOperations::SetAskHook([&](FileOperations::Question q, const QStringList& names) {
+        EXPECT_EQ(q, FileOperations::Question::Overwrite);
+        asked << names;
+        return answer;
+    });
+    const ScopedHook restore([] { FileOperations::SetAskHook({}); });
+
+    FileOperations::Result r = FileOperation(FileOperations::FO_COPY, {a}, drop, 0);
+    EXPECT_EQ(r.code, FileOperations::ErrCancelled);
+    EXPECT_TRUE(r.aborted);
+    EXPECT_EQ(asked, QStringList{"\\\\TALVSRV\\inbox\\drop\\a.txt"});
+    EXPECT_EQ(readFileBytes(onDrop + QStringLiteral("a.txt")), "old a");
+    answer = true;
+    EXPECT_EQ(FileOperation(FileOperations::FO_COPY, {a}, drop, 0).code, 0);
+    EXPECT_EQ(readFileBytes(onDrop + QStringLiteral("a.txt")), "new a");
+
+    // A folder where the file should go.
+    ASSERT_TRUE(QDir().mkpath(onDrop + QStringLiteral("b.txt/inside")));
+    const QString b = makeFile(QStringLiteral("b.txt"), "b");
+    r = FileOperation(FileOperations::FO_COPY, {a, b}, drop, FileOperations::FOF_NOCONFIRMATION);
+    EXPECT_EQ(r.code, FileOperations::ErrIo);
+    EXPECT_EQ(r.finished, 1);
+    EXPECT_TRUE(QFileInfo(onDrop + QStringLiteral("b.txt/inside")).isDir());
+
+    // A link inside a folder is not sent: the copy fails where it stands.
+    makeFile(QStringLiteral("tree/1.txt"), "1");
+    ASSERT_TRUE(QFile::link(a, files.path() + QStringLiteral("/tree/link")));
+    EXPECT_EQ(FileOperation(FileOperations::FO_COPY, {files.path() + QStringLiteral("/tree")}, drop,
+                            FileOperations::FOF_NOCONFIRMATION)
+                  .code,
+              FileOperations::ErrIo);
+    EXPECT_FALSE(QFileInfo::exists(onDrop + QStringLiteral("tree/link")));
+
+    QStringList left = onServer(QStringLiteral("inbox/drop")) + onServer(QStringLiteral("inbox/drop/tree"));
+    EXPECT_TRUE(left.filter(QStringLiteral(".tlv-")).isEmpty()) << left.join(u' ').toStdString();
+}
