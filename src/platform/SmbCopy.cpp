@@ -5,6 +5,7 @@
 #include "platform/FileOperations.h"
 #include "platform/FolderProbe.h"
 #include "platform/NetworkPath.h"
+#include "platform/SmbLibrary.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,7 @@
 #include <libsmbclient.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
@@ -89,7 +91,17 @@ void authData(SMBCCTX* context, const char*, const char*, char* workgroup, int w
 
 class Session {
 public:
-    explicit Session(Folder folder) : m_lock(LibraryLock()), m_folder(std::move(folder)) {}
+    explicit Session(Folder folder) : m_lock(SmbLibrary::Lock(), std::defer_lock), m_folder(std::move(folder))
+    {}
+    // Waits for the library, reporting while it waits (another operation's last call may still be under
+    // way); false when the report says to stop.
+    bool takeLibrary(const std::function<bool()>& goOn)
+    {
+        while (!m_lock.try_lock_for(std::chrono::milliseconds(100)))
+            if (goOn && !goOn())
+                return false;
+        return true;
+    }
     ~Session()
     {
         if (m_context)
@@ -217,7 +229,7 @@ public:
     }
 
 private:
-    std::unique_lock<std::mutex> m_lock;
+    std::unique_lock<std::timed_mutex> m_lock;
     Folder m_folder;
     SMBCCTX* m_context = nullptr;
     Login m_login;
@@ -531,6 +543,8 @@ public:
         if (!parsed)
             return {ErrDestination, 0, QStringLiteral("no network folder")};
         Session session(*parsed);
+        if (!session.takeLibrary([&] { return !callbacks.report || callbacks.report(Progress::Counts()); }))
+            return {ErrTimeout, 0, QStringLiteral("given up")};
         QString failure;
         if (const int code = session.open(failure))
             return {code, 0, failure};
@@ -543,6 +557,7 @@ public:
         if (!parsed)
             return false;
         Session session(*parsed);
+        session.takeLibrary({});
         QString why;
         if (session.open(why) != NoError || !session.list(Url(*parsed))) {
             if (failure)
@@ -571,12 +586,6 @@ std::shared_ptr<Backend> currentBackend()
 }
 
 } // namespace
-
-std::mutex& LibraryLock()
-{
-    static std::mutex m;
-    return m;
-}
 
 std::optional<Folder> ParseFolder(const QString& networkFolder)
 {

@@ -14,7 +14,6 @@
 
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,11 +22,6 @@ namespace SmbCopy {
 
 // How long one call may wait for the server, as the network tree's look-ups.
 constexpr int CallTimeoutMs = 5000;
-
-// libsmbclient keeps one talloc stack and one protocol range for the whole process (this build has no
-// thread support), so no two of its calls may run at once: an operation holds this lock for all of its
-// calls. Every user of the library in the process takes it.
-std::mutex& LibraryLock();
 
 // A network folder (//SERVER/share/rest or \\SERVER\share\rest) in its parts: path is the rest inside the
 // share, "/" separated, without leading or trailing "/" ("" for the share itself).
