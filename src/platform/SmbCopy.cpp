@@ -331,6 +331,9 @@ private:
         return code;
     }
 
+    // //SERVER/share/path/relative, the form whose last part a question names.
+    QString slashed(const QString& relative) const { return QString(shown(relative)).replace(u'\\', u'/'); }
+
     QString shown(const QString& relative) const
     {
         const Folder& f = m_session.folder();
@@ -461,7 +464,7 @@ private:
             if (m_session.stat(target, ts) == 0) {
                 if (S_ISDIR(ts.st_mode))
                     return fail(ErrIo, QStringLiteral("%1 is a folder").arg(shown(relative)));
-                if (m_callbacks.mayOverwrite && !m_callbacks.mayOverwrite(shown(relative)))
+                if (m_callbacks.mayOverwrite && !m_callbacks.mayOverwrite(slashed(relative)))
                     return fail(ErrCancelled, QStringLiteral("cancelled"));
             }
         }

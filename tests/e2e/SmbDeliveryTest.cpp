@@ -370,7 +370,9 @@ TEST_F(SmbDelivery, ReplacingIsAskedAndAFailedFileLeavesNothingBehind)
     FileOperations::Result r = FileOperation(FileOperations::FO_COPY, {a}, drop, 0);
     EXPECT_EQ(r.code, FileOperations::ErrCancelled);
     EXPECT_TRUE(r.aborted);
-    EXPECT_EQ(asked, QStringList{"\\\\TALVSRV\\inbox\\drop\\a.txt"});
+    EXPECT_EQ(asked, QStringList{"//TALVSRV/inbox/drop/a.txt"});
+    EXPECT_EQ(FileOperations::QuestionText(FileOperations::Question::Overwrite, asked),
+              FileOperations::QuestionText(FileOperations::Question::Overwrite, {"/x/a.txt"}));
     EXPECT_EQ(readFileBytes(onDrop + QStringLiteral("a.txt")), "old a");
     answer = true;
     EXPECT_EQ(FileOperation(FileOperations::FO_COPY, {a}, drop, 0).code, 0);
