@@ -110,8 +110,9 @@ struct Job {
     bool aborted = false;
     bool asking = false;
     std::string askName;
-    int answer = -1;         // -1 none yet, 0 cancel, 1 go on
-    Progress::Counts counts; // the SMB copy's, under m
+    int answer = -1; // -1 none yet, 0 cancel, 1 go on
+    // The SMB copy's counts, under m.
+    Progress::Counts counts;
 };
 
 class Worker {
