@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
-# Installs what only the end-to-end tests need: samba, for the test that browses an SMB server. Its
-# services are kept from starting while it installs; the test starts its own smbd and nmbd inside a
-# network namespace of its own. Safe to run again.
+# Installs what only the end-to-end tests need: samba, for the tests that browse an SMB server and copy
+# into its shares, and smbclient, with which they read back what landed there. Its services are kept from
+# starting while it installs; the tests start their own smbd and nmbd inside network namespaces of their
+# own. Safe to run again.
 set -euo pipefail
-dpkg-query -W -f='${Status}' samba 2>/dev/null | grep -q 'install ok installed' && exit 0
+PACKAGES="samba smbclient"
+missing=""
+for p in $PACKAGES; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing="$missing $p"
+done
+[ -n "$missing" ] || exit 0
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
 policy=/usr/sbin/policy-rc.d
@@ -25,6 +31,6 @@ printf '#!/bin/sh\n# No service starts while the test packages install.\nexit 10
 $SUDO chmod 755 "$policy"
 install() {
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends \
-    -o DPkg::Lock::Timeout=600 samba
+    -o DPkg::Lock::Timeout=600 $missing
 }
 install || { $SUDO apt-get update -q && install; }

@@ -9,6 +9,7 @@
 #include "platform/FileOperations.h"
 #include "platform/FolderProbe.h"
 #include "platform/ProgramFolder.h"
+#include "platform/SmbCopy.h"
 
 #include <QDir>
 #include <QPointer>
@@ -67,7 +68,7 @@ void SendPendingFiles(UserRows* lst)
         const QStringList queued = ChildFolders::EntriesInChildFolder(root, name);
         if (queued.isEmpty() || IsBlank(dropFolder))
             continue;
-        if (!FolderProbe::ReadFolder(dropFolder))
+        if (!SmbCopy::FolderAnswers(dropFolder))
             return; // unreachable: this row and the rest wait for the next refresh
         QString sourceList;
         for (const QString& entry : queued)

@@ -7,6 +7,7 @@
 #include "platform/NetworkPath.h"
 #include "platform/PathBytes.h"
 #include "platform/Progress.h"
+#include "platform/SmbCopy.h"
 
 #include <QDir>
 #include <QFile>
@@ -187,6 +188,7 @@ struct Job {
     int flags = 0;
     std::vector<std::string> sources;
     std::string destination; // folder for copy and move, new path for rename
+    QString smbFolder;       // a copy's network folder that has no host path: copied over SMB
     std::string trashFolder;
     std::string trashInfoDate;
     EachFileHook eachFile;
@@ -231,11 +233,13 @@ public:
                 break;
             }
         }
-        if (code == NoError &&
-            (m_job.operation == FO_COPY || (m_job.operation == FO_DELETE && !(m_job.flags & FOF_ALLOWUNDO))))
+        if (code == NoError && !m_job.smbFolder.isEmpty())
+            code = copyOverSmb();
+        else if (code == NoError && (m_job.operation == FO_COPY ||
+                                     (m_job.operation == FO_DELETE && !(m_job.flags & FOF_ALLOWUNDO))))
             countAll();
         for (const std::string& source : m_job.sources) {
-            if (code != NoError)
+            if (code != NoError || !m_job.smbFolder.isEmpty())
                 break;
             m_partly = false;
             code = runOne(source);
@@ -252,6 +256,35 @@ public:
     }
 
 private:
+    // The SMB road counts its own files and bytes; the user's stop takes effect once a file is done.
+    int copyOverSmb()
+    {
+        SmbCopy::Callbacks callbacks;
+        qint64 lastFiles = -1;
+        callbacks.report = [this, &lastFiles](const Progress::Counts& counts) {
+            m_job.filesDone = counts.filesDone;
+            m_job.bytesDone = counts.bytesDone;
+            m_job.filesTotal = counts.filesTotal;
+            m_job.bytesTotal = counts.bytesTotal;
+            {
+                std::lock_guard lock(m_job.m);
+                m_job.current = counts.current.toUtf8().toStdString();
+            }
+            const bool betweenFiles = counts.filesDone != lastFiles;
+            lastFiles = counts.filesDone;
+            if (betweenFiles && m_job.stop.load()) {
+                m_stopped = m_aborted = true;
+                return false;
+            }
+            return tick();
+        };
+        callbacks.mayOverwrite = [this](const QString& target) { return mayOverwrite(bytes(target)); };
+        const SmbCopy::Outcome outcome =
+            SmbCopy::Copy(m_job.sources, m_job.smbFolder, m_job.flags, callbacks);
+        m_job.finished = outcome.finished;
+        return m_stopped ? int(ErrCancelled) : outcome.code;
+    }
+
     int runOne(const std::string& source)
     {
         const Fd parent(openFolder(parentOf(source)));
@@ -891,6 +924,11 @@ Result runOperation(int operation, const std::vector<std::string>& sources, cons
     job->flags = flags;
     job->sources = sources;
 
+    if (operation == FO_COPY && NetworkPath::IsNetworkFolder(destination) &&
+        !NetworkPath::MappedHostPath(destination)) {
+        job->smbFolder = destination;
+        return runJob(job, owner, titleOf(operation, flags));
+    }
     if (operation == FO_COPY || operation == FO_MOVE) {
         const QString dest = NetworkPath::ToHostPath(destination);
         if (dest.isEmpty() || hasDotDot(dest))

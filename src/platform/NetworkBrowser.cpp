@@ -1,5 +1,6 @@
 #include "platform/NetworkBrowser.h"
 
+#include "platform/SmbLibrary.h"
 #include "platform/Yield.h"
 
 #include <QByteArray>
@@ -177,7 +178,7 @@ public:
     }
     QString OwnWorkgroup() override
     {
-        std::lock_guard lock(m_mutex);
+        std::lock_guard lock(SmbLibrary::Lock());
         if (!StillWanted())
             return {};
         SMBCCTX* context = newContext(false);
@@ -191,7 +192,7 @@ public:
 
 private:
     // A context of its own for each call. The library keeps state of its own for the whole process (the
-    // protocol range among it), so calls take turns.
+    // protocol range among it), so calls take turns with every other user of it (SmbLibrary::Lock).
     static SMBCCTX* newContext(bool browse)
     {
         SMBCCTX* context = smbc_new_context();
@@ -217,7 +218,7 @@ private:
     // The names of the entries of a type (0: any share) under the URL.
     Names list(const QByteArray& url, unsigned int type, bool browse)
     {
-        std::lock_guard lock(m_mutex);
+        std::lock_guard lock(SmbLibrary::Lock());
         // A look-up given up while it waited for its turn is not made: the next ones need not wait for it.
         if (!StillWanted())
             return std::nullopt;
@@ -239,8 +240,6 @@ private:
         smbc_free_context(context, 1);
         return names;
     }
-
-    std::mutex m_mutex;
 };
 
 } // namespace

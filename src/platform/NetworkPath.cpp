@@ -9,13 +9,14 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <mutex>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace NetworkPath {
 
 namespace {
 
-// Longest wait for the list of GVfs mounts.
+// Longest wait for the list of GVfs mounts, and for a share's folder under the network root.
 constexpr int GvfsListTimeoutMs = 3000;
 
 const QString DefaultNetworkRoot = QStringLiteral("/smb");
@@ -150,28 +151,70 @@ QVector<Share> GvfsShares()
     return shares;
 }
 
+namespace {
+
+// The GVfs host path of a network body ("COMPUTER/share/rest"), or "" when its share is not mounted;
+// shareEnd gets where the share's name ends in the body (-1 without a share).
+QString gvfsHostPath(const QString& body, qsizetype& shareEnd)
+{
+    shareEnd = -1;
+    const qsizetype computerEnd = body.indexOf(u'/');
+    if (computerEnd <= 0)
+        return {};
+    const QString computer = body.left(computerEnd);
+    shareEnd = body.indexOf(u'/', computerEnd + 1);
+    if (shareEnd < 0)
+        shareEnd = body.size();
+    const QString share = body.mid(computerEnd + 1, shareEnd - computerEnd - 1);
+    if (share.isEmpty()) {
+        shareEnd = -1;
+        return {};
+    }
+    for (const Share& s : GvfsShares())
+        if (s.computer.compare(computer, Qt::CaseInsensitive) == 0 &&
+            s.share.compare(share, Qt::CaseInsensitive) == 0)
+            return s.hostPath + body.mid(shareEnd);
+    return {};
+}
+
+QString underRoot(const QString& body)
+{
+    const QString root = NetworkRoot();
+    return (root.endsWith(u'/') ? root : root + u'/') + body;
+}
+
+} // namespace
+
 QString ToHostPath(const QString& text)
 {
     if (!IsNetworkPath(text))
         return text;
     const QString body = bodyOf(text);
-    const qsizetype computerEnd = body.indexOf(u'/');
-    if (computerEnd > 0) {
-        const QString computer = body.left(computerEnd);
-        qsizetype shareEnd = body.indexOf(u'/', computerEnd + 1);
-        if (shareEnd < 0)
-            shareEnd = body.size();
-        const QString share = body.mid(computerEnd + 1, shareEnd - computerEnd - 1);
-        if (!share.isEmpty()) {
-            for (const Share& s : GvfsShares()) {
-                if (s.computer.compare(computer, Qt::CaseInsensitive) == 0 &&
-                    s.share.compare(share, Qt::CaseInsensitive) == 0)
-                    return s.hostPath + body.mid(shareEnd);
-            }
-        }
-    }
-    const QString root = NetworkRoot();
-    return (root.endsWith(u'/') ? root : root + u'/') + body;
+    qsizetype shareEnd = -1;
+    if (const QString mounted = gvfsHostPath(body, shareEnd); !mounted.isEmpty())
+        return mounted;
+    return underRoot(body);
+}
+
+std::optional<QString> MappedHostPath(const QString& text)
+{
+    if (!IsNetworkFolder(text))
+        return ToHostPath(text);
+    const QString body = bodyOf(text);
+    qsizetype shareEnd = -1;
+    if (const QString mounted = gvfsHostPath(body, shareEnd); !mounted.isEmpty())
+        return mounted;
+    // stat() of the share's folder: an automounter mounts it here.
+    const QByteArray share = QFile::encodeName(underRoot(body.left(shareEnd)));
+    const std::optional<bool> isFolder = BoundedCall::Run<bool>(
+        [share] {
+            struct stat st;
+            return ::stat(share.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+        },
+        GvfsListTimeoutMs);
+    if (isFolder.value_or(false))
+        return underRoot(body);
+    return std::nullopt;
 }
 
 QString FromHostPath(const QString& hostPath)

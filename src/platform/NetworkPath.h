@@ -2,10 +2,13 @@
 // Network folders, written //COMPUTER/share/rest or \\COMPUTER\share\rest, become host paths only where
 // a file is touched, through this one mapping: the GVfs mount of the share when one is mounted, else
 // <network root>/COMPUTER/share/rest, the layout of an SMB automounter. The network root is given by the
-// settings (default /smb).
+// settings (default /smb). A folder whose share is neither mounted nor under the network root has no host
+// path: the file operations reach it over SMB (SmbCopy).
 #include <QString>
 #include <QStringList>
 #include <QVector>
+
+#include <optional>
 
 namespace NetworkPath {
 
@@ -20,6 +23,11 @@ bool IsNetworkFolder(const QString& text);
 // The host path of a network-folder text; any other text comes back unchanged. In the mapped part "\"
 // becomes "/"; a trailing separator stays.
 QString ToHostPath(const QString& text);
+
+// The host path of a network-folder text when GVfs has its share mounted or the network root holds a
+// folder of its share (looked at within a bounded time, so a dead automount counts as none); nullopt when
+// neither does. Any other text comes back as ToHostPath gives it.
+std::optional<QString> MappedHostPath(const QString& text);
 
 // Sets the network root the mappings use: "" gives the default /smb; a trailing "/" is dropped.
 void SetNetworkRoot(const QString& root);

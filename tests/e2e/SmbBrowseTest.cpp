@@ -8,6 +8,7 @@
 #include "platform/NetworkBrowseDialog.h"
 #include "platform/NetworkBrowser.h"
 #include "support/FakeNetworkBrowser.h"
+#include "support/SambaServer.h"
 #include "support/TestEnv.h"
 #include "support/TestNetwork.h"
 
@@ -17,7 +18,6 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -25,13 +25,8 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <functional>
 #include <memory>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-#include <vector>
 
 using namespace TalveskB;
 
@@ -39,52 +34,6 @@ namespace {
 
 const QString Workgroup = QStringLiteral("TALVGRP");
 const QString Server = QStringLiteral("TALVSRV");
-
-QString sambaProgram(const char* name)
-{
-    return QStandardPaths::findExecutable(
-        QLatin1String(name), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin"),
-                              QStringLiteral("/usr/libexec/samba"), QStringLiteral("/usr/lib/samba")});
-}
-
-// The settings of one side, every state folder inside dir.
-QByteArray sambaConfig(const QString& dir, const QString& address, bool server)
-{
-    QByteArray c = "[global]\n"
-                   "workgroup = " +
-                   Workgroup.toLatin1() +
-                   "\n"
-                   "interfaces = " +
-                   address.toLatin1() +
-                   "/24\n"
-                   "bind interfaces only = yes\n"
-                   "name resolve order = bcast\n"
-                   "load printers = no\nprinting = bsd\nprintcap name = /dev/null\ndisable spoolss = yes\n";
-    // One folder for all state: nmbd writes the browse list where smbd reads it.
-    QDir().mkpath(dir + QStringLiteral("/state"));
-    for (const char* key : {"pid directory", "lock directory", "state directory", "cache directory",
-                            "private dir", "ncalrpc dir", "binddns dir"})
-        c += QByteArray(key) + " = " + QFile::encodeName(dir) + "/state\n";
-    if (!server)
-        return c;
-    c += "netbios name = " + Server.toLatin1() +
-         "\n"
-         "server role = standalone server\nsecurity = user\nmap to guest = Bad User\nguest account = nobody\n"
-         "server min protocol = NT1\nlocal master = yes\npreferred master = yes\ndomain master = yes\n"
-         "os level = 65\ndns proxy = no\n"
-         // The RPC helper is started by the test, not by smbd in a session of its own that would outlive it.
-         "rpc start on demand helpers = no\n"
-         "log file = " +
-         QFile::encodeName(dir) +
-         "/log.%m\n"
-         "[public]\npath = " +
-         QFile::encodeName(dir) +
-         "/share\nguest ok = yes\nread only = yes\n"
-         "[hidden$]\npath = " +
-         QFile::encodeName(dir) + "/share\nguest ok = yes\nread only = yes\n";
-    QDir().mkpath(dir + QStringLiteral("/share"));
-    return c;
-}
 
 bool waitFor(const std::function<bool()>& condition, int timeoutMs)
 {
@@ -98,32 +47,6 @@ bool waitFor(const std::function<bool()>& condition, int timeoutMs)
     return condition();
 }
 
-bool tcpOpen(const QString& address, quint16 port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    inet_pton(AF_INET, address.toLatin1().constData(), &a.sin_addr);
-    const bool open = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    if (fd >= 0)
-        ::close(fd);
-    return open;
-}
-
-struct Processes {
-    std::vector<std::unique_ptr<QProcess>> list;
-    ~Processes()
-    {
-        for (auto& p : list) {
-            p->terminate();
-            if (!p->waitForFinished(5000))
-                p->kill();
-            p->waitForFinished(2000);
-        }
-    }
-};
-
 } // namespace
 
 // smbd and nmbd with a guest share on host 0, the browser in host 1 (the calling thread moves there).
@@ -133,9 +56,8 @@ protected:
     {
         if (const QString why = TestNetwork::unavailableReason(); !why.isEmpty())
             GTEST_SKIP() << "end-to-end network tests skipped: " << why.toStdString();
-        const QString smbd = sambaProgram("smbd"), nmbd = sambaProgram("nmbd");
-        if (smbd.isEmpty() || nmbd.isEmpty())
-            GTEST_SKIP() << "samba is not installed (scripts/e2e-deps.sh installs it)";
+        if (const QString why = SambaServer::unavailableReason(); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
         net = std::make_unique<TestNetwork>(2);
         ASSERT_TRUE(net->error().isEmpty()) << net->error().toStdString();
         for (int host : {0, 1})
@@ -149,51 +71,31 @@ protected:
                                                             QFile::ExeOwner | QFile::ExeGroup |
                                                             QFile::ExeOther));
         serverDir = state.path() + QStringLiteral("/server");
-        const QString serverConf = serverDir + QStringLiteral("/smb.conf");
-        ASSERT_TRUE(writeFileBytes(serverConf, sambaConfig(serverDir, net->address(0), true)));
         ASSERT_TRUE(writeFileBytes(serverDir + QStringLiteral("/share/readme.txt"), "guest share\n"));
+        const QByteArray share = QFile::encodeName(serverDir) + "/share";
         // The client side reads the user's smb.conf ($HOME/.smb), as a user's own settings would be read.
-        ASSERT_TRUE(
-            writeFileBytes(QDir::homePath() + QStringLiteral("/.smb/smb.conf"),
-                           sambaConfig(state.path() + QStringLiteral("/client"), net->address(1), false)));
-        // The server's host resolves its own name without a name server: "ip netns exec" lays the files of
-        // /etc/netns/<namespace>/ over /etc for what it starts.
-        etc = QStringLiteral("/etc/netns/") + net->nameSpace(0);
-        ASSERT_TRUE(writeFileBytes(etc + QStringLiteral("/hosts"), "127.0.0.1 localhost\n" +
-                                                                       net->address(0).toLatin1() + " " +
-                                                                       Server.toLatin1() + "\n"));
-        ASSERT_TRUE(writeFileBytes(etc + QStringLiteral("/resolv.conf"), "options timeout:1 attempts:1\n"));
-        const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        // The RPC helper that lists shares (newer Samba), in a session of its own like smbd and nmbd; it
-        // and its workers end when it is stopped or its standard input closes.
-        if (const QString rpc = sambaProgram("samba-dcerpcd"); !rpc.isEmpty())
-            samba.list.push_back(
-                net->start(0, Server, QStandardPaths::findExecutable(QStringLiteral("setsid")),
-                           {rpc, "--foreground", "--libexec-rpcds", "--configfile=" + serverConf}, env));
-        for (const QString& program : {smbd, nmbd})
-            // In a process group of their own: a stopping smbd signals its whole group.
-            samba.list.push_back(
-                net->start(0, Server, program, {"--foreground", "--configfile=" + serverConf}, env));
-        for (auto& p : samba.list)
-            ASSERT_EQ(p->state(), QProcess::Running) << p->program().toStdString();
+        ASSERT_TRUE(SambaServer::writeClientConfig(state.path() + QStringLiteral("/client"), net->address(1),
+                                                   Workgroup));
+        samba = std::make_unique<SambaServer>(*net, 0, serverDir, Workgroup, Server,
+                                              "[public]\npath = " + share +
+                                                  "\nguest ok = yes\nread only = yes\n"
+                                                  "[hidden$]\npath = " +
+                                                  share + "\nguest ok = yes\nread only = yes\n");
+        ASSERT_TRUE(samba->error().isEmpty()) << samba->error().toStdString();
         NetworkBrowser::SetBackend(NetworkBrowser::SmbBackend());
         client = std::make_unique<InNamespace>(*net, 1);
         ASSERT_TRUE(client->ok());
-        // The library remembers a refused connection for a while: wait until smbd takes connections.
-        ASSERT_TRUE(waitFor([&] { return tcpOpen(net->address(0), 445); }, 20000)) << "smbd does not listen";
     }
     void TearDown() override
     {
         client.reset();
         FakeNetworkBrowser::InstallNoNetwork();
-        if (!etc.isEmpty())
-            QDir(etc).removeRecursively();
     }
 
     QTemporaryDir state;
-    QString serverDir, etc;
+    QString serverDir;
     std::unique_ptr<TestNetwork> net;
-    Processes samba;
+    std::unique_ptr<SambaServer> samba;
     std::unique_ptr<InNamespace> client;
 };
 

@@ -5,6 +5,8 @@
 #include "platform/ProgramFolder.h"
 #include "support/DeadFolder.h"
 #include "support/FakeShell.h"
+#include "support/FakeSmbCopy.h"
+#include "support/ScopedNetwork.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -246,4 +248,28 @@ TEST_F(Queue, ShutDownDiscardsOnlyQueueFoldersOfListedRows)
     DiscardQueueFolder("Pc4");
     EXPECT_FALSE(QFileInfo::exists(send("Pc4")));
     EXPECT_TRUE(QFileInfo::exists(send("Other/o.txt")));
+}
+
+// A drop folder with no host path is listed and delivered into over SMB.
+TEST_F(Queue, ADropFolderWithoutAHostPathIsListedAndDeliveredOverSmb)
+{
+    ScopedNetwork net; // an empty network root, nothing mounted
+    FakeSmbCopy smb;
+    smb.setListable(false);
+    queue("Pc1", "a.txt");
+    queue("Pc2", "b.txt");
+    addRow("Pc1", "\\\\PC1\\drop\\");
+    addRow("Pc2", "//PC2/drop/");
+    SendPendingFiles(UserListRows::Of(&m_list));
+    EXPECT_EQ(smb.listed(), QStringList{"\\\\PC1\\drop\\"}) << "the first that does not answer ends it";
+    EXPECT_TRUE(smb.copies().isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(send("Pc1/a.txt")));
+
+    smb.setListable(true);
+    SendPendingFiles(UserListRows::Of(&m_list));
+    ASSERT_EQ(smb.copies().size(), 2);
+    EXPECT_EQ(smb.copies()[0].folder, "\\\\PC1\\drop\\");
+    EXPECT_EQ(smb.copies()[0].sources, QStringList{send("Pc1/a.txt")});
+    EXPECT_EQ(smb.copies()[1].folder, "//PC2/drop/");
+    EXPECT_TRUE(entries(QueueRoot()).isEmpty()) << "delivered, the queues are gone";
 }

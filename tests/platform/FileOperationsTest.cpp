@@ -4,6 +4,7 @@
 #include "FolderFixture.h"
 #include "platform/Progress.h"
 #include "support/DeadFolder.h"
+#include "support/FakeSmbCopy.h"
 #include "support/FixedClock.h"
 #include "support/ScopedHook.h"
 #include "support/ScopedNetwork.h"
@@ -148,6 +149,54 @@ TEST_F(FileOperationsTest, NetworkFolderDestinationIsMapped)
             .code,
         0);
     EXPECT_EQ(readFileBytes(share + QStringLiteral("/a.txt")), "a");
+}
+
+// Where neither a GVfs mount nor the network root holds the share, a copy takes the SMB road; a move
+// does not.
+TEST_F(FileOperationsTest, ANetworkFolderWithoutAHostPathIsCopiedOverSmb)
+{
+    ScopedNetwork net;
+    FakeSmbCopy smb;
+    const QString rooted = net.addShare(QStringLiteral("PC1"), QStringLiteral("drop"));
+    const QString mounted = net.mountGvfs(QStringLiteral("server=pc2,share=in"));
+    write("src/a.txt", "a");
+    write("src/tree/b.txt", "b");
+
+    const FileOperations::Result r =
+        FileOperation(FileOperations::FO_COPY, {path("src/a.txt"), path("src/tree")},
+                      QStringLiteral("\\\\PC9\\drop\\sub\\"), Quiet);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.finished, 2);
+    ASSERT_EQ(smb.copies().size(), 1);
+    EXPECT_EQ(smb.copies()[0].folder, QStringLiteral("\\\\PC9\\drop\\sub\\"));
+    EXPECT_EQ(smb.copies()[0].sources, (QStringList{path("src/a.txt"), path("src/tree")}));
+    EXPECT_EQ(smb.copies()[0].flags, Quiet);
+
+    EXPECT_EQ(
+        FileOperation(FileOperations::FO_COPY, {path("src/a.txt")}, QStringLiteral("//PC1/drop/"), Quiet)
+            .code,
+        0);
+    EXPECT_EQ(readFileBytes(rooted + QStringLiteral("/a.txt")), "a");
+    EXPECT_EQ(
+        FileOperation(FileOperations::FO_COPY, {path("src/a.txt")}, QStringLiteral("\\\\PC2\\in"), Quiet)
+            .code,
+        0);
+    EXPECT_EQ(readFileBytes(mounted + QStringLiteral("/a.txt")), "a");
+    EXPECT_EQ(smb.copies().size(), 1) << "a share with a host path is copied into there";
+
+    smb.setCopyCode(FileOperations::ErrDestination);
+    EXPECT_EQ(
+        FileOperation(FileOperations::FO_COPY, {path("src/a.txt")}, QStringLiteral("//PC9/drop"), Quiet).code,
+        FileOperations::ErrDestination);
+    EXPECT_EQ(
+        FileOperation(FileOperations::FO_COPY, {path("src/missing.txt")}, QStringLiteral("//PC9/drop"), Quiet)
+            .code,
+        FileOperations::ErrSourceMissing);
+    EXPECT_EQ(smb.copies().size(), 2) << "a missing source fails before the network is asked";
+    EXPECT_EQ(
+        FileOperation(FileOperations::FO_MOVE, {path("src/a.txt")}, QStringLiteral("//PC9/drop"), Quiet).code,
+        FileOperations::ErrDestination);
+    EXPECT_TRUE(exists("src/a.txt"));
 }
 
 TEST_F(FileOperationsTest, DeleteToTheTrashWritesTheTrashInfo)

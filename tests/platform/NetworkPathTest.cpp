@@ -125,3 +125,36 @@ TEST(NetworkPath, HostPathBackToNetworkText)
     EXPECT_EQ(NetworkPath::ToHostPath(NetworkPath::FromHostPath(mounted + QStringLiteral("/sub"))),
               mounted + QStringLiteral("/sub"));
 }
+
+// The host path a file operation takes: a GVfs mount, else a share's folder under the network root, else
+// none (the folder is reached over SMB).
+TEST(NetworkPath, MappedHostPathOnlyWhereTheShareHasAFolder)
+{
+    ScopedProgramFolder folder;
+    ScopedNetwork net;
+    const QString rooted = net.addShare(QStringLiteral("PC1"), QStringLiteral("drop"));
+    const QString mounted = net.mountGvfs(QStringLiteral("server=pc2,share=in"));
+    const struct {
+        const char* text;
+        const char* expected; // "@" the network root, "!" the GVfs share, "-" none
+    } cases[] = {
+        {"\\\\PC1\\drop\\sub\\", "@/PC1/drop/sub/"},
+        {"//PC1/drop", "@/PC1/drop"},
+        {"//PC2/in/x", "!/x"},
+        {"\\\\pc2\\IN", "!"},
+        {"//PC1/other/", "-"},
+        {"//PC3/drop/", "-"},
+        {"//PC1", "@/PC1"}, // no network folder: mapped as before
+        {"/home/u/f.txt", "/home/u/f.txt"},
+    };
+    for (const auto& c : cases) {
+        const std::optional<QString> mapped = NetworkPath::MappedHostPath(QString::fromUtf8(c.text));
+        if (QByteArray(c.expected) == "-")
+            EXPECT_FALSE(mapped.has_value()) << c.text;
+        else
+            EXPECT_EQ(mapped.value_or(QStringLiteral("(none)")),
+                      expand(c.expected, net.networkRoot(), mounted))
+                << c.text;
+    }
+    EXPECT_FALSE(rooted.isEmpty());
+}

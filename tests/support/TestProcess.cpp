@@ -2,6 +2,7 @@
 
 #include "core/TalveskB.h"
 #include "support/FakeNetworkBrowser.h"
+#include "support/FakeSmbCopy.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,6 +63,7 @@ std::unique_ptr<QTemporaryDir> PrepareTestProcess(int& argc, char** argv)
 
     // No test reaches a real network through the browser; the one that means to installs it itself.
     FakeNetworkBrowser::InstallNoNetwork();
+    FakeSmbCopy::InstallNoNetwork();
     ::testing::UnitTest::GetInstance()->listeners().Append(new SharedStateReset);
     return home;
 }
