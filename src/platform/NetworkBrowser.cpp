@@ -103,8 +103,7 @@ struct Pool {
     std::shared_ptr<Job> ask(const QString& key, std::function<Names(Backend&)> work)
     {
         std::shared_ptr<Backend> backend = currentBackend();
-        const QString fullKey = key + QLatin1Char('\n') +
-                                QString::number(quintptr(backend.get()), 16);
+        const QString fullKey = key + QLatin1Char('\n') + QString::number(quintptr(backend.get()), 16);
         std::lock_guard lock(m);
         if (const auto at = underWay.find(fullKey); at != underWay.end()) {
             ++at->second->waiters;
@@ -246,24 +245,28 @@ private:
 
 Names Workgroups(const StopTest& stop)
 {
-    return waitFor(QStringLiteral("Workgroups"), [](Backend& b) { return b.Workgroups(); }, stop);
+    return waitFor(
+        QStringLiteral("Workgroups"), [](Backend& b) { return b.Workgroups(); }, stop);
 }
 
 Names Servers(const QString& workgroup, const StopTest& stop)
 {
-    return waitFor(QStringLiteral("Servers ") + workgroup, [workgroup](Backend& b) { return b.Servers(workgroup); },
-                   stop);
+    return waitFor(
+        QStringLiteral("Servers ") + workgroup, [workgroup](Backend& b) { return b.Servers(workgroup); },
+        stop);
 }
 
 Names Shares(const QString& server, const StopTest& stop)
 {
-    return waitFor(QStringLiteral("Shares ") + server, [server](Backend& b) { return b.Shares(server); }, stop);
+    return waitFor(
+        QStringLiteral("Shares ") + server, [server](Backend& b) { return b.Shares(server); }, stop);
 }
 
 QString OwnWorkgroup(const StopTest& stop)
 {
     const Names own = waitFor(
-        QStringLiteral("OwnWorkgroup"), [](Backend& b) { return Names(QStringList{b.OwnWorkgroup()}); }, stop);
+        QStringLiteral("OwnWorkgroup"), [](Backend& b) { return Names(QStringList{b.OwnWorkgroup()}); },
+        stop);
     return own && !own->isEmpty() ? own->first() : QString();
 }
 

@@ -3,6 +3,7 @@
 
 #include "FolderFixture.h"
 #include "platform/Progress.h"
+#include "platform/SmbCopy.h"
 #include "support/DeadFolder.h"
 #include "support/FakeSmbCopy.h"
 #include "support/FixedClock.h"
@@ -11,6 +12,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 
 #include <atomic>
@@ -745,4 +747,69 @@ TEST_F(FileOperationsTest, ProgressCountsAndAStopBetweenFiles)
     const FileOperations::Result none{FileOperations::ErrCancelled, true, 0};
     EXPECT_EQ(FileOperations::StoppedText(FileOperations::FO_MOVE, {path("src/f0.txt")}, none),
               QStringLiteral("ﾌｧｲﾙの移動を中止しました\r\n移動したﾌｧｲﾙはありません"));
+}
+
+namespace {
+
+// An SMB side that copies its sources one by one, slowly, reporting as the real one does: the name at
+// the start of each file, the count once it is whole; a report answered with false ends the copy.
+class SlowSmb final : public SmbCopy::Backend {
+public:
+    SmbCopy::Outcome Copy(const std::vector<std::string>& sources, const QString&, int,
+                          const SmbCopy::Callbacks& callbacks) override
+    {
+        Progress::Counts counts;
+        counts.filesTotal = qint64(sources.size());
+        counts.bytesTotal = 10 * counts.filesTotal;
+        for (const std::string& source : sources) {
+            counts.current = QFileInfo(QFile::decodeName(QByteArray::fromStdString(source))).fileName();
+            if (!callbacks.report(counts))
+                return {FileOperations::ErrTimeout, int(counts.filesDone), QStringLiteral("given up")};
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            ++counts.filesDone;
+            counts.bytesDone += 10;
+            if (!callbacks.report(counts))
+                return {FileOperations::ErrTimeout, int(counts.filesDone), QStringLiteral("given up")};
+        }
+        return {FileOperations::NoError, int(sources.size()), {}};
+    }
+    bool List(const QString&, QString*) override { return true; }
+};
+
+} // namespace
+
+// The SMB road feeds the same window, and the user's stop ends it once a file is whole.
+TEST_F(FileOperationsTest, SmbCopyProgressAndAStopBetweenFiles)
+{
+    QStringList sources;
+    for (int i = 0; i < 6; ++i) {
+        write(QStringLiteral("src/s%1.txt").arg(i), QByteArray(10, 'x'));
+        sources << path(QStringLiteral("src/s%1.txt").arg(i));
+    }
+    SmbCopy::SetBackend(std::make_shared<SlowSmb>());
+    const std::shared_ptr<void> restore(nullptr, [](void*) { FakeSmbCopy::InstallNoNetwork(); });
+    RecordingWindow* window = nullptr;
+    int stopAfter = 0;
+    const ScopedHook maker(Progress::SetMaker, [&](QObject*, const QString&) {
+        auto w = std::make_unique<RecordingWindow>(stopAfter);
+        window = w.get();
+        return std::unique_ptr<Progress::Window>(std::move(w));
+    });
+
+    FileOperations::Result r =
+        FileOperation(FileOperations::FO_COPY, sources, QStringLiteral("//PC9/drop"), Quiet);
+    ASSERT_EQ(r.code, 0);
+    EXPECT_EQ(window->counts().filesDone, 6);
+    EXPECT_EQ(window->counts().filesTotal, 6);
+    EXPECT_EQ(window->counts().bytesDone, 60);
+    EXPECT_TRUE(window->names.contains(QStringLiteral("s3.txt")));
+
+    stopAfter = 2;
+    r = FileOperation(FileOperations::FO_COPY, sources, QStringLiteral("//PC9/drop"), Quiet);
+    EXPECT_EQ(r.code, FileOperations::ErrCancelled);
+    EXPECT_TRUE(r.stopped);
+    EXPECT_TRUE(r.aborted);
+    EXPECT_GE(r.finished, 2);
+    EXPECT_LT(r.finished, 6);
+    EXPECT_EQ(window->counts().filesDone, r.finished) << "it stopped right after a whole file";
 }
