@@ -341,3 +341,132 @@ TEST_F(ArchiveTest, GoldenSwitchesCommandLinesAndListFile)
     EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("解凍用のﾌｧｲﾙ一覧を作成できません")));
     EXPECT_EQ(boxes.boxes()[0].style, MsgBox::vbOKOnly + MsgBox::vbExclamation);
 }
+
+namespace {
+
+quint32 crc32Of(const QByteArray& bytes)
+{
+    quint32 crc = 0xFFFFFFFF;
+    for (const char ch : bytes) {
+        crc ^= quint8(ch);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1) ? (crc >> 1) ^ 0xEDB88320 : crc >> 1;
+    }
+    return ~crc;
+}
+
+// Bytes that do not compress (a fixed sequence, so every run is the same).
+QByteArray noise(qsizetype size)
+{
+    QByteArray out(size, '\0');
+    quint32 x = 2463534242u;
+    for (qsizetype i = 0; i < size; ++i) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        out[i] = char(x);
+    }
+    return out;
+}
+
+QByteArray le32Bytes(quint32 v)
+{
+    const char bytes[4] = {char(v & 0xFF), char(v >> 8 & 0xFF), char(v >> 16 & 0xFF), char(v >> 24)};
+    return QByteArray(bytes, 4);
+}
+
+struct DamagedCase {
+    QString name;
+    QString type;
+    QString extension;
+    QString member;
+    QByteArray bytes;
+};
+
+// Archives whose member data is damaged: a bad CRC over sound data (ZIP deflated), data changed under its
+// CRC (ZIP stored, LZH at each level), and archives cut in the middle of a member (ZIP, tar.gz).
+QVector<DamagedCase> damagedCases(const QString& work)
+{
+    QVector<DamagedCase> cases;
+    const QByteArray text = "the member's sound text, long enough to be found and changed\n";
+    auto member = [](const QByteArray& name, const QByteArray& data) {
+        TestMember m;
+        m.name = name;
+        m.data = data;
+        m.mtime = 1600000000;
+        return m;
+    };
+    auto changed = [&](QByteArray bytes) {
+        const qsizetype at = bytes.indexOf(text);
+        if (at >= 0)
+            bytes[at + 4] = 'X';
+        return bytes;
+    };
+    const QString scratch = work + QStringLiteral("/scratch");
+    {
+        WriteTestArchive(scratch, QStringLiteral("zip"), {member("sound.txt", text)});
+        cases.append({QStringLiteral("zip stored, data changed"), TypeZip, QStringLiteral("zip"),
+                      QStringLiteral("sound.txt"), changed(readFileBytes(scratch))});
+    }
+    {
+        const QByteArray data = text.repeated(50);
+        WriteTestArchive(scratch, QStringLiteral("zipdeflate"), {member("sound.txt", data)});
+        QByteArray bytes = readFileBytes(scratch);
+        bytes.replace(le32Bytes(crc32Of(data)), le32Bytes(~crc32Of(data)));
+        cases.append({QStringLiteral("zip deflated, bad CRC"), TypeZip, QStringLiteral("zip"),
+                      QStringLiteral("sound.txt"), bytes});
+    }
+    for (const int level : {0, 1, 2})
+        cases.append({QStringLiteral("lzh level %1, data changed").arg(level), TypeLha, QStringLiteral("lzh"),
+                      QStringLiteral("sound.txt"), changed(MakeLzh(level, {member("sound.txt", text)}))});
+    const QByteArray big = noise(300000);
+    for (const char* format : {"zipdeflate", "tgz"}) {
+        WriteTestArchive(scratch, QLatin1String(format), {member("big.bin", big)});
+        const QByteArray bytes = readFileBytes(scratch);
+        const bool zip = QByteArray(format) == "zipdeflate";
+        cases.append({QStringLiteral("%1 cut short").arg(QLatin1String(format)), zip ? TypeZip : TypeTar,
+                      zip ? QStringLiteral("zip") : QStringLiteral("tgz"), QStringLiteral("big.bin"),
+                      bytes.left(bytes.size() * 6 / 10)});
+    }
+    QFile::remove(scratch);
+    return cases;
+}
+
+} // namespace
+
+// A damaged member never replaces a good file: extracted over one (with and without the newer-only box)
+// and opened for viewing over one, the good file stays byte for byte, nothing stray is left beside it,
+// and the warning names the member.
+TEST_F(ArchiveTest, DamagedMembersLeaveTheGoodFileAndAreNamed)
+{
+    const QByteArray good = "the user's good copy\n";
+    const qint64 older = 900000000; // older than the member: the newer-only rule would replace it
+    int n = 0;
+    for (const DamagedCase& c : damagedCases(folder())) {
+        SCOPED_TRACE(c.name.toStdString());
+        ++n;
+        const QString archive = folder() + QStringLiteral("/damaged.") + c.extension;
+        ASSERT_TRUE(writeFileBytes(archive, c.bytes));
+        ASSERT_TRUE(allMembers(archive, c.type).contains(c.member)) << "the damaged member is listed";
+        int round = 0;
+        for (const Verb verb : {Verb::Extract, Verb::Extract, Verb::Open}) {
+            const bool newerOnly = round == 1;
+            const QString dest = folder() + QStringLiteral("/dest-%1-%2").arg(n).arg(++round);
+            ASSERT_TRUE(writeFileBytes(dest + u'/' + c.member, good));
+            setMtime(dest + u'/' + c.member, older);
+            ArcRequest request = extractRequest(archive, dest, {c.member}, verb == Verb::Extract, newerOnly);
+            request.verb = verb;
+            EXPECT_NE(RunRequest(c.type, request), 0);
+            EXPECT_EQ(readFileBytes(dest + u'/' + c.member), good);
+            EXPECT_EQ(treeOf(dest), QStringList{c.member}) << treeOf(dest).join(u',').toStdString();
+            EXPECT_EQ(ArcDamaged, QStringList{c.member});
+            const QString warning = FailureReport(QStringLiteral("書庫ﾌｧｲﾙを解凍できませんでした"), 1);
+            EXPECT_TRUE(warning.contains(QStringLiteral("書庫が壊れているため解凍しなかったﾌｧｲﾙ")));
+            EXPECT_TRUE(warning.contains(QStringLiteral("\r\n  ") + c.member)) << warning.toStdString();
+        }
+        // Where nothing was there, nothing is left either.
+        const QString empty = folder() + QStringLiteral("/empty-%1").arg(n);
+        EXPECT_NE(RunRequest(c.type, extractRequest(archive, empty, {c.member}, true, false)), 0);
+        EXPECT_TRUE(treeOf(empty).isEmpty()) << treeOf(empty).join(u',').toStdString();
+    }
+}

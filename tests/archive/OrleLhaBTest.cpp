@@ -319,7 +319,8 @@ TEST_F(ArchiveTest, BareCompressedFilesAreOneMemberNamedAfterThem)
         ASSERT_EQ(l.error, 0) << kind;
         ASSERT_EQ(l.rows.size(), 1) << kind;
         EXPECT_EQ(l.rows[0].name, QStringLiteral("notes.txt"));
-        EXPECT_EQ(l.rows[0].size, QStringLiteral("5,000"));
+        // Nothing is decompressed: gzip keeps the size in its trailer, compress does not tell it.
+        EXPECT_EQ(l.rows[0].size, kind == QByteArray("gz") ? QStringLiteral("5,000") : UnknownSizeText);
     }
     // A plain file named .gz is no archive, and a .tgz that is a plain file is none either.
     const QString plain = folder() + QStringLiteral("/plain.gz");

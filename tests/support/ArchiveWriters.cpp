@@ -98,11 +98,21 @@ QByteArray MakeLzh(int level, const QVector<TestMember>& members)
         } else if (level == 1) {
             QByteArray dir, name;
             splitName(m.name, &dir, &name);
+            QVector<QPair<char, QByteArray>> list;
+            if (!dir.isEmpty())
+                list.append({0x02, dir + '\xff'});
+            if (!m.utf16Name.isEmpty())
+                list.append({0x44, m.utf16Name});
+            if (m.kind == TestMember::SymLink) {
+                name += '|' + m.linkTarget;
+                QByteArray mode;
+                put16(mode, 0120777);
+                list.append({0x50, mode});
+            }
             QByteArray exts;
-            if (!dir.isEmpty()) {
-                dir += '\xff';
-                extended(exts, 0x02, dir);
-                put16(exts, 0);
+            for (qsizetype i = 0; i < list.size(); ++i) {
+                extended(exts, list[i].first, list[i].second);
+                put16(exts, i + 1 < list.size() ? quint32(list[i + 1].second.size() + 3) : 0);
             }
             header.append('\0').append('\0').append(method);
             put32(header, quint32(data.size() + exts.size()));
@@ -112,7 +122,7 @@ QByteArray MakeLzh(int level, const QVector<TestMember>& members)
             header.append(char(name.size())).append(name);
             put16(header, LzhCrc16(data));
             header.append('U');
-            put16(header, dir.isEmpty() ? 0 : quint32(dir.size() + 3));
+            put16(header, list.isEmpty() ? 0 : quint32(list.front().second.size() + 3));
             header[0] = char(header.size() - 2);
             int sum = 0;
             for (qsizetype i = 2; i < header.size(); ++i)
@@ -124,9 +134,18 @@ QByteArray MakeLzh(int level, const QVector<TestMember>& members)
             QByteArray dir, name;
             splitName(m.name, &dir, &name);
             // Extended headers: CRC (patched once the header is complete), name, folder.
+            if (m.kind == TestMember::SymLink)
+                name += '|' + m.linkTarget;
             QVector<QPair<char, QByteArray>> exts{{0x00, QByteArray(2, '\0')}, {0x01, name}};
             if (!dir.isEmpty())
                 exts.append({0x02, dir + '\xff'});
+            if (!m.utf16Name.isEmpty())
+                exts.append({0x44, m.utf16Name});
+            if (m.kind == TestMember::SymLink) {
+                QByteArray mode;
+                put16(mode, 0120777);
+                exts.append({0x50, mode});
+            }
             header.append("\0\0", 2).append(method);
             put32(header, quint32(data.size()));
             put32(header, quint32(data.size()));
@@ -215,9 +234,12 @@ bool WriteTestArchive(const QString& path, const QString& format, const QVector<
 {
     struct archive* a = archive_write_new();
     const bool raw = format == QLatin1String("gz") || format == QLatin1String("z");
-    if (format == QLatin1String("zip")) {
+    if (format == QLatin1String("zip") || format == QLatin1String("zipdeflate")) {
         archive_write_set_format_zip(a);
-        archive_write_set_options(a, zipCp932 ? "hdrcharset=CP932,compression=store" : "compression=store");
+        const bool deflate = format == QLatin1String("zipdeflate");
+        archive_write_set_options(a, zipCp932 ? (deflate ? "hdrcharset=CP932,compression=deflate"
+                                                         : "hdrcharset=CP932,compression=store")
+                                              : (deflate ? "compression=deflate" : "compression=store"));
     } else if (raw) {
         archive_write_set_format_raw(a);
     } else {
