@@ -66,7 +66,7 @@ TEST_F(ArchiveTest, ExtractionTablePerType)
         const char* kind;
         const char* type;
     } kinds[] = {{"lzh0", "LHA"}, {"lzh1", "LHA"}, {"lzh2", "LHA"}, {"cab", "CAB"}, {"zipcp932", "ZIP"},
-                 {"tar", "TAR"},  {"tgz", "TAR"},  {"taz", "TAR"},  {"rar", "RAR"}, {"arj", "ARJ"}};
+                 {"tar", "TAR"},  {"tgz", "TAR"},  {"taz", "TAR"},  {"rar", "RAR"}, {"rar5", "RAR"}, {"arj", "ARJ"}};
     const qint64 older = 900000000, newer = 1900000000;
     for (const auto& k : kinds) {
         const QString type = QLatin1String(k.type);
