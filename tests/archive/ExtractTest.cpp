@@ -6,8 +6,12 @@
 #include <QDateTime>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 #include <utime.h>
 
 using namespace OrleLhaB;
@@ -468,5 +472,90 @@ TEST_F(ArchiveTest, DamagedMembersLeaveTheGoodFileAndAreNamed)
         const QString empty = folder() + QStringLiteral("/empty-%1").arg(n);
         EXPECT_NE(RunRequest(c.type, extractRequest(archive, empty, {c.member}, true, false)), 0);
         EXPECT_TRUE(treeOf(empty).isEmpty()) << treeOf(empty).join(u',').toStdString();
+    }
+}
+
+// An extraction that would fill the destination's file system stops before it does, says so, and leaves
+// nothing of the member it stopped at (a tmpfs of 8 MiB that the test mounts).
+TEST_F(ArchiveTest, ExtractionStopsBeforeTheFileSystemFills)
+{
+    QTemporaryDir mountPoint;
+    ASSERT_TRUE(mountPoint.isValid());
+    const QByteArray where = QFile::encodeName(mountPoint.path());
+    if (::geteuid() != 0 || ::mount("tmpfs", where.constData(), "tmpfs", 0, "size=8m") != 0)
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+    struct Unmount {
+        QByteArray where;
+        ~Unmount() { ::umount2(where.constData(), MNT_DETACH); }
+    } unmount{where};
+    TestMember small, zeros;
+    small.name = "a-small.txt";
+    small.data = "small";
+    zeros.name = "zeros.bin";
+    zeros.data = QByteArray(32 * 1024 * 1024, '\0');
+    const QString archive = folder() + QStringLiteral("/bomb.tgz");
+    ASSERT_TRUE(WriteTestArchive(archive, QStringLiteral("tgz"), {small, zeros}));
+    const QString dest = mountPoint.path() + QStringLiteral("/out");
+    EXPECT_NE(RunRequest(TypeTar, extractRequest(archive, dest, {"a-small.txt", "zeros.bin"}, true, false)), 0);
+    EXPECT_TRUE(ArcNoSpace);
+    EXPECT_EQ(ArcStoppedAt, QStringLiteral("zeros.bin"));
+    EXPECT_EQ(ArcExtracted, QStringList{"a-small.txt"});
+    const QString warning = FailureReport(QStringLiteral("書庫ﾌｧｲﾙを解凍できませんでした"), 1);
+    EXPECT_TRUE(warning.contains(QStringLiteral("解凍先のﾃﾞｨｽｸの空きが足りなくなるため、zeros.bin から先は解凍していません")))
+        << warning.toStdString();
+    EXPECT_TRUE(warning.startsWith(QStringLiteral("1 個のﾌｧｲﾙを解凍しました")));
+    EXPECT_EQ(treeOf(dest), QStringList{"a-small.txt"});
+    struct statvfs vfs;
+    ASSERT_EQ(::statvfs(where.constData(), &vfs), 0);
+    EXPECT_GT(qint64(vfs.f_bavail) * qint64(vfs.f_frsize), 0);
+}
+
+// The ARJ road (7-Zip into a work folder, then placed) under the traversal corpus: nothing new outside
+// the destination, every unsafe name refused and named, existing files intact.
+TEST_F(ArchiveTest, ArjTraversalCorpusWritesNothingOutside)
+{
+    if (SevenZip::Program().isEmpty())
+        GTEST_SKIP() << "7-Zip is not installed (scripts/deps.sh installs 7zip)";
+    const QString parent = folder() + QStringLiteral("/parent");
+    const QString dest = parent + QStringLiteral("/dest");
+    ASSERT_TRUE(writeFileBytes(parent + QStringLiteral("/keep.txt"), "keep"));
+    ASSERT_TRUE(writeFileBytes(dest + QStringLiteral("/existing.txt"), "existing"));
+    const QStringList before = treeOf(parent);
+    auto file = [](const QByteArray& name) {
+        TestMember m;
+        m.name = name;
+        m.data = "evil";
+        return m;
+    };
+    const QVector<TestMember> corpus{
+        file("../escape.txt"),     file("sub/../../escape3.txt"), file("/tmp/absolute-arj.txt"),
+        file("C:evil.txt"),        file(QByteArray(300, 'n') + ".txt"), file("cr\rlf\n.txt"),
+        file("./dot.txt"),         file("a//b.txt"),              file("fine.txt"),
+        file("docs/inner.txt"),
+    };
+    const QString archive = folder() + QStringLiteral("/corpus.arj");
+    ASSERT_TRUE(writeFileBytes(archive, MakeArj(corpus)));
+    const Listing listing = ListArchive(archive, TypeArj);
+    ASSERT_EQ(listing.error, 0);
+    QStringList members;
+    for (const Row& row : listing.rows)
+        members.append(row.storedPath);
+    ASSERT_EQ(members.size(), corpus.size()) << members.join(u',').toStdString();
+    for (const bool useFolders : {true, false}) {
+        SCOPED_TRACE(useFolders ? "folders" : "flat");
+        EXPECT_NE(RunRequest(TypeArj, extractRequest(archive, dest, members, useFolders, false)), 0);
+        EXPECT_TRUE(ArcFailed.isEmpty()) << ArcFailed.join(u',').toStdString();
+        // What 7-Zip lists for the unsafe names may differ from the stored bytes; every one is refused.
+        QStringList placed = ArcExtracted;
+        placed.sort();
+        EXPECT_EQ(placed, QStringList({"docs/inner.txt", "fine.txt"}));
+        EXPECT_EQ(ArcRefused.size(), members.size() - 2) << ArcRefused.join(u',').toStdString();
+        EXPECT_EQ(readFileBytes(dest + QStringLiteral("/fine.txt")), QByteArray("evil"));
+        EXPECT_EQ(readFileBytes(dest + QStringLiteral("/existing.txt")), QByteArray("existing"));
+        EXPECT_EQ(readFileBytes(parent + QStringLiteral("/keep.txt")), QByteArray("keep"));
+        EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/tmp/absolute-arj.txt")));
+        for (const QString& p : treeOf(parent))
+            EXPECT_TRUE(before.contains(p) || p.startsWith(QLatin1String("dest/"))) << p.toStdString();
+        QFile::remove(dest + QStringLiteral("/fine.txt"));
     }
 }

@@ -177,6 +177,54 @@ QByteArray MakeLzh(int level, const QVector<TestMember>& members)
     return out;
 }
 
+namespace {
+
+quint32 crc32Of(const QByteArray& bytes)
+{
+    quint32 crc = 0xFFFFFFFF;
+    for (const char ch : bytes) {
+        crc ^= quint8(ch);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1) ? (crc >> 1) ^ 0xEDB88320 : crc >> 1;
+    }
+    return ~crc;
+}
+
+// One ARJ header: 60 EA, the basic header's size, the basic header (its first 30 bytes, the name and an
+// empty comment), its CRC-32 and no extended header.
+QByteArray arjHeader(int fileType, quint32 dosTime, const QByteArray& data, const QByteArray& name)
+{
+    QByteArray basic;
+    basic.append(char(30)).append(char(11)).append(char(1)).append('\0'); // size, version, minimum, MS-DOS
+    basic.append('\0').append('\0').append(char(fileType)).append('\0');  // flags, stored, type, reserved
+    put32(basic, dosTime);
+    put32(basic, fileType == 2 ? dosTime : quint32(data.size()));
+    put32(basic, fileType == 2 ? 0 : quint32(data.size()));
+    put32(basic, fileType == 2 ? 0 : crc32Of(data));
+    const qsizetype slash = name.lastIndexOf('/');
+    put16(basic, fileType == 2 ? 0 : quint32(slash + 1)); // where the name part begins
+    put16(basic, fileType == 2 ? 0 : 0x20);
+    put16(basic, 0);
+    basic.append(name).append('\0').append('\0');
+    QByteArray out("\x60\xea", 2);
+    put16(out, quint32(basic.size()));
+    out.append(basic);
+    put32(out, crc32Of(basic));
+    put16(out, 0);
+    return out;
+}
+
+} // namespace
+
+QByteArray MakeArj(const QVector<TestMember>& members)
+{
+    QByteArray out = arjHeader(2, TestDosTime(946818450), QByteArray(), "test.arj");
+    for (const TestMember& m : members)
+        out.append(arjHeader(0, TestDosTime(m.mtime), m.data, m.name)).append(m.data);
+    out.append("\x60\xea\x00\x00", 4);
+    return out;
+}
+
 QByteArray MakeCab(const QVector<TestMember>& members)
 {
     QByteArray files;

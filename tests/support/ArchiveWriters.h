@@ -26,6 +26,8 @@ quint16 LzhCrc16(const QByteArray& bytes);
 // An LZH archive with -lh0- members at the header level 0, 1 or 2, ended by its end marker. Folder
 // separators in names: "\" at level 0, a directory extended header (0xFF separated) at levels 1 and 2.
 QByteArray MakeLzh(int level, const QVector<TestMember>& members);
+// An ARJ archive (MS-DOS host) of stored regular files, names as given; folders a "/" apart.
+QByteArray MakeArj(const QVector<TestMember>& members);
 // A cabinet with one uncompressed folder holding the members (regular files only).
 QByteArray MakeCab(const QVector<TestMember>& members);
 
