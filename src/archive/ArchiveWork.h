@@ -6,11 +6,13 @@
 #include "platform/Progress.h"
 #include "platform/Yield.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QMetaObject>
 #include <QString>
+#include <QTimer>
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -67,14 +69,14 @@ inline void StopCurrent()
         current()->requestStop();
 }
 
-// Runs the work and returns its result once it has finished; meanwhile the calling (UI) thread yields
-// every few milliseconds and keeps the progress window's counts fresh.
+// Runs the work and returns its result once it has finished; meanwhile the calling (UI) thread handles
+// its events as they come (through Yield, then waiting in the event loop) and keeps the progress
+// window's counts fresh.
 template <class T>
 T Run(QObject* owner, const QString& title, std::function<T(Control&)> work)
 {
     struct State {
         std::mutex m;
-        std::condition_variable cv;
         std::optional<T> result;
         Control control;
     };
@@ -83,21 +85,29 @@ T Run(QObject* owner, const QString& title, std::function<T(Control&)> work)
     current() = &state->control;
     std::thread thread([state, work = std::move(work)]() mutable {
         T value = work(state->control);
-        const std::lock_guard lock(state->m);
-        state->result = std::move(value);
-        state->cv.notify_all();
+        {
+            const std::lock_guard lock(state->m);
+            state->result = std::move(value);
+        }
+        // Wakes the waiting event loop.
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
     });
     const std::unique_ptr<Progress::Window> progress = Progress::Open(owner, title);
-    for (;;) {
-        {
-            std::unique_lock lock(state->m);
-            if (state->cv.wait_for(lock, std::chrono::milliseconds(5), [&] { return state->result.has_value(); }))
-                break;
-        }
+    // The window's thread sleeps in the event loop, so that a datagram is handled as soon as it comes;
+    // the timer keeps the counts fresh and the end of the work wakes it.
+    QTimer tick;
+    tick.start(50);
+    auto finished = [&] {
+        const std::lock_guard lock(state->m);
+        return state->result.has_value();
+    };
+    while (!finished()) {
         progress->update(state->control.counts());
         if (progress->cancelled())
             state->control.requestStop();
         Yield();
+        if (!finished())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     thread.join();
     current() = previous;

@@ -76,8 +76,28 @@ void appendTwoDigits(QString& text, int n, char16_t sep)
         text.append(QChar(sep));
 }
 
+// Cells that repeat from member to member share one text within a listing: the ratios, the last size
+// and the last time (members of one archive mostly share them), so that a long listing costs little
+// beyond its names.
+struct CellTexts {
+    qint64 lastSize = -2;
+    QString lastSizeText;
+    quint32 lastDos = 0;
+    QString lastDosText;
+    QVector<QString> ratios;
+};
+
+QString ratioFor(CellTexts& cells, int tenths)
+{
+    if (cells.ratios.isEmpty())
+        for (int percent = 0; percent <= 100; ++percent)
+            cells.ratios.append(RatioText(percent * 10));
+    const int percent = int(tenths / 10.0 + 0.5);
+    return percent <= 100 ? cells.ratios[percent] : RatioText(tenths);
+}
+
 Row rowFor(const QString& path, qint64 size, qint64 packed, bool hasTime, qint64 mtime, const QString& method,
-           int index = -1)
+           int index, CellTexts& cells)
 {
     Row row;
     row.index = index;
@@ -86,10 +106,19 @@ Row rowFor(const QString& path, qint64 size, qint64 packed, bool hasTime, qint64
     row.name = name;
     row.folder = folder;
     row.storedPath = path;
-    row.size = size < 0 ? UnknownSizeText : SizeText(size);
-    row.ratio = RatioText(RatioTenths(size, packed));
+    if (size != cells.lastSize) {
+        cells.lastSize = size;
+        cells.lastSizeText = size < 0 ? UnknownSizeText : SizeText(size);
+    }
+    row.size = cells.lastSizeText;
+    row.ratio = ratioFor(cells, RatioTenths(size, packed));
     const quint32 dos = DosDateTime(hasTime ? mtime : 0);
-    row.dateTime = DosDateTimeToText(quint16(dos >> 16), 1) + u' ' + DosDateTimeToText(quint16(dos), 2);
+    if (dos != cells.lastDos || cells.lastDosText.isEmpty()) {
+        cells.lastDos = dos;
+        cells.lastDosText =
+            DosDateTimeToText(quint16(dos >> 16), 1) + u' ' + DosDateTimeToText(quint16(dos), 2);
+    }
+    row.dateTime = cells.lastDosText;
     row.method = method;
     return row;
 }
@@ -453,13 +482,14 @@ void SetZipVersionSource(std::function<int()> source) { zipVersionSource() = std
 Listing ListArchive(const QString& path, const QString& type, const std::function<bool()>& stop)
 {
     Listing listing;
+    CellTexts cells;
     if (type == TypeArj) {
         QVector<SevenZip::Entry> entries;
         listing.error = SevenZip::List(path, &entries);
         if (listing.error == 0)
             for (const SevenZip::Entry& e : entries)
                 listing.rows.append(
-                    rowFor(e.path, e.size, e.packedSize, e.hasTime, e.mtime, e.method, int(listing.rows.size())));
+                    rowFor(e.path, e.size, e.packedSize, e.hasTime, e.mtime, e.method, int(listing.rows.size()), cells));
         return listing;
     }
     const std::optional<ArchiveFiles::Format> format = formatOf(type);
@@ -499,9 +529,11 @@ Listing ListArchive(const QString& path, const QString& type, const std::functio
         listing.error = ArchiveFiles::ReadRecords(
             path, *format,
             [&](const ArchiveFiles::Record& r) {
-                listing.rows.append(rowFor(r.path, r.size, r.packedSize, r.hasTime, r.mtime, r.method, r.index));
+                listing.rows.append(
+                    rowFor(r.path, r.size, r.packedSize, r.hasTime, r.mtime, r.method, r.index, cells));
             },
             {}, stop);
+        listing.rows.squeeze();
         return listing;
     }
     // LZH: names, packed sizes and methods from the headers (names the same way the delete matches them).
@@ -511,10 +543,10 @@ Listing ListArchive(const QString& path, const QString& type, const std::functio
     listing.error = ArchiveFiles::ReadRecords(
         path, *format,
         [&](const ArchiveFiles::Record& r) {
-            Row row = rowFor(r.path, r.size, r.packedSize, r.hasTime, r.mtime, r.method, r.index);
+            Row row = rowFor(r.path, r.size, r.packedSize, r.hasTime, r.mtime, r.method, r.index, cells);
             if (walk && r.index < walk->members.size()) {
                 const LzhHeaders::Member& m = walk->members[r.index];
-                row.ratio = RatioText(RatioTenths(r.size, m.packedSize));
+                row.ratio = ratioFor(cells, RatioTenths(r.size, m.packedSize));
                 row.method = m.method;
             }
             listing.rows.append(row);
@@ -523,6 +555,7 @@ Listing ListArchive(const QString& path, const QString& type, const std::functio
     // An archive of nothing but its end marker (all its members deleted) is an empty archive.
     if (onlyEndMarker)
         listing.error = 0;
+    listing.rows.squeeze();
     return listing;
 }
 

@@ -20,6 +20,7 @@
 #include "platform/NetworkPath.h"
 #include "platform/Twips.h"
 #include "platform/WindowPlacement.h"
+#include "platform/Yield.h"
 
 #include <QAction>
 #include <QApplication>
@@ -233,11 +234,21 @@ void frmArchiveView::ListArchive()
         });
     if (!self)
         return;
-    m_busy = false;
     m_positionsKnown = listing.positionsKnown;
     lstView->clear();
     lstView->setSortingEnabled(false);
+    // The rows go in by batches, the window's thread yielding between them (a long archive takes seconds).
+    constexpr int Batch = 4096;
+    QList<QTreeWidgetItem*> batch;
+    batch.reserve(Batch);
     for (const Row& row : listing.rows) {
+        if (batch.size() == Batch) {
+            lstView->addTopLevelItems(batch);
+            batch.clear();
+            Yield();
+            if (!self)
+                return;
+        }
         const bool folder = row.storedPath.endsWith(u'/');
         QString name = row.name;
         QString place = row.folder;
@@ -252,8 +263,10 @@ void frmArchiveView::ListArchive()
         item->setData(0, IndexRole, row.index);
         for (int c : {1, 2})
             item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
-        lstView->addTopLevelItem(item);
+        batch.append(item);
     }
+    lstView->addTopLevelItems(batch);
+    m_busy = false;
     lstView->setSortingEnabled(true);
     lstView->sortByColumn(0, Qt::AscendingOrder);
     wait.reset();
