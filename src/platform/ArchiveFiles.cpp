@@ -24,6 +24,8 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+#include <vector>
+#include <zlib.h>
 
 namespace ArchiveFiles {
 
@@ -539,6 +541,66 @@ Written writeData(struct archive* reader, int out, qint64 reserve, const QString
 // Numbers the temporary files of one process.
 std::atomic<quint64> g_temporaries{0};
 
+
+enum class StreamCheck { Intact, Damaged, Stopped };
+
+// Whether a gzip file decompresses whole with every member's CRC-32 and length right (libarchive's gzip
+// reader checks neither). Bytes after the last member that start no other member (padding) are let be.
+StreamCheck checkGzip(const QString& path, const std::function<bool()>& stop)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return StreamCheck::Damaged;
+    z_stream z{};
+    if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK)
+        return StreamCheck::Damaged;
+    std::vector<unsigned char> in(256 * 1024), out(256 * 1024);
+    StreamCheck result = StreamCheck::Damaged;
+    bool inMember = true, atEnd = false;
+    for (;;) {
+        if (z.avail_in == 0 && !atEnd) {
+            if (stop && stop()) {
+                result = StreamCheck::Stopped;
+                break;
+            }
+            const qint64 n = file.read(reinterpret_cast<char*>(in.data()), qint64(in.size()));
+            if (n < 0)
+                break;
+            atEnd = n == 0;
+            z.next_in = in.data();
+            z.avail_in = uInt(n);
+        }
+        if (!inMember) {
+            // Another member, padding, or the end.
+            if (z.avail_in == 0 && atEnd) {
+                result = StreamCheck::Intact;
+                break;
+            }
+            if (z.avail_in == 0)
+                continue;
+            if (z.next_in[0] != 0x1f) {
+                result = StreamCheck::Intact;
+                break;
+            }
+            inflateReset(&z);
+            inMember = true;
+        }
+        if (z.avail_in == 0 && atEnd)
+            break; // cut short inside a member
+        z.next_out = out.data();
+        z.avail_out = uInt(out.size());
+        const int r = inflate(&z, Z_NO_FLUSH);
+        if (r == Z_STREAM_END)
+            inMember = false;
+        else if (r != Z_OK && r != Z_BUF_ERROR)
+            break;
+        else if (r == Z_BUF_ERROR && z.avail_in != 0)
+            break;
+    }
+    inflateEnd(&z);
+    return result;
+}
+
 } // namespace
 
 int ReadRecords(const QString& path, Format format, const std::function<void(const Record&)>& each,
@@ -620,6 +682,29 @@ ExtractReport Extract(const ExtractRequest& request)
     if (!reader) {
         report.openError = error;
         return report;
+    }
+    // A gzip stream is checked whole first: its CRC-32 is the only check its members' data have.
+    if (request.format == Format::Tar && archive_filter_code(reader.get(), 0) == ARCHIVE_FILTER_GZIP) {
+        const QString first = request.members.isEmpty() ? QString() : request.members.front();
+        const StreamCheck check = checkGzip(request.archive, [&] {
+            return request.progress && !request.progress(first, 0);
+        });
+        if (check == StreamCheck::Stopped) {
+            report.cancelled = true;
+            report.stoppedAt = first;
+            return report;
+        }
+        if (check == StreamCheck::Damaged) {
+            if (byPosition) {
+                ReadRecords(request.archive, request.format, [&](const Record& r) {
+                    if (positions.contains(r.index))
+                        report.damaged.append(r.path);
+                }, request.names);
+            } else {
+                report.damaged = request.members;
+            }
+            return report;
+        }
     }
     QDir().mkpath(request.destination);
     Fd dest{openFolder(request.destination)};

@@ -388,7 +388,7 @@ struct DamagedCase {
 };
 
 // Archives whose member data is damaged: a bad CRC over sound data (ZIP deflated), data changed under its
-// CRC (ZIP stored, LZH at each level), and archives cut in the middle of a member (ZIP, tar.gz).
+// CRC (ZIP stored, LZH at each level, tar.gz), and archives cut in the middle of a member (ZIP, tar.gz).
 QVector<DamagedCase> damagedCases(const QString& work)
 {
     QVector<DamagedCase> cases;
@@ -431,6 +431,16 @@ QVector<DamagedCase> damagedCases(const QString& work)
         cases.append({QStringLiteral("%1 cut short").arg(QLatin1String(format)), zip ? TypeZip : TypeTar,
                       zip ? QStringLiteral("zip") : QStringLiteral("tgz"), QStringLiteral("big.bin"),
                       bytes.left(bytes.size() * 6 / 10)});
+    }
+    {
+        // The gzip stream's CRC-32 is the only check of a tar member's data: bytes changed inside a
+        // stored deflate block decompress without a complaint.
+        WriteTestArchive(scratch, QStringLiteral("tgz"), {member("big.bin", big)});
+        QByteArray bytes = readFileBytes(scratch);
+        for (qsizetype i = bytes.size() / 2; i < bytes.size() / 2 + 64; ++i)
+            bytes[i] = char(~bytes[i]);
+        cases.append({QStringLiteral("tgz, data changed under the gzip CRC"), TypeTar, QStringLiteral("tgz"),
+                      QStringLiteral("big.bin"), bytes});
     }
     QFile::remove(scratch);
     return cases;

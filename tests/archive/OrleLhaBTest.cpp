@@ -331,6 +331,35 @@ TEST_F(ArchiveTest, BareCompressedFilesAreOneMemberNamedAfterThem)
     const QString plain = folder() + QStringLiteral("/plain.gz");
     ASSERT_TRUE(writeFileBytes(plain, "not compressed at all"));
     EXPECT_NE(ListArchive(plain, TypeTar).error, 0);
+    // The listing reads no data: a stream damaged past its first block still lists with its trailer's
+    // size; extracting it finds the damage and leaves nothing.
+    m.data = QByteArray(2 * 1024 * 1024, '\0');
+    quint32 x = 2463534242u;
+    for (char& c : m.data) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = char(x);
+    }
+    const QString damaged = folder() + QStringLiteral("/damaged.bin.gz");
+    ASSERT_TRUE(WriteTestArchive(damaged, QStringLiteral("gz"), {m}));
+    QByteArray bytes = readFileBytes(damaged);
+    ASSERT_GT(bytes.size(), 200000);
+    for (qsizetype i = 150000; i < 150400; ++i)
+        bytes[i] = char(~bytes[i]);
+    ASSERT_TRUE(writeFileBytes(damaged, bytes));
+    const Listing l = ListArchive(damaged, TypeTar);
+    ASSERT_EQ(l.error, 0);
+    ASSERT_EQ(l.rows.size(), 1);
+    EXPECT_EQ(l.rows[0].size, QStringLiteral("2,097,152"));
+    ArcRequest request;
+    request.verb = Verb::Extract;
+    request.archive = damaged;
+    request.baseFolder = folder() + QStringLiteral("/out");
+    request.members = {QStringLiteral("damaged.bin")};
+    EXPECT_NE(ExecTar(request), 0);
+    EXPECT_EQ(ArcDamaged, request.members);
+    EXPECT_TRUE(QDir(request.baseFolder).isEmpty());
 }
 
 TEST_F(ArchiveTest, ZipTextListingBelowVersion80)
