@@ -1,6 +1,7 @@
 // libFuzzer target: arbitrary bytes read as an archive of every type (CAB names through its file table),
 // walked as LZH headers (their names, the listing that takes them, the plan of a delete by path and by
-// position), an LZH extraction by those names, and read as 7-Zip's listing and the ZIP text listing.
+// position), LZH and RAR extractions by the listed names (RAR CRCs read from its headers), and read as
+// 7-Zip's listing and the ZIP text listing.
 // Every member path that the extraction accepts stays below its destination.
 #include "ArchiveSeeds.h"
 #include "FuzzSupport.h"
@@ -149,6 +150,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             OrleLhaB::ExecUnlha(request);
             for (const QString& member : OrleLhaB::ArcExtracted)
                 check(paths.contains(member));
+            QDir(out).removeRecursively();
+        }
+    }
+
+    // A RAR is extracted too (its CRCs read from its own headers), members by the listed paths.
+    if (bytes.size() <= 64 * 1024) {
+        const QString rar = FuzzSupport::RunFolder() + QStringLiteral("/a.rar");
+        QStringList members;
+        for (const OrleLhaB::Row& row : OrleLhaB::ListArchive(rar, OrleLhaB::TypeRar).rows)
+            if (members.size() < 8)
+                members.append(row.storedPath);
+        if (!members.isEmpty()) {
+            const QString out = FuzzSupport::RunFolder() + QStringLiteral("/out");
+            OrleLhaB::ArcRequest request;
+            request.verb = OrleLhaB::Verb::Extract;
+            request.archive = rar;
+            request.baseFolder = out;
+            request.members = members;
+            OrleLhaB::ExecUnrar(request);
+            for (const QString& member : OrleLhaB::ArcExtracted)
+                check(members.contains(member));
             QDir(out).removeRecursively();
         }
     }

@@ -311,6 +311,125 @@ QVector<CabName> readCabNames(const QString& path)
     return names;
 }
 
+// The CRC-32 of each file entry of a RAR 4 archive, by position (-1 for folders, encrypted or split
+// entries), from its headers: libarchive does not check it for stored members. Empty when the headers
+// cannot be walked.
+QVector<qint64> readRar4Crcs(const QString& path)
+{
+    QVector<qint64> crcs;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.read(7) != QByteArray("Rar!\x1a\x07\x00", 7))
+        return crcs;
+    qint64 at = 7;
+    for (;;) {
+        if (!file.seek(at))
+            return {};
+        const QByteArray head = file.read(36);
+        if (head.size() < 7)
+            return head.isEmpty() ? crcs : QVector<qint64>();
+        const int type = quint8(head[2]);
+        const quint64 flags = le(head, 3, 2);
+        const quint64 size = le(head, 5, 2);
+        if (size < 7)
+            return {};
+        quint64 extra = 0;
+        if (type == 0x74) {
+            if (head.size() < 32)
+                return {};
+            extra = le(head, 7, 4);
+            if ((flags & 0x100) && head.size() >= 36)
+                extra |= le(head, 32, 4) << 32;
+            const bool folder = (flags & 0xE0) == 0xE0;
+            const bool unchecked = folder || (flags & 0x07);
+            crcs.append(unchecked ? -1 : qint64(le(head, 16, 4)));
+        } else if (flags & 0x8000) {
+            if (head.size() < 11)
+                return {};
+            extra = le(head, 7, 4);
+        }
+        if (type == 0x7B)
+            return crcs;
+        at += qint64(size + extra);
+    }
+}
+
+// A RAR 5 variable length number (7 bits a byte, low first) at *at in the bytes; false past their end.
+bool vint(const QByteArray& b, qsizetype* at, quint64* value)
+{
+    *value = 0;
+    for (int shift = 0; shift < 64; shift += 7) {
+        if (*at >= b.size())
+            return false;
+        const quint8 byte = quint8(b[(*at)++]);
+        *value |= quint64(byte & 0x7F) << shift;
+        if (!(byte & 0x80))
+            return true;
+    }
+    return false;
+}
+
+// The same for RAR 5 headers (file headers only; -1 for folders, split or encrypted entries).
+QVector<qint64> readRar5Crcs(const QString& path)
+{
+    QVector<qint64> crcs;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.read(8) != QByteArray("Rar!\x1a\x07\x01\x00", 8))
+        return crcs;
+    qint64 at = 8;
+    for (;;) {
+        if (!file.seek(at))
+            return {};
+        QByteArray head = file.read(4 + 3);
+        if (head.isEmpty())
+            return crcs;
+        qsizetype p = 4;
+        quint64 size = 0;
+        if (!vint(head, &p, &size) || size > 2 * 1024 * 1024)
+            return {};
+        const qint64 headerStart = at + p;
+        if (!file.seek(headerStart))
+            return {};
+        const QByteArray h = file.read(qint64(size));
+        if (h.size() != qsizetype(size))
+            return {};
+        qsizetype q = 0;
+        quint64 type = 0, flags = 0, extraSize = 0, dataSize = 0;
+        if (!vint(h, &q, &type) || !vint(h, &q, &flags))
+            return {};
+        if ((flags & 0x01) && !vint(h, &q, &extraSize))
+            return {};
+        if ((flags & 0x02) && !vint(h, &q, &dataSize))
+            return {};
+        if (type == 2) {
+            quint64 fileFlags = 0, unpacked = 0, attributes = 0;
+            if (!vint(h, &q, &fileFlags) || !vint(h, &q, &unpacked) || !vint(h, &q, &attributes))
+                return {};
+            if (fileFlags & 0x02)
+                q += 4;
+            qint64 crc = -1;
+            if ((fileFlags & 0x04) && q + 4 <= h.size())
+                crc = qint64(le(h, q, 4));
+            // An encryption record in the extra area (type 1) makes the CRC a keyed one.
+            bool encrypted = false;
+            for (qsizetype x = h.size() - qsizetype(extraSize); extraSize && x >= 0 && x < h.size();) {
+                quint64 recordSize = 0, recordType = 0;
+                qsizetype r = x;
+                if (!vint(h, &r, &recordSize) || recordSize == 0)
+                    break;
+                const qsizetype next = r + qsizetype(recordSize);
+                if (!vint(h, &r, &recordType))
+                    break;
+                encrypted = encrypted || recordType == 1;
+                x = next;
+            }
+            crcs.append((fileFlags & 0x01) || (flags & 0x18) || encrypted ? -1 : crc);
+        }
+        if (type == 5)
+            return crcs;
+        at = headerStart + qint64(size) + qint64(dataSize);
+    }
+}
+
 // A record of the current entry; ZIP names are decoded by what the archive's directory says of them.
 Record makeRecord(struct archive* a, struct archive_entry* e, const QString& archivePath, Format format,
                   ZipDirectory* zip, const QStringList& names, const QVector<CabName>& cab, int index)
@@ -496,9 +615,11 @@ qint64 freeBytes(int fd, qint64* total)
 // Copies the current entry's data into the file; every block is checked by the reader first (a warning
 // is a failure), and the space left is checked before the file system would fill.
 Written writeData(struct archive* reader, int out, qint64 reserve, const QString& member,
-                  const std::function<bool(const QString&, qint64)>& progress, int crc16, qint64* end)
+                  const std::function<bool(const QString&, qint64)>& progress, int crc16, qint64 crc32Wanted,
+                  qint64* end)
 {
     quint16 crc = 0;
+    uLong crc32Done = ::crc32(0L, Z_NULL, 0);
     const void* block = nullptr;
     size_t size = 0;
     la_int64_t offset = 0;
@@ -509,11 +630,15 @@ Written writeData(struct archive* reader, int out, qint64 reserve, const QString
             return Written::Cancelled;
         const int r = archive_read_data_block(reader, &block, &size, &offset);
         if (r == ARCHIVE_EOF)
-            return crc16 < 0 || crc == quint16(crc16) ? Written::Ok : Written::Damaged;
+            return (crc16 < 0 || crc == quint16(crc16)) && (crc32Wanted < 0 || crc32Done == uLong(crc32Wanted))
+                       ? Written::Ok
+                       : Written::Damaged;
         if (r != ARCHIVE_OK)
             return Written::Damaged;
         if (crc16 >= 0)
             crc = lzhCrc16(crc, static_cast<const char*>(block), size);
+        if (crc32Wanted >= 0)
+            crc32Done = ::crc32_z(crc32Done, static_cast<const Bytef*>(block), size);
         // The space is looked at again after every 4 MiB written (and before the first block).
         if (sinceCheck + qint64(size) > 4 * 1024 * 1024 || qint64(size) > room) {
             qint64 total = 0;
@@ -679,6 +804,12 @@ ExtractReport Extract(const ExtractRequest& request)
     const QVector<CabName> cab = request.format == Format::Cab && request.names.isEmpty()
                                      ? readCabNames(request.archive)
                                      : QVector<CabName>();
+    QVector<qint64> rarCrcs;
+    if (request.format == Format::Rar) {
+        rarCrcs = readRar4Crcs(request.archive);
+        if (rarCrcs.isEmpty())
+            rarCrcs = readRar5Crcs(request.archive);
+    }
     if (!reader) {
         report.openError = error;
         return report;
@@ -770,8 +901,9 @@ ExtractReport Extract(const ExtractRequest& request)
         }
         qint64 end = 0;
         const int crc = index < request.crc16.size() ? request.crc16[index] : -1;
-        Written result =
-            writeData(reader.get(), out.fd, request.reserve, record.path, request.progress, crc, &end);
+        const qint64 crc32Wanted = index < rarCrcs.size() ? rarCrcs[index] : -1;
+        Written result = writeData(reader.get(), out.fd, request.reserve, record.path, request.progress, crc,
+                                   crc32Wanted, &end);
         if (result == Written::Ok) {
             // Data of another length than the header tells is damaged too; a sparse member may end in
             // a hole.

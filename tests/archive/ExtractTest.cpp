@@ -388,7 +388,8 @@ struct DamagedCase {
 };
 
 // Archives whose member data is damaged: a bad CRC over sound data (ZIP deflated), data changed under its
-// CRC (ZIP stored, LZH at each level, tar.gz), and archives cut in the middle of a member (ZIP, tar.gz).
+// CRC (ZIP stored, LZH at each level, tar.gz, RAR 4 and 5), and archives cut in the middle of a member
+// (ZIP, tar.gz).
 QVector<DamagedCase> damagedCases(const QString& work)
 {
     QVector<DamagedCase> cases;
@@ -441,6 +442,13 @@ QVector<DamagedCase> damagedCases(const QString& work)
             bytes[i] = char(~bytes[i]);
         cases.append({QStringLiteral("tgz, data changed under the gzip CRC"), TypeTar, QStringLiteral("tgz"),
                       QStringLiteral("big.bin"), bytes});
+    }
+    // The committed RAR fixtures with a byte of their first member's data changed.
+    for (const char* fixture : {"tiny.rar", "tiny5.rar"}) {
+        QByteArray bytes = readFileBytes(QStringLiteral(TALVESK_TEST_DATA "/archive/") + QLatin1String(fixture));
+        bytes[bytes.indexOf("hello rar") + 1] = 'a';
+        cases.append({QStringLiteral("%1, data changed").arg(QLatin1String(fixture)), TypeRar,
+                      QStringLiteral("rar"), QStringLiteral("readme.txt"), bytes});
     }
     QFile::remove(scratch);
     return cases;
