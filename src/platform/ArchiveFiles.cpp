@@ -663,6 +663,27 @@ Written writeData(struct archive* reader, int out, qint64 reserve, const QString
     }
 }
 
+// Renames the temporary file to a name that was free, never replacing what came there meanwhile: with
+// RENAME_NOREPLACE, or where the file system has no such rename (some network file systems) a hard
+// link and the temporary name's removal, or else a last look before the rename.
+bool placeNew(int folder, const QByteArray& temporary, const QByteArray& target)
+{
+    if (::renameat2(folder, temporary.constData(), folder, target.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return false;
+    if (::linkat(folder, temporary.constData(), folder, target.constData(), 0) == 0) {
+        ::unlinkat(folder, temporary.constData(), 0);
+        return true;
+    }
+    if (errno == EEXIST)
+        return false;
+    struct stat st;
+    if (::fstatat(folder, target.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT)
+        return false;
+    return ::renameat(folder, temporary.constData(), folder, target.constData()) == 0;
+}
+
 // Numbers the temporary files of one process.
 std::atomic<quint64> g_temporaries{0};
 
@@ -924,14 +945,10 @@ ExtractReport Extract(const ExtractRequest& request)
             // A file that replaces another is on the disk before the rename.
             if (result == Written::Ok && exists && ::fsync(out.fd) != 0)
                 result = Written::WriteFailed;
-            if (result == Written::Ok) {
-                const int renamed =
-                    exists ? ::renameat(place.fd, temporary.constData(), place.fd, target.constData())
-                           : ::renameat2(place.fd, temporary.constData(), place.fd, target.constData(),
-                                         RENAME_NOREPLACE);
-                if (renamed != 0)
-                    result = Written::WriteFailed;
-            }
+            if (result == Written::Ok &&
+                !(exists ? ::renameat(place.fd, temporary.constData(), place.fd, target.constData()) == 0
+                         : placeNew(place.fd, temporary, target)))
+                result = Written::WriteFailed;
         }
         if (result != Written::Ok)
             ::unlinkat(place.fd, temporary.constData(), 0);
