@@ -353,9 +353,10 @@ QString SizeText(qint64 size)
 {
     if (size == 0)
         return QString();
-    // The default locale with its group separator, made again only when the default changes.
-    static QLocale base;
-    static QLocale grouped = [] {
+    // The default locale with its group separator, made again only when the default changes (one per
+    // thread: listings run on a worker).
+    static thread_local QLocale base;
+    static thread_local QLocale grouped = [] {
         QLocale l;
         l.setNumberOptions(l.numberOptions() & ~QLocale::OmitGroupSeparator);
         return l;
