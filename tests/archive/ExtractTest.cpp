@@ -188,6 +188,14 @@ TEST_F(ArchiveTest, TraversalCorpusWritesNothingOutside)
         expected.sort();
         EXPECT_EQ(refused, expected);
         EXPECT_TRUE(ArcFailed.isEmpty()) << ArcFailed.join(u',').toStdString();
+        // The warning says what was extracted, then each refusal with its reason.
+        const QString warning = FailureReport(QStringLiteral("書庫ﾌｧｲﾙを解凍できませんでした"), 1);
+        EXPECT_TRUE(warning.startsWith(QStringLiteral("2 個のﾌｧｲﾙを解凍しました。次のﾌｧｲﾙは解凍していません")))
+            << warning.toStdString();
+        EXPECT_TRUE(warning.contains(QStringLiteral("\r\n  ../escape.txt (書庫の外を指す名前)")));
+        EXPECT_TRUE(warning.contains(QStringLiteral("\r\n  pipe (ﾘﾝｸや特殊ﾌｧｲﾙ)")));
+        EXPECT_TRUE(warning.endsWith(QStringLiteral("\r\n\r\n解凍したﾌｧｲﾙ:\r\n  link/through.txt\r\n  fine.txt")))
+            << warning.toStdString();
         EXPECT_EQ(readFileBytes(dest + QStringLiteral("/fine.txt")), QByteArray("evil"));
         EXPECT_EQ(readFileBytes(dest + QStringLiteral("/existing.txt")), QByteArray("existing"));
         EXPECT_EQ(readFileBytes(parent + QStringLiteral("/keep.txt")), QByteArray("keep"));
