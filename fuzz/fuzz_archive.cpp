@@ -1,6 +1,8 @@
-// libFuzzer target: arbitrary bytes read as an archive of every type, walked as LZH headers (listing and
-// the plan of a delete), and read as 7-Zip's listing and the ZIP text listing. Every member path that the
-// extraction accepts stays below its destination.
+// libFuzzer target: arbitrary bytes read as an archive of every type (CAB names through its file table),
+// walked as LZH headers (their names, the listing that takes them, the plan of a delete by path and by
+// position), LZH and RAR extractions by the listed names (RAR CRCs read from its headers), and read as
+// 7-Zip's listing and the ZIP text listing.
+// Every member path that the extraction accepts stays below its destination.
 #include "ArchiveSeeds.h"
 #include "FuzzSupport.h"
 #include "archive/LzhHeaders.h"
@@ -92,7 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             continue;
         int records = 0;
         ArchiveFiles::ReadRecords(named, file.format, [&](const ArchiveFiles::Record& r) {
-            check(r.size >= 0);
+            check(r.size >= 0 || r.size == ArchiveFiles::UnknownSize);
+            check(r.index == records);
             if (++records <= 64)
                 checkPath(r.path);
         });
@@ -117,6 +120,59 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             last = r.offset + r.length - 1;
         }
         check(removed >= (paths.isEmpty() ? 0 : 1));
+        // By position: only the members at the positions whose path is given go.
+        if (!paths.isEmpty()) {
+            const QVector<int> positions{0, int(paths.size() - 1), int(paths.size()) + 3};
+            int byPosition = 0;
+            const auto positional = LzhHeaders::DeletePlan(bytes, {paths.front(), paths.back()}, &byPosition, positions);
+            check(positional.has_value());
+            check(byPosition == (paths.size() == 1 ? 1 : 2));
+            qint64 kept = 0;
+            for (const LzhHeaders::Range& r : *positional)
+                kept += r.length;
+            check(kept == bytes.size() - walk->members.front().length -
+                              (paths.size() > 1 ? walk->members.back().length : 0));
+        }
+        // The listing takes the walk's names by position; a few members are extracted by them.
+        const QString lzh = FuzzSupport::RunFolder() + QStringLiteral("/a.lzh");
+        const OrleLhaB::Listing listing = OrleLhaB::ListArchive(lzh, OrleLhaB::TypeLha);
+        for (const OrleLhaB::Row& row : listing.rows) {
+            check(row.index >= 0 && row.index < walk->members.size());
+            check(row.storedPath == walk->members[row.index].path);
+        }
+        if (walk->members.size() <= 8 && bytes.size() <= 64 * 1024) {
+            const QString out = FuzzSupport::RunFolder() + QStringLiteral("/out");
+            OrleLhaB::ArcRequest request;
+            request.verb = OrleLhaB::Verb::Extract;
+            request.archive = lzh;
+            request.baseFolder = out;
+            request.members = paths;
+            OrleLhaB::ExecUnlha(request);
+            for (const QString& member : OrleLhaB::ArcExtracted)
+                check(paths.contains(member));
+            QDir(out).removeRecursively();
+        }
+    }
+
+    // A RAR is extracted too (its CRCs read from its own headers), members by the listed paths.
+    if (bytes.size() <= 64 * 1024) {
+        const QString rar = FuzzSupport::RunFolder() + QStringLiteral("/a.rar");
+        QStringList members;
+        for (const OrleLhaB::Row& row : OrleLhaB::ListArchive(rar, OrleLhaB::TypeRar).rows)
+            if (members.size() < 8)
+                members.append(row.storedPath);
+        if (!members.isEmpty()) {
+            const QString out = FuzzSupport::RunFolder() + QStringLiteral("/out");
+            OrleLhaB::ArcRequest request;
+            request.verb = OrleLhaB::Verb::Extract;
+            request.archive = rar;
+            request.baseFolder = out;
+            request.members = members;
+            OrleLhaB::ExecUnrar(request);
+            for (const QString& member : OrleLhaB::ArcExtracted)
+                check(members.contains(member));
+            QDir(out).removeRecursively();
+        }
     }
 
     // 7-Zip's listing and the ZIP text listing.

@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6opengl6-dev
-  libarchive-dev libcanberra-dev 7zip libarchive-tools
+  libarchive-dev zlib1g-dev libcanberra-dev 7zip libarchive-tools
   libsmbclient-dev libglib2.0-dev shared-mime-info
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-ipafont fonts-liberation2 xvfb xauth iproute2 libcap2-bin util-linux

@@ -34,19 +34,13 @@ quint16 crc16(const char* data, qint64 size)
 
 bool isMethod(const QByteArray& b, qint64 at) { return b[at] == '-' && b[at + 4] == '-' && b[at + 1] == 'l'; }
 
-// A stored path: folders separated by 0xFF (extended headers), "\" or "/".
-QString decodePath(QByteArray bytes)
-{
-    bytes.replace('\xff', '/');
-    QString path = AnsiCodec::decode(bytes);
-    path.replace(u'\\', u'/');
-    return path;
-}
-
 struct Extended {
     QByteArray name;
     QByteArray folder;
-    bool hasName = false;
+    QByteArray wideName, wideFolder; // UTF-16LE
+    bool hasName = false, hasWideName = false, hasWideFolder = false;
+    bool utf8 = false; // the code page header says UTF-8
+    int mode = -1;     // Unix mode, -1 when none
 };
 
 // Extended headers from `at` with the first size `size`, up to `limit`; false when they run past it.
@@ -67,6 +61,20 @@ bool readExtended(const QByteArray& b, qint64 at, quint32 size, qint64 limit, bo
             ext->hasName = true;
         } else if (type == 0x02) {
             ext->folder = data;
+        } else if (type == 0x44) {
+            ext->wideName = data;
+            ext->hasWideName = true;
+        } else if (type == 0x45) {
+            ext->wideFolder = data;
+            ext->hasWideFolder = true;
+        } else if (type == 0x46 && dataSize == 4) {
+            ext->utf8 = le32(data, 0) == 65001;
+        } else if (type == 0x50 && dataSize == 2) {
+            ext->mode = int(le16(data, 0));
+        } else if (type == 0x7F && dataSize == 16) {
+            ext->mode = int(le16(data, 2));
+        } else if (type == char(0xFF) && dataSize == 20) {
+            ext->mode = int(le32(data, 0) & 0xFFFF);
         }
         const qint64 next = at + 1 + dataSize;
         size = wide ? le32(b, next) : le16(b, next);
@@ -76,13 +84,35 @@ bool readExtended(const QByteArray& b, qint64 at, quint32 size, qint64 limit, bo
     return true;
 }
 
-QString joinPath(const QByteArray& folder, const QByteArray& name)
+QString fromUtf16(const QByteArray& bytes)
 {
-    QByteArray path = folder;
-    if (!path.isEmpty() && !path.endsWith('\xff') && !path.endsWith('/') && !path.endsWith('\\'))
-        path += '\xff';
-    return decodePath(path + name);
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
 }
+
+// The path of a member from its names; a link's "|target" cut off.
+QString pathOf(const QByteArray& baseName, const Extended& ext, bool link)
+{
+    auto decode = [&](QByteArray bytes) {
+        bytes.replace('\xff', '/');
+        QString text = ext.utf8 ? QString::fromUtf8(bytes) : AnsiCodec::decode(bytes);
+        return text.replace(u'\\', u'/');
+    };
+    QString folder = ext.hasWideFolder ? fromUtf16(ext.wideFolder).replace(QChar(0xFF), u'/').replace(u'\\', u'/')
+                                       : decode(ext.folder);
+    const QString name = ext.hasWideName ? fromUtf16(ext.wideName).replace(u'\\', u'/')
+                                         : decode(ext.hasName ? ext.name : baseName);
+    if (!folder.isEmpty() && !folder.endsWith(u'/'))
+        folder += u'/';
+    QString path = folder + name;
+    if (link) {
+        const qsizetype bar = path.indexOf(u'|');
+        if (bar >= 0)
+            path.truncate(bar);
+    }
+    return path;
+}
+
+bool isLinkMode(int mode) { return mode >= 0 && (mode & 0170000) == 0120000; }
 
 } // namespace
 
@@ -118,9 +148,15 @@ std::optional<Walk> WalkHeaders(const QByteArray& b)
                 return std::nullopt;
             const QByteArray name = b.mid(at + 22, nameLength);
             const qint64 skip = le32(b, at + 7);
+            m.crc = quint16(le16(b, at + 22 + nameLength));
             if (m.level == 0) {
                 m.packedSize = skip;
-                m.path = decodePath(name);
+                // A Unix extension after the CRC: 'U', a version, the time, the mode, the owner.
+                Extended ext;
+                if (base - 24 - nameLength == 12 && b[at + 24 + nameLength] == 'U')
+                    ext.mode = int(le16(b, at + 24 + nameLength + 6));
+                m.link = isLinkMode(ext.mode);
+                m.path = pathOf(name, ext, m.link);
                 m.length = base + skip;
             } else {
                 if (27 + nameLength > base)
@@ -132,7 +168,8 @@ std::optional<Walk> WalkHeaders(const QByteArray& b)
                                   nullptr))
                     return std::nullopt;
                 m.packedSize = skip - (extEnd - at - base);
-                m.path = joinPath(ext.folder, ext.hasName ? ext.name : name);
+                m.link = isLinkMode(ext.mode);
+                m.path = pathOf(name, ext, m.link);
                 m.length = base + skip;
             }
             break;
@@ -159,7 +196,9 @@ std::optional<Walk> WalkHeaders(const QByteArray& b)
                     return std::nullopt;
             }
             m.packedSize = le32(b, at + 7);
-            m.path = joinPath(ext.folder, ext.name);
+            m.crc = quint16(le16(b, at + 21));
+            m.link = isLinkMode(ext.mode);
+            m.path = pathOf(QByteArray(), ext, m.link);
             m.length = headerSize + m.packedSize;
             break;
         }
@@ -176,13 +215,16 @@ std::optional<Walk> WalkHeaders(const QByteArray& b)
 }
 
 namespace {
-QVector<Range> planFor(const Walk& walk, qint64 size, const QStringList& paths, int* removed)
+QVector<Range> planFor(const Walk& walk, qint64 size, const QStringList& paths, int* removed,
+                       const QVector<int>& positions)
 {
     const QSet<QString> wanted(paths.begin(), paths.end());
+    const QSet<int> at(positions.begin(), positions.end());
     QVector<Range> keep;
     int count = 0;
-    for (const Member& m : walk.members) {
-        if (wanted.contains(m.path)) {
+    for (qsizetype i = 0; i < walk.members.size(); ++i) {
+        const Member& m = walk.members[i];
+        if (wanted.contains(m.path) && (positions.isEmpty() || at.contains(int(i)))) {
             ++count;
             continue;
         }
@@ -200,15 +242,16 @@ QVector<Range> planFor(const Walk& walk, qint64 size, const QStringList& paths, 
 }
 } // namespace
 
-std::optional<QVector<Range>> DeletePlan(const QByteArray& bytes, const QStringList& paths, int* removed)
+std::optional<QVector<Range>> DeletePlan(const QByteArray& bytes, const QStringList& paths, int* removed,
+                                         const QVector<int>& positions)
 {
     const std::optional<Walk> walk = WalkHeaders(bytes);
     if (!walk)
         return std::nullopt;
-    return planFor(*walk, bytes.size(), paths, removed);
+    return planFor(*walk, bytes.size(), paths, removed, positions);
 }
 
-int DeleteMembers(const QString& archive, const QStringList& paths)
+int DeleteMembers(const QString& archive, const QStringList& paths, const QVector<int>& positions)
 {
     QFile in(archive);
     if (!in.open(QIODevice::ReadOnly))
@@ -219,9 +262,9 @@ int DeleteMembers(const QString& archive, const QStringList& paths)
     if (!walk)
         return ErrHeaders;
     int removed = 0;
-    const QVector<Range> plan = planFor(*walk, bytes.size(), paths, &removed);
+    const QVector<Range> plan = planFor(*walk, bytes.size(), paths, &removed, positions);
     if (removed == 0)
-        return 0;
+        return ErrNone;
     const QFileDevice::Permissions mode = QFileInfo(archive).permissions();
     QSaveFile out(archive);
     if (!out.open(QIODevice::WriteOnly))

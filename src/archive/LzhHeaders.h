@@ -17,10 +17,15 @@ struct Member {
     qint64 offset = 0; // of its header
     qint64 length = 0; // header, extended headers and data
     int level = 0;
-    QString path;   // decoded as CP932, "/" separated
+    // Decoded as the listing shows it, "/" separated: a UTF-16 name or folder header (0x44, 0x45) before
+    // the others, a UTF-8 code page header (0x46) as UTF-8, the rest as CP932 (bytes that form no CP932
+    // character kept losslessly); a link's name without its "|target".
+    QString path;
     QString method; // "-lh5-"
     qint64 packedSize = 0;
     qint64 originalSize = 0;
+    quint16 crc = 0; // CRC-16 of the original data
+    bool link = false;
 };
 
 struct Walk {
@@ -38,17 +43,20 @@ struct Range {
     qint64 offset = 0;
     qint64 length = 0;
 };
+// With positions given, only the members at those positions (counted from 0) go, and only where their
+// path is one of the paths.
 std::optional<QVector<Range>> DeletePlan(const QByteArray& bytes, const QStringList& paths,
-                                         int* removed = nullptr);
+                                         int* removed = nullptr, const QVector<int>& positions = {});
 
 // Failures of DeleteMembers.
 constexpr int ErrRead = 1;    // the archive cannot be read
 constexpr int ErrHeaders = 2; // damaged or level 3 headers: the archive is left untouched
 constexpr int ErrWrite = 3;   // the new archive could not be written: the original stays
+constexpr int ErrNone = 4;    // no member matched: the archive is left untouched
 
-// Rewrites the archive without the members: a new file beside it (its mode kept) replaces it once it
-// is complete. 0 on success, also when no member matched.
-int DeleteMembers(const QString& archive, const QStringList& paths);
+// Rewrites the archive without the members (by path, or by position as DeletePlan says): a new file
+// beside it (its mode kept) replaces it once it is complete. 0 on success.
+int DeleteMembers(const QString& archive, const QStringList& paths, const QVector<int>& positions = {});
 
 // Tests: called before each block is written with the bytes written so far; false fails the write.
 void SetWriteHook(std::function<bool(qint64 written)> hook);

@@ -76,18 +76,49 @@ void appendTwoDigits(QString& text, int n, char16_t sep)
         text.append(QChar(sep));
 }
 
-Row rowFor(const QString& path, qint64 size, qint64 packed, bool hasTime, qint64 mtime, const QString& method)
+// Cells that repeat from member to member share one text within a listing: the ratios, the last size
+// and the last time (members of one archive mostly share them), so that a long listing costs little
+// beyond its names.
+struct CellTexts {
+    qint64 lastSize = -2;
+    QString lastSizeText;
+    quint32 lastDos = 0;
+    QString lastDosText;
+    QVector<QString> ratios;
+};
+
+QString ratioFor(CellTexts& cells, int tenths)
+{
+    if (cells.ratios.isEmpty())
+        for (int percent = 0; percent <= 100; ++percent)
+            cells.ratios.append(RatioText(percent * 10));
+    const int percent = int(tenths / 10.0 + 0.5);
+    return percent <= 100 ? cells.ratios[percent] : RatioText(tenths);
+}
+
+Row rowFor(const QString& path, qint64 size, qint64 packed, bool hasTime, qint64 mtime, const QString& method,
+           int index, CellTexts& cells)
 {
     Row row;
+    row.index = index;
     QString folder, name;
     SplitMemberPath(path, folder, name);
     row.name = name;
     row.folder = folder;
     row.storedPath = path;
-    row.size = SizeText(size);
-    row.ratio = RatioText(RatioTenths(size, packed));
+    if (size != cells.lastSize) {
+        cells.lastSize = size;
+        cells.lastSizeText = size < 0 ? UnknownSizeText : SizeText(size);
+    }
+    row.size = cells.lastSizeText;
+    row.ratio = ratioFor(cells, RatioTenths(size, packed));
     const quint32 dos = DosDateTime(hasTime ? mtime : 0);
-    row.dateTime = DosDateTimeToText(quint16(dos >> 16), 1) + u' ' + DosDateTimeToText(quint16(dos), 2);
+    if (dos != cells.lastDos || cells.lastDosText.isEmpty()) {
+        cells.lastDos = dos;
+        cells.lastDosText =
+            DosDateTimeToText(quint16(dos >> 16), 1) + u' ' + DosDateTimeToText(quint16(dos), 2);
+    }
+    row.dateTime = cells.lastDosText;
     row.method = method;
     return row;
 }
@@ -117,22 +148,36 @@ QString renderZipListing(const QVector<ArchiveFiles::Record>& records)
     return text;
 }
 
-// The packed sizes and methods of an LZH archive's members, from its headers, when they match the listing.
-// An archive of nothing but its end marker (all its members deleted) is an empty archive.
-void addLzhDetails(const QString& path, QVector<ArchiveFiles::Record>* records, int* error)
+// The headers of an LZH archive, walked without reading its data into memory.
+std::optional<LzhHeaders::Walk> walkLzh(const QString& path, bool* onlyEndMarker = nullptr)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return;
-    const std::optional<LzhHeaders::Walk> walk = LzhHeaders::WalkHeaders(file.readAll());
-    if (walk && walk->members.isEmpty() && walk->end == 0 && file.size() > 0)
-        *error = 0;
-    if (!walk || walk->members.size() != records->size())
-        return;
-    for (qsizetype i = 0; i < records->size(); ++i) {
-        (*records)[i].packedSize = walk->members[i].packedSize;
-        (*records)[i].method = walk->members[i].method;
+        return std::nullopt;
+    std::optional<LzhHeaders::Walk> walk;
+    if (file.size() == 0) {
+        walk = LzhHeaders::WalkHeaders(QByteArray());
+    } else if (uchar* map = file.map(0, file.size())) {
+        walk = LzhHeaders::WalkHeaders(
+            QByteArray::fromRawData(reinterpret_cast<const char*>(map), qsizetype(file.size())));
+        file.unmap(map);
+    } else {
+        walk = LzhHeaders::WalkHeaders(file.readAll());
     }
+    if (onlyEndMarker)
+        *onlyEndMarker = walk && walk->members.isEmpty() && walk->end == 0 && file.size() > 0;
+    return walk;
+}
+
+QStringList pathsOf(const std::optional<LzhHeaders::Walk>& walk)
+{
+    QStringList paths;
+    if (walk) {
+        paths.reserve(walk->members.size());
+        for (const LzhHeaders::Member& m : walk->members)
+            paths.append(m.path);
+    }
+    return paths;
 }
 
 QStringList safeArjMembers(const QString& archive, const QStringList& wanted, const ArcRequest& request,
@@ -147,9 +192,10 @@ QStringList safeArjMembers(const QString& archive, const QStringList& wanted, co
     for (const SevenZip::Entry& e : entries) {
         if (!set.contains(e.path) || (e.folder && !e.link))
             continue;
-        if (e.link || !ArchiveFiles::SafeRelativePath(e.path, request.useFolders))
+        if (e.link || !ArchiveFiles::SafeRelativePath(e.path, request.useFolders)) {
             ArcRefused.append(e.path);
-        else
+            ArcRefusedWhy.append(e.link ? QStringLiteral("ﾘﾝｸや特殊ﾌｧｲﾙ") : QStringLiteral("書庫の外を指す名前"));
+        } else
             members.append(e.path);
     }
     return members;
@@ -174,9 +220,16 @@ int execArj(const ArcRequest& request)
             const QStringList parts = *ArchiveFiles::SafeRelativePath(member, request.useFolders);
             bool refused = false;
             if (code == 0 && ArchiveFiles::PlaceFile(work + u'/' + member, request.baseFolder, parts,
-                                                     request.newerOnly, &refused))
+                                                     request.newerOnly, &refused)) {
+                ArcExtracted.append(member);
                 continue;
-            (refused ? ArcRefused : ArcFailed).append(member);
+            }
+            if (refused) {
+                ArcRefused.append(member);
+                ArcRefusedWhy.append(QStringLiteral("解凍先の同じ名前がﾘﾝｸかﾌｫﾙﾀﾞ"));
+            } else {
+                ArcFailed.append(member);
+            }
         }
         QDir(work).removeRecursively();
     }
@@ -188,7 +241,12 @@ int execArj(const ArcRequest& request)
 int execRequest(const QString& type, const ArcRequest& request)
 {
     ArcRefused.clear();
+    ArcRefusedWhy.clear();
     ArcFailed.clear();
+    ArcDamaged.clear();
+    ArcExtracted.clear();
+    ArcNoSpace = ArcCancelled = false;
+    ArcStoppedAt.clear();
     if (type == TypeArj) {
         if (request.verb == Verb::Open || request.verb == Verb::Extract)
             return execArj(request);
@@ -208,7 +266,8 @@ int execRequest(const QString& type, const ArcRequest& request)
         return 0;
     }
     case Verb::Delete:
-        return type == TypeLha ? LzhHeaders::DeleteMembers(request.archive, request.members) : 1;
+        return type == TypeLha ? LzhHeaders::DeleteMembers(request.archive, request.members, request.positions)
+                               : 1;
     case Verb::Open:
     case Verb::Extract: {
         ArchiveFiles::ExtractRequest extract;
@@ -218,12 +277,36 @@ int execRequest(const QString& type, const ArcRequest& request)
         extract.members = request.members;
         extract.useFolders = request.useFolders;
         extract.newerOnly = request.newerOnly;
+        extract.indices = request.positions;
+        extract.progress = request.progress;
+        if (type == TypeLha) {
+            // Names as the listing reads them, and each member's CRC, which the reader does not check
+            // below header level 2.
+            const std::optional<LzhHeaders::Walk> walk = walkLzh(request.archive);
+            extract.names = pathsOf(walk);
+            if (walk)
+                for (const LzhHeaders::Member& m : walk->members)
+                    extract.crc16.append(m.method == QLatin1String("-lhd-") ? -1 : int(m.crc));
+        }
         const ArchiveFiles::ExtractReport report = ArchiveFiles::Extract(extract);
         ArcRefused = report.refused;
+        for (const ArchiveFiles::Refusal why : report.refusedWhy)
+            ArcRefusedWhy.append(why == ArchiveFiles::Refusal::UnsafePath ? QStringLiteral("書庫の外を指す名前")
+                                 : why == ArchiveFiles::Refusal::NotAFile
+                                     ? QStringLiteral("ﾘﾝｸや特殊ﾌｧｲﾙ")
+                                     : QStringLiteral("解凍先の同じ名前がﾘﾝｸかﾌｫﾙﾀﾞ"));
         ArcFailed = report.failed;
+        ArcDamaged = report.damaged;
+        ArcExtracted = report.extracted;
+        ArcNoSpace = report.noSpace;
+        ArcCancelled = report.cancelled;
+        ArcStoppedAt = report.stoppedAt;
         if (report.openError != 0)
             return report.openError > 0 ? report.openError : 1;
-        return report.refused.isEmpty() && report.failed.isEmpty() ? 0 : 1;
+        return report.refused.isEmpty() && report.failed.isEmpty() && report.damaged.isEmpty() &&
+                       !report.noSpace && !report.cancelled
+                   ? 0
+                   : 1;
     }
     }
     return 1;
@@ -270,9 +353,10 @@ QString SizeText(qint64 size)
 {
     if (size == 0)
         return QString();
-    // The default locale with its group separator, made again only when the default changes.
-    static QLocale base;
-    static QLocale grouped = [] {
+    // The default locale with its group separator, made again only when the default changes (one per
+    // thread: listings run on a worker).
+    static thread_local QLocale base;
+    static thread_local QLocale grouped = [] {
         QLocale l;
         l.setNumberOptions(l.numberOptions() & ~QLocale::OmitGroupSeparator);
         return l;
@@ -396,15 +480,17 @@ int ParseZipListing()
 
 void SetZipVersionSource(std::function<int()> source) { zipVersionSource() = std::move(source); }
 
-Listing ListArchive(const QString& path, const QString& type)
+Listing ListArchive(const QString& path, const QString& type, const std::function<bool()>& stop)
 {
     Listing listing;
+    CellTexts cells;
     if (type == TypeArj) {
         QVector<SevenZip::Entry> entries;
         listing.error = SevenZip::List(path, &entries);
         if (listing.error == 0)
             for (const SevenZip::Entry& e : entries)
-                listing.rows.append(rowFor(e.path, e.size, e.packedSize, e.hasTime, e.mtime, e.method));
+                listing.rows.append(
+                    rowFor(e.path, e.size, e.packedSize, e.hasTime, e.mtime, e.method, int(listing.rows.size()), cells));
         return listing;
     }
     const std::optional<ArchiveFiles::Format> format = formatOf(type);
@@ -441,17 +527,36 @@ Listing ListArchive(const QString& path, const QString& type)
         return listing;
     }
     if (type != TypeLha) {
-        listing.error = ArchiveFiles::ReadRecords(path, *format, [&](const ArchiveFiles::Record& r) {
-            listing.rows.append(rowFor(r.path, r.size, r.packedSize, r.hasTime, r.mtime, r.method));
-        });
+        listing.error = ArchiveFiles::ReadRecords(
+            path, *format,
+            [&](const ArchiveFiles::Record& r) {
+                listing.rows.append(
+                    rowFor(r.path, r.size, r.packedSize, r.hasTime, r.mtime, r.method, r.index, cells));
+            },
+            {}, stop);
+        listing.rows.squeeze();
         return listing;
     }
-    QVector<ArchiveFiles::Record> records;
-    listing.error =
-        ArchiveFiles::ReadRecords(path, *format, [&](const ArchiveFiles::Record& r) { records.append(r); });
-    addLzhDetails(path, &records, &listing.error);
-    for (const ArchiveFiles::Record& r : records)
-        listing.rows.append(rowFor(r.path, r.size, r.packedSize, r.hasTime, r.mtime, r.method));
+    // LZH: names, packed sizes and methods from the headers (names the same way the delete matches them).
+    bool onlyEndMarker = false;
+    const std::optional<LzhHeaders::Walk> walk = walkLzh(path, &onlyEndMarker);
+    listing.positionsKnown = walk.has_value();
+    listing.error = ArchiveFiles::ReadRecords(
+        path, *format,
+        [&](const ArchiveFiles::Record& r) {
+            Row row = rowFor(r.path, r.size, r.packedSize, r.hasTime, r.mtime, r.method, r.index, cells);
+            if (walk && r.index < walk->members.size()) {
+                const LzhHeaders::Member& m = walk->members[r.index];
+                row.ratio = ratioFor(cells, RatioTenths(r.size, m.packedSize));
+                row.method = m.method;
+            }
+            listing.rows.append(row);
+        },
+        pathsOf(walk), stop);
+    // An archive of nothing but its end marker (all its members deleted) is an empty archive.
+    if (onlyEndMarker)
+        listing.error = 0;
+    listing.rows.squeeze();
     return listing;
 }
 
@@ -561,19 +666,29 @@ int RunRequest(const QString& type, const ArcRequest& request)
 QString FailureReport(const QString& heading, int result)
 {
     constexpr int MaxNames = 20;
-    QString text = heading;
-    auto names = [&](const QString& title, const QStringList& list) {
+    QString text = ArcExtracted.isEmpty()
+                       ? heading
+                       : QStringLiteral("%1 個のﾌｧｲﾙを解凍しました。次のﾌｧｲﾙは解凍していません").arg(ArcExtracted.size());
+    auto names = [&](const QString& title, const QStringList& list, const QStringList& why) {
         if (list.isEmpty())
             return;
         text += QStringLiteral("\r\n\r\n") + title;
         for (qsizetype i = 0; i < list.size() && i < MaxNames; ++i)
-            text += QStringLiteral("\r\n  ") + list[i];
+            text += QStringLiteral("\r\n  ") + list[i] +
+                    (i < why.size() ? QStringLiteral(" (") + why[i] + u')' : QString());
         if (list.size() > MaxNames)
             text += QStringLiteral("\r\n  ほか %1 ﾌｧｲﾙ").arg(list.size() - MaxNames);
     };
-    names(QStringLiteral("安全のため解凍しなかったﾌｧｲﾙ:"), ArcRefused);
-    names(QStringLiteral("書き込めなかったﾌｧｲﾙ:"), ArcFailed);
-    if (ArcRefused.isEmpty() && ArcFailed.isEmpty())
+    names(QStringLiteral("安全のため解凍しなかったﾌｧｲﾙ:"), ArcRefused, ArcRefusedWhy);
+    names(QStringLiteral("書庫が壊れているため解凍しなかったﾌｧｲﾙ (元のﾌｧｲﾙはそのままです):"), ArcDamaged, {});
+    names(QStringLiteral("書き込めなかったﾌｧｲﾙ:"), ArcFailed, {});
+    if (ArcNoSpace)
+        text += QStringLiteral("\r\n\r\n解凍先のﾃﾞｨｽｸの空きが足りなくなるため、%1 から先は解凍していません")
+                    .arg(ArcStoppedAt);
+    if (ArcCancelled)
+        text += QStringLiteral("\r\n\r\n中止したため、%1 から先は解凍していません").arg(ArcStoppedAt);
+    names(QStringLiteral("解凍したﾌｧｲﾙ:"), ArcExtracted, {});
+    if (ArcRefused.isEmpty() && ArcFailed.isEmpty() && ArcDamaged.isEmpty() && !ArcNoSpace && !ArcCancelled)
         text += QStringLiteral(" Err:") + QString::number(result);
     return text;
 }

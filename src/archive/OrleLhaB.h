@@ -65,7 +65,11 @@ struct Row {
     QString method;     // sub-item 4
     QString folder;     // sub-item 5
     QString storedPath; // the full stored path that requests name the member by
+    int index = -1;     // the member's position in the archive, -1 when not known
 };
+
+// The size cell of a member whose size is not known.
+inline const QString UnknownSizeText = QStringLiteral("不明");
 
 // ---- The ZIP text listing (kept for archivers that answer a ZIP version below 80) ----
 struct ZipListEntry {
@@ -82,9 +86,13 @@ int ParseZipListing();
 struct Listing {
     int error = 0; // 0: opened; otherwise the failure number shown after "Err:"
     QVector<Row> rows;
+    // Whether a delete can tell members apart by position (rows' index): LZH archives whose headers
+    // were walked.
+    bool positionsKnown = false;
 };
-// Lists the archive of the given type ("LHA" ... "RAR"): one row per member, in archive order.
-Listing ListArchive(const QString& path, const QString& type);
+// Lists the archive of the given type ("LHA" ... "RAR"): one row per member, in archive order. `stop`,
+// when given, is asked between members; true ends the listing (the rows so far are given).
+Listing ListArchive(const QString& path, const QString& type, const std::function<bool()>& stop = {});
 // The version the ZIP listing asks for (UnZipGetVersion); tests replace it. An empty function restores it.
 void SetZipVersionSource(std::function<int()> source);
 
@@ -98,6 +106,11 @@ struct ArcRequest {
     QStringList members; // full stored paths
     bool useFolders = true;
     bool newerOnly = false;
+    // When given, the positions of the members (Row::index) beside members: Open, Extract and Delete
+    // take only those.
+    QVector<int> positions;
+    // Called on the working thread with the member and its bytes so far; false stops (Open, Extract).
+    std::function<bool(const QString& member, qint64 bytesDone)> progress;
 };
 
 // The switches of a command for a type; the box states count for Extract only (and not for TAR).
@@ -118,8 +131,13 @@ QString ListFilePath();
 bool MakeResponseFile(const QStringList& storedPaths);
 
 // ---- Runners ----
-// What the last run refused (unsafe or no regular file or folder) and could not write.
-inline QStringList ArcRefused, ArcFailed;
+// What the last run refused (unsafe or no regular file or folder; the reason beside each), found
+// damaged (not placed: what was there stays), could not write, and extracted; whether it stopped before
+// the destination filled up or on the progress call's word, and at which member.
+inline QStringList ArcRefused, ArcFailed, ArcDamaged, ArcExtracted;
+inline QStringList ArcRefusedWhy;
+inline bool ArcNoSpace = false, ArcCancelled = false;
+inline QString ArcStoppedAt;
 // Each runs the request through its type's reader and returns 0 for success, a number above 0 for a
 // failure. A run that refused or failed a member is a failure.
 int ExecUnlha(const ArcRequest& request);
@@ -130,9 +148,12 @@ int ExecTar(const ArcRequest& request);
 int ExecUnrar(const ArcRequest& request);
 // The runner of a type; a type that has none gives a failure.
 int RunRequest(const QString& type, const ArcRequest& request);
-// The warning after a failed run: the heading, then the members refused for safety and those that could
-// not be written, one a line (at most 20 of each, then how many more), or "Err:" and the result when the
-// run named none.
+// The warning after a failed run: the heading (when members were extracted, what was extracted instead),
+// then the members refused, each with its reason, those found damaged and those that could not be
+// written, one a line (at most 20 of each, then how many more), why the run stopped, or "Err:" and the
+// result when the run named none.
 QString FailureReport(const QString& heading, int result);
+// The warning after a delete that matched no member.
+inline const QString DeleteNothingText = QStringLiteral("選択されたﾌｧｲﾙは書庫の中に見つかりませんでした");
 
 } // namespace OrleLhaB

@@ -8,6 +8,7 @@
 #include "core/TalveskB.h"
 #include "core/TextHelpers.h"
 #include "core/WaitCursor.h"
+#include "archive/ArchiveWork.h"
 #include "platform/FolderPickers.h"
 #include "platform/Fonts.h"
 #include "platform/MsgBox.h"
@@ -171,11 +172,34 @@ void frmArchiveDown::CmdOk_Click()
         request.members = m_members;
         request.useFolders = useFolders;
         request.newerOnly = newerOnly;
+        if (m_busy)
+            return;
         QPointer<frmArchiveDown> self(this);
         const int result = [&] {
             const WaitCursor wait;
-            return RunRequest(type, request);
+            m_busy = true;
+            const int r = ArchiveWork::Run<int>(
+                this, QStringLiteral("書庫ﾌｧｲﾙを解凍しています"), [type, request](ArchiveWork::Control& control) {
+                    ArcRequest run = request;
+                    qint64 files = -1;
+                    QString last;
+                    run.progress = [&](const QString& member, qint64 bytes) {
+                        if (member != last || files < 0) {
+                            last = member;
+                            ++files;
+                            control.setCurrent(member);
+                        }
+                        control.setCounts(files, bytes);
+                        return !control.stopRequested();
+                    };
+                    return RunRequest(type, run);
+                });
+            if (self)
+                m_busy = false;
+            return r;
         }();
+        if (!self)
+            return;
         if (result != 0)
             MsgBox::show(FailureReport(QStringLiteral("書庫ﾌｧｲﾙを解凍できませんでした"), result),
                          MsgBox::vbOKOnly + MsgBox::vbExclamation);
@@ -186,3 +210,12 @@ void frmArchiveDown::CmdOk_Click()
 }
 
 void frmArchiveDown::CmdCancel_Click() { reject(); }
+
+void frmArchiveDown::reject()
+{
+    if (m_busy) {
+        ArchiveWork::StopCurrent();
+        return;
+    }
+    QDialog::reject();
+}

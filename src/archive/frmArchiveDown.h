@@ -42,6 +42,9 @@ public:
     // Tests: runs once the dialog is shown, inside its modal loop.
     static std::function<void(frmArchiveDown*)>& shownHook();
 
+    // While an extraction runs, closing asks it to stop instead.
+    void reject() override;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -49,4 +52,5 @@ protected:
 private:
     QStringList m_members;
     bool m_shown = false;
+    bool m_busy = false;
 };

@@ -1,6 +1,8 @@
 #include "archive/frmArchiveView.h"
 
+#include "archive/ArchiveWork.h"
 #include "archive/OrleLhaB.h"
+#include "archive/LzhHeaders.h"
 #include "archive/frmArchiveDown.h"
 #include "core/AttachIcons.h"
 #include "core/ImageList.h"
@@ -18,6 +20,7 @@
 #include "platform/NetworkPath.h"
 #include "platform/Twips.h"
 #include "platform/WindowPlacement.h"
+#include "platform/Yield.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,6 +28,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -49,6 +53,14 @@ namespace {
 
 constexpr int StoredPathRole = Qt::UserRole;
 constexpr int FolderRole = Qt::UserRole + 1;
+constexpr int IndexRole = Qt::UserRole + 2;
+
+const QString ListingTitle = QStringLiteral("書庫ﾌｧｲﾙを読んでいます");
+const QString OpeningTitle = QStringLiteral("書庫ﾌｧｲﾙからﾌｧｲﾙを取り出しています");
+const QString DeletingTitle = QStringLiteral("書庫ﾌｧｲﾙからﾌｧｲﾙを削除しています");
+const QString SameNameQuestion =
+    QStringLiteral("選択されたﾌｧｲﾙと同じ名前のﾌｧｲﾙが書庫の中にほかにもあり、選択されたものだけを削除することが"
+                   "できません。同じ名前のﾌｧｲﾙをすべて削除します");
 
 const QString OpenFailedText = QStringLiteral("書庫ﾌｧｲﾙからﾌｧｲﾙを取り出せませんでした");
 const QString DeleteFailedText = QStringLiteral("書庫ﾌｧｲﾙからﾌｧｲﾙを削除できませんでした");
@@ -210,9 +222,33 @@ void frmArchiveView::ListArchive()
 {
     std::optional<WaitCursor> wait(std::in_place);
     InitAttachList(this);
-    const Listing listing = OrleLhaB::ListArchive(ArchiveFileName, m_type);
+    m_busy = true;
+    QPointer<frmArchiveView> self(this);
+    const Listing listing = ArchiveWork::Run<Listing>(
+        this, ListingTitle, [archive = ArchiveFileName, type = m_type](ArchiveWork::Control& control) {
+            qint64 members = 0;
+            return OrleLhaB::ListArchive(archive, type, [&] {
+                control.setCounts(++members, 0);
+                return control.stopRequested();
+            });
+        });
+    if (!self)
+        return;
+    m_positionsKnown = listing.positionsKnown;
+    lstView->clear();
     lstView->setSortingEnabled(false);
+    // The rows go in by batches, the window's thread yielding between them (a long archive takes seconds).
+    constexpr int Batch = 4096;
+    QList<QTreeWidgetItem*> batch;
+    batch.reserve(Batch);
     for (const Row& row : listing.rows) {
+        if (batch.size() == Batch) {
+            lstView->addTopLevelItems(batch);
+            batch.clear();
+            Yield();
+            if (!self)
+                return;
+        }
         const bool folder = row.storedPath.endsWith(u'/');
         QString name = row.name;
         QString place = row.folder;
@@ -224,10 +260,13 @@ void frmArchiveView::ListArchive()
         item->setIcon(0, ImgListDummy->contains(key) ? ImgListDummy->icon(key) : ImgList->icon(key));
         item->setData(0, StoredPathRole, row.storedPath);
         item->setData(0, FolderRole, folder);
+        item->setData(0, IndexRole, row.index);
         for (int c : {1, 2})
             item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
-        lstView->addTopLevelItem(item);
+        batch.append(item);
     }
+    lstView->addTopLevelItems(batch);
+    m_busy = false;
     lstView->setSortingEnabled(true);
     lstView->sortByColumn(0, Qt::AscendingOrder);
     wait.reset();
@@ -279,6 +318,13 @@ void frmArchiveView::changeEvent(QEvent* event)
 
 void frmArchiveView::closeEvent(QCloseEvent* event)
 {
+    // Work under way (here or in the extraction dialog) is asked to stop; the window closes after it.
+    if (ArchiveWork::Busy()) {
+        ArchiveWork::StopCurrent();
+        m_closeWhenDone = true;
+        event->ignore();
+        return;
+    }
     event->accept();
     if (m_closed)
         return;
@@ -301,11 +347,22 @@ void frmArchiveView::closeEvent(QCloseEvent* event)
     }
 }
 
+void frmArchiveView::closeIfAsked()
+{
+    if (m_closeWhenDone && !ArchiveWork::Busy()) {
+        m_closeWhenDone = false;
+        close();
+    }
+}
+
 void frmArchiveView::ShowModal()
 {
     setWindowModality(Qt::ApplicationModal);
     show();
     Form_Resize();
+    // The list takes the keyboard: arrows, Delete and Enter act on its rows from the start.
+    activateWindow();
+    lstView->setFocus(Qt::ActiveWindowFocusReason);
     QEventLoop loop;
     QPointer<QEventLoop> previous = modalLoop();
     modalLoop() = &loop;
@@ -383,7 +440,7 @@ void frmArchiveView::mnuOpen_Click()
     for (int i = 0; i < lstView->topLevelItemCount() && !member; ++i)
         if (lstView->topLevelItem(i)->isSelected())
             member = lstView->topLevelItem(i);
-    if (!member || member->data(0, FolderRole).toBool())
+    if (!member || member->data(0, FolderRole).toBool() || m_busy)
         return;
     QPointer<frmArchiveView> self(this);
     const QString storedPath = member->data(0, StoredPathRole).toString();
@@ -399,7 +456,23 @@ void frmArchiveView::mnuOpen_Click()
         request.members = {storedPath};
         request.useFolders = false;
         const WaitCursor wait;
-        result = RunRequest(m_type, request);
+        m_busy = true;
+        result = ArchiveWork::Run<int>(this, OpeningTitle, [type = m_type, request](ArchiveWork::Control& control) {
+            ArcRequest r = request;
+            r.progress = [&control](const QString& member, qint64 bytes) {
+                control.setCurrent(member);
+                control.setCounts(0, bytes);
+                return !control.stopRequested();
+            };
+            return RunRequest(type, r);
+        });
+        if (!self)
+            return;
+        m_busy = false;
+    }
+    if (m_closeWhenDone) {
+        closeIfAsked();
+        return;
     }
     if (result != 0) {
         MsgBox::show(FailureReport(OpenFailedText, result), MsgBox::vbOKOnly + MsgBox::vbExclamation);
@@ -411,6 +484,8 @@ void frmArchiveView::mnuOpen_Click()
 
 void frmArchiveView::mnuUnPack_Click()
 {
+    if (m_busy)
+        return;
     const QStringList members = SelectedMembers();
     if (!MakeResponseFile(members))
         return;
@@ -420,6 +495,8 @@ void frmArchiveView::mnuUnPack_Click()
     down->exec();
     if (down)
         delete down;
+    if (self)
+        closeIfAsked();
 }
 
 void frmArchiveView::mnuSelect_Click() { SelectAllOrNone(lstView); }
@@ -430,7 +507,7 @@ void frmArchiveView::DeleteKey() { deleteMembers(true); }
 
 void frmArchiveView::deleteMembers(bool askFirst)
 {
-    if (m_type != TypeLha)
+    if (m_type != TypeLha || m_busy)
         return;
     QPointer<frmArchiveView> self(this);
     auto ask = [&] {
@@ -444,6 +521,29 @@ void frmArchiveView::deleteMembers(bool askFirst)
     m_wroteListFile = true;
     if (!askFirst && (!ask() || !self))
         return;
+    // The selected members by position, so that of two members of one path only the selected one goes;
+    // where the positions are not known, a path held by more members than were selected takes them all.
+    QVector<int> positions;
+    bool samePathUnselected = false;
+    QHash<QString, int> held, chosen;
+    for (int i = 0; i < lstView->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = lstView->topLevelItem(i);
+        const QString path = item->data(0, StoredPathRole).toString();
+        ++held[path];
+        if (item->isSelected()) {
+            ++chosen[path];
+            positions.append(item->data(0, IndexRole).toInt());
+        }
+    }
+    for (auto it = chosen.cbegin(); it != chosen.cend(); ++it)
+        samePathUnselected = samePathUnselected || held.value(it.key()) > it.value();
+    if (!m_positionsKnown || positions.contains(-1)) {
+        positions.clear();
+        if (samePathUnselected &&
+            (MsgBox::show(SameNameQuestion, MsgBox::vbOKCancel + MsgBox::vbExclamation) != MsgBox::vbOK ||
+             !self))
+            return;
+    }
     const QString dropFolder = UserEntries.isEmpty() ? QString() : UserEntries[0].AddFolderName;
     ArcSwitches = SwitchesFor(Verb::Delete, m_type, false, true);
     ArcCommandLine = CommandLine(ArcSwitches, {ArchiveFileName, AddBackslash(dropFolder), ArcListFile});
@@ -452,18 +552,36 @@ void frmArchiveView::deleteMembers(bool askFirst)
     request.archive = ArchiveFileName;
     request.baseFolder = NetworkPath::ToHostPath(AddBackslash(dropFolder));
     request.members = members;
+    request.positions = positions;
     const int result = [&] {
         const WaitCursor wait;
-        return ExecUnlha(request);
+        m_busy = true;
+        const int r = ArchiveWork::Run<int>(this, DeletingTitle,
+                                            [request](ArchiveWork::Control&) { return ExecUnlha(request); });
+        m_busy = false;
+        return r;
     }();
-    if (result != 0) {
+    if (!self)
+        return;
+    if (m_closeWhenDone) {
+        closeIfAsked();
+        return;
+    }
+    if (result == LzhHeaders::ErrNone) {
+        MsgBox::show(DeleteNothingText, MsgBox::vbOKOnly + MsgBox::vbExclamation);
+        if (!self)
+            return;
+    } else if (result != 0) {
         MsgBox::show(FailureReport(DeleteFailedText, result), MsgBox::vbOKOnly + MsgBox::vbExclamation);
         if (!self)
             return;
     }
     ListArchive();
+    if (!self)
+        return;
     if (!askFirst)
         selectFirstRow();
+    closeIfAsked();
 }
 
 void frmArchiveView::mnuEnd_Click() { close(); }

@@ -90,8 +90,14 @@ private:
     // The folder of the window's own in Temp, made when missing.
     bool makeViewFolder();
 
+    // Closes the window when a close came while work was under way and the work has ended.
+    void closeIfAsked();
+
     QString m_type;
     QString m_viewFolder;
+    bool m_busy = false;          // listing, opening or deleting under way: commands wait
+    bool m_closeWhenDone = false; // a close came while work was under way
+    bool m_positionsKnown = false;
     bool m_wroteListFile = false;
     bool m_inResize = false;
     bool m_closed = false;

@@ -10,15 +10,22 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <clocale>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
+#include <stdio.h>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
+#include <vector>
+#include <zlib.h>
 
 namespace ArchiveFiles {
 
@@ -88,8 +95,10 @@ Reader openReader(const QString& path, Format format, int* error)
     }
     switch (format) {
     case Format::Lha:
+        // Names are taken byte for byte (as Latin-1, so that no conversion can fail on a name that is
+        // not CP932) and decoded here, or by the caller's own reading of the headers.
         archive_read_support_format_lha(a.get());
-        archive_read_set_format_option(a.get(), "lha", "hdrcharset", "CP932");
+        archive_read_set_format_option(a.get(), "lha", "hdrcharset", "ISO-8859-1");
         break;
     case Format::Zip:
         // Names come as stored; the central directory tells which are UTF-8 (the rest are CP932).
@@ -97,7 +106,6 @@ Reader openReader(const QString& path, Format format, int* error)
         break;
     case Format::Cab:
         archive_read_support_format_cab(a.get());
-        archive_read_set_format_option(a.get(), "cab", "hdrcharset", "CP932");
         break;
     case Format::Tar:
         archive_read_support_format_tar(a.get());
@@ -108,6 +116,7 @@ Reader openReader(const QString& path, Format format, int* error)
         break;
     case Format::Rar:
         archive_read_support_format_rar(a.get());
+        archive_read_support_format_rar5(a.get());
         break;
     }
     const QByteArray file = QFile::encodeName(path);
@@ -258,20 +267,192 @@ ZipDirectory readZipDirectory(const QString& path)
     return sizes;
 }
 
+// The names of a cabinet's files as its file table stores them, and as decoded: UTF-8 when the file's
+// attributes mark them so, else CP932 (bytes that form no CP932 character kept losslessly). Empty when
+// the table cannot be read.
+struct CabName {
+    QByteArray stored; // as the reader hands the name over ("\" turned into "/" byte by byte)
+    QString path;
+};
+
+QVector<CabName> readCabNames(const QString& path)
+{
+    QVector<CabName> names;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < 36)
+        return names;
+    const QByteArray head = file.read(36);
+    if (!head.startsWith("MSCF"))
+        return names;
+    const quint64 offset = le(head, 16, 4);
+    const quint64 count = le(head, 28, 2);
+    // A file entry is 16 bytes and a name of at most 256 with its NUL.
+    const qint64 span = qint64(std::min<quint64>(count * (16 + 257), quint64(file.size())));
+    if (offset >= quint64(file.size()) || !file.seek(qint64(offset)))
+        return names;
+    const QByteArray table = file.read(span);
+    qsizetype at = 0;
+    names.reserve(qsizetype(count));
+    for (quint64 i = 0; i < count; ++i) {
+        if (at + 16 > table.size())
+            return {};
+        const bool utf8 = le(table, at + 14, 2) & 0x80;
+        const qsizetype end = table.indexOf('\0', at + 16);
+        if (end < 0)
+            return {};
+        const QByteArray name = table.mid(at + 16, end - at - 16);
+        CabName n;
+        n.stored = name;
+        n.stored.replace('\\', '/');
+        n.path = (utf8 ? QString::fromUtf8(name) : AnsiCodec::decode(name)).replace(u'\\', u'/');
+        names.append(n);
+        at = end + 1;
+    }
+    return names;
+}
+
+// The CRC-32 of each file entry of a RAR 4 archive, by position (-1 for folders, encrypted or split
+// entries), from its headers: libarchive does not check it for stored members. Empty when the headers
+// cannot be walked.
+QVector<qint64> readRar4Crcs(const QString& path)
+{
+    QVector<qint64> crcs;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.read(7) != QByteArray("Rar!\x1a\x07\x00", 7))
+        return crcs;
+    qint64 at = 7;
+    for (;;) {
+        if (!file.seek(at))
+            return {};
+        const QByteArray head = file.read(36);
+        if (head.size() < 7)
+            return head.isEmpty() ? crcs : QVector<qint64>();
+        const int type = quint8(head[2]);
+        const quint64 flags = le(head, 3, 2);
+        const quint64 size = le(head, 5, 2);
+        if (size < 7)
+            return {};
+        quint64 extra = 0;
+        if (type == 0x74) {
+            if (head.size() < 32)
+                return {};
+            extra = le(head, 7, 4);
+            if ((flags & 0x100) && head.size() >= 36)
+                extra |= le(head, 32, 4) << 32;
+            const bool folder = (flags & 0xE0) == 0xE0;
+            const bool unchecked = folder || (flags & 0x07);
+            crcs.append(unchecked ? -1 : qint64(le(head, 16, 4)));
+        } else if (flags & 0x8000) {
+            if (head.size() < 11)
+                return {};
+            extra = le(head, 7, 4);
+        }
+        if (type == 0x7B)
+            return crcs;
+        at += qint64(size + extra);
+    }
+}
+
+// A RAR 5 variable length number (7 bits a byte, low first) at *at in the bytes; false past their end.
+bool vint(const QByteArray& b, qsizetype* at, quint64* value)
+{
+    *value = 0;
+    for (int shift = 0; shift < 64; shift += 7) {
+        if (*at >= b.size())
+            return false;
+        const quint8 byte = quint8(b[(*at)++]);
+        *value |= quint64(byte & 0x7F) << shift;
+        if (!(byte & 0x80))
+            return true;
+    }
+    return false;
+}
+
+// The same for RAR 5 headers (file headers only; -1 for folders, split or encrypted entries).
+QVector<qint64> readRar5Crcs(const QString& path)
+{
+    QVector<qint64> crcs;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.read(8) != QByteArray("Rar!\x1a\x07\x01\x00", 8))
+        return crcs;
+    qint64 at = 8;
+    for (;;) {
+        if (!file.seek(at))
+            return {};
+        QByteArray head = file.read(4 + 3);
+        if (head.isEmpty())
+            return crcs;
+        qsizetype p = 4;
+        quint64 size = 0;
+        if (!vint(head, &p, &size) || size > 2 * 1024 * 1024)
+            return {};
+        const qint64 headerStart = at + p;
+        if (!file.seek(headerStart))
+            return {};
+        const QByteArray h = file.read(qint64(size));
+        if (h.size() != qsizetype(size))
+            return {};
+        qsizetype q = 0;
+        quint64 type = 0, flags = 0, extraSize = 0, dataSize = 0;
+        if (!vint(h, &q, &type) || !vint(h, &q, &flags))
+            return {};
+        if ((flags & 0x01) && !vint(h, &q, &extraSize))
+            return {};
+        if ((flags & 0x02) && !vint(h, &q, &dataSize))
+            return {};
+        if (type == 2) {
+            quint64 fileFlags = 0, unpacked = 0, attributes = 0;
+            if (!vint(h, &q, &fileFlags) || !vint(h, &q, &unpacked) || !vint(h, &q, &attributes))
+                return {};
+            if (fileFlags & 0x02)
+                q += 4;
+            qint64 crc = -1;
+            if ((fileFlags & 0x04) && q + 4 <= h.size())
+                crc = qint64(le(h, q, 4));
+            // An encryption record in the extra area (type 1) makes the CRC a keyed one.
+            bool encrypted = false;
+            for (qsizetype x = h.size() - qsizetype(extraSize); extraSize && x >= 0 && x < h.size();) {
+                quint64 recordSize = 0, recordType = 0;
+                qsizetype r = x;
+                if (!vint(h, &r, &recordSize) || recordSize == 0)
+                    break;
+                const qsizetype next = r + qsizetype(recordSize);
+                if (!vint(h, &r, &recordType))
+                    break;
+                encrypted = encrypted || recordType == 1;
+                x = next;
+            }
+            crcs.append((fileFlags & 0x01) || (flags & 0x18) || encrypted ? -1 : crc);
+        }
+        if (type == 5)
+            return crcs;
+        at = headerStart + qint64(size) + qint64(dataSize);
+    }
+}
+
 // A record of the current entry; ZIP names are decoded by what the archive's directory says of them.
 Record makeRecord(struct archive* a, struct archive_entry* e, const QString& archivePath, Format format,
-                  ZipDirectory* zip)
+                  ZipDirectory* zip, const QStringList& names, const QVector<CabName>& cab, int index)
 {
     Record r;
+    r.index = index;
     const char* stored = archive_entry_pathname(e) ? archive_entry_pathname(e) : "";
     const QByteArray name = QByteArray::fromRawData(stored, qsizetype(std::strlen(stored)));
     ZipDirectory::iterator known = zip ? zip->find(name) : ZipDirectory::iterator();
     if (archive_format(a) == ARCHIVE_FORMAT_RAW)
         r.path = bareMemberName(archivePath);
+    else if (index >= 0 && index < names.size())
+        r.path = names[index];
+    else if (index >= 0 && index < cab.size() && cab[index].stored == name)
+        r.path = cab[index].path;
     else if (isAscii(name))
         r.path = QString::fromLatin1(name).replace(u'\\', u'/');
     else if (zip && known != zip->end())
         r.path = (known->utf8 ? QString::fromUtf8(name) : AnsiCodec::decode(name)).replace(u'\\', u'/');
+    else if (format == Format::Lha)
+        r.path = AnsiCodec::decode(QString::fromUtf8(name).toLatin1()).replace(u'\\', u'/');
+    else if (format == Format::Cab)
+        r.path = AnsiCodec::decode(name).replace(u'\\', u'/');
     else
         r.path = decodeName(name.constData()).replace(u'\\', u'/');
     if (zip && known != zip->end() && !known->packed.isEmpty())
@@ -299,18 +480,17 @@ Record makeRecord(struct archive* a, struct archive_entry* e, const QString& arc
     return r;
 }
 
-// The size of a member whose header does not tell it (a bare compressed file): read through.
-qint64 readThrough(struct archive* a)
+// The size of a bare compressed file without decompressing it: a gzip stream keeps it (modulo 2^32) in
+// its last four bytes; a compress stream does not tell it.
+qint64 bareSize(struct archive* a, const QString& path)
 {
-    qint64 total = 0;
-    char buffer[64 * 1024];
-    for (;;) {
-        const la_ssize_t n = archive_read_data(a, buffer, sizeof buffer);
-        if (n <= 0)
-            break;
-        total += n;
-    }
-    return total;
+    if (archive_filter_code(a, 0) != ARCHIVE_FILTER_GZIP)
+        return UnknownSize;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < 18 || !file.seek(file.size() - 4))
+        return UnknownSize;
+    const QByteArray tail = file.read(4);
+    return tail.size() == 4 ? qint64(le(tail, 0, 4)) : UnknownSize;
 }
 
 // The next header; false at the end and on an error.
@@ -368,30 +548,6 @@ bool pathTooLong(const QString& destination, const QStringList& parts)
     return QFile::encodeName(destination).size() + 1 + QFile::encodeName(parts.join(u'/')).size() >= PATH_MAX;
 }
 
-// Goes into a folder for the lifetime of the object and back to where the process was.
-class WorkingFolder {
-public:
-    explicit WorkingFolder(int folderFd)
-    {
-        m_previous = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        m_entered = m_previous >= 0 && ::fchdir(folderFd) == 0;
-    }
-    ~WorkingFolder()
-    {
-        if (m_entered && ::fchdir(m_previous) != 0)
-            (void)::chdir("/");
-        if (m_previous >= 0)
-            ::close(m_previous);
-    }
-    WorkingFolder(const WorkingFolder&) = delete;
-    WorkingFolder& operator=(const WorkingFolder&) = delete;
-    bool entered() const { return m_entered; }
-
-private:
-    int m_previous = -1;
-    bool m_entered = false;
-};
-
 struct Fd {
     int fd = -1;
     ~Fd()
@@ -406,25 +562,195 @@ int openFolder(const QString& path)
     return ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
-bool copyData(struct archive* reader, struct archive* writer)
+
+// Folders on the way to a member, each made when missing and entered by descriptor without following a
+// link; the descriptor of the last one, or -1.
+int enterFolders(int destFd, const QStringList& parts, qsizetype count, mode_t mode)
 {
+    int folder = ::dup(destFd);
+    for (qsizetype i = 0; i < count && folder >= 0; ++i) {
+        const QByteArray name = QFile::encodeName(parts[i]);
+        if (::mkdirat(folder, name.constData(), mode) != 0 && errno != EEXIST) {
+            ::close(folder);
+            return -1;
+        }
+        const int next = ::openat(folder, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ::close(folder);
+        folder = next;
+    }
+    return folder;
+}
+
+// CRC-16 as LZH headers keep it (polynomial 0xA001, reflected).
+quint16 lzhCrc16(quint16 crc, const char* data, size_t size)
+{
+    static const auto table = [] {
+        std::array<quint16, 256> t{};
+        for (unsigned i = 0; i < 256; ++i) {
+            quint16 c = quint16(i);
+            for (int bit = 0; bit < 8; ++bit)
+                c = (c & 1) ? quint16((c >> 1) ^ 0xA001) : quint16(c >> 1);
+            t[i] = c;
+        }
+        return t;
+    }();
+    for (size_t i = 0; i < size; ++i)
+        crc = quint16(table[(crc ^ quint8(data[i])) & 0xFF] ^ (crc >> 8));
+    return crc;
+}
+
+// What writing a member's data came to.
+enum class Written { Ok, Damaged, WriteFailed, NoSpace, Cancelled };
+
+// Free bytes of the file system of a descriptor for unprivileged writers; -1 when it cannot be told.
+qint64 freeBytes(int fd, qint64* total)
+{
+    struct statvfs vfs;
+    if (::fstatvfs(fd, &vfs) != 0)
+        return -1;
+    *total = qint64(vfs.f_blocks) * qint64(vfs.f_frsize);
+    return qint64(vfs.f_bavail) * qint64(vfs.f_frsize);
+}
+
+// Copies the current entry's data into the file; every block is checked by the reader first (a warning
+// is a failure), and the space left is checked before the file system would fill.
+Written writeData(struct archive* reader, int out, qint64 reserve, const QString& member,
+                  const std::function<bool(const QString&, qint64)>& progress, int crc16, qint64 crc32Wanted,
+                  qint64* end)
+{
+    quint16 crc = 0;
+    uLong crc32Done = ::crc32(0L, Z_NULL, 0);
     const void* block = nullptr;
     size_t size = 0;
     la_int64_t offset = 0;
+    qint64 done = 0, sinceCheck = std::numeric_limits<qint64>::max() / 2, room = 0;
+    *end = 0;
     for (;;) {
+        if (progress && !progress(member, done))
+            return Written::Cancelled;
         const int r = archive_read_data_block(reader, &block, &size, &offset);
         if (r == ARCHIVE_EOF)
-            return true;
-        if (r < ARCHIVE_WARN)
-            return false;
-        if (archive_write_data_block(writer, block, size, offset) < ARCHIVE_WARN)
-            return false;
+            return (crc16 < 0 || crc == quint16(crc16)) && (crc32Wanted < 0 || crc32Done == uLong(crc32Wanted))
+                       ? Written::Ok
+                       : Written::Damaged;
+        if (r != ARCHIVE_OK)
+            return Written::Damaged;
+        if (crc16 >= 0)
+            crc = lzhCrc16(crc, static_cast<const char*>(block), size);
+        if (crc32Wanted >= 0)
+            crc32Done = ::crc32_z(crc32Done, static_cast<const Bytef*>(block), size);
+        // The space is looked at again after every 4 MiB written (and before the first block).
+        if (sinceCheck + qint64(size) > 4 * 1024 * 1024 || qint64(size) > room) {
+            qint64 total = 0;
+            const qint64 free = freeBytes(out, &total);
+            const qint64 keep = reserve >= 0 ? reserve : std::min<qint64>(total / 20, 64 * 1024 * 1024);
+            room = free < 0 ? std::numeric_limits<qint64>::max() : free - keep;
+            sinceCheck = 0;
+        }
+        if (qint64(size) > room)
+            return Written::NoSpace;
+        const char* bytes = static_cast<const char*>(block);
+        for (size_t at = 0; at < size;) {
+            const ssize_t n = ::pwrite(out, bytes + at, size - at, off_t(offset) + off_t(at));
+            if (n <= 0)
+                return errno == ENOSPC || errno == EDQUOT ? Written::NoSpace : Written::WriteFailed;
+            at += size_t(n);
+        }
+        room -= qint64(size);
+        sinceCheck += qint64(size);
+        done += qint64(size);
+        *end = std::max<qint64>(*end, qint64(offset) + qint64(size));
     }
+}
+
+// Renames the temporary file to a name that was free, never replacing what came there meanwhile: with
+// RENAME_NOREPLACE, or where the file system has no such rename (some network file systems) a hard
+// link and the temporary name's removal, or else a last look before the rename.
+bool placeNew(int folder, const QByteArray& temporary, const QByteArray& target)
+{
+    if (::renameat2(folder, temporary.constData(), folder, target.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return false;
+    if (::linkat(folder, temporary.constData(), folder, target.constData(), 0) == 0) {
+        ::unlinkat(folder, temporary.constData(), 0);
+        return true;
+    }
+    if (errno == EEXIST)
+        return false;
+    struct stat st;
+    if (::fstatat(folder, target.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT)
+        return false;
+    return ::renameat(folder, temporary.constData(), folder, target.constData()) == 0;
+}
+
+// Numbers the temporary files of one process.
+std::atomic<quint64> g_temporaries{0};
+
+
+enum class StreamCheck { Intact, Damaged, Stopped };
+
+// Whether a gzip file decompresses whole with every member's CRC-32 and length right (libarchive's gzip
+// reader checks neither). Bytes after the last member that start no other member (padding) are let be.
+StreamCheck checkGzip(const QString& path, const std::function<bool()>& stop)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return StreamCheck::Damaged;
+    z_stream z{};
+    if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK)
+        return StreamCheck::Damaged;
+    std::vector<unsigned char> in(256 * 1024), out(256 * 1024);
+    StreamCheck result = StreamCheck::Damaged;
+    bool inMember = true, atEnd = false;
+    for (;;) {
+        if (z.avail_in == 0 && !atEnd) {
+            if (stop && stop()) {
+                result = StreamCheck::Stopped;
+                break;
+            }
+            const qint64 n = file.read(reinterpret_cast<char*>(in.data()), qint64(in.size()));
+            if (n < 0)
+                break;
+            atEnd = n == 0;
+            z.next_in = in.data();
+            z.avail_in = uInt(n);
+        }
+        if (!inMember) {
+            // Another member, padding, or the end.
+            if (z.avail_in == 0 && atEnd) {
+                result = StreamCheck::Intact;
+                break;
+            }
+            if (z.avail_in == 0)
+                continue;
+            if (z.next_in[0] != 0x1f) {
+                result = StreamCheck::Intact;
+                break;
+            }
+            inflateReset(&z);
+            inMember = true;
+        }
+        if (z.avail_in == 0 && atEnd)
+            break; // cut short inside a member
+        z.next_out = out.data();
+        z.avail_out = uInt(out.size());
+        const int r = inflate(&z, Z_NO_FLUSH);
+        if (r == Z_STREAM_END)
+            inMember = false;
+        else if (r != Z_OK && r != Z_BUF_ERROR)
+            break;
+        else if (r == Z_BUF_ERROR && z.avail_in != 0)
+            break;
+    }
+    inflateEnd(&z);
+    return result;
 }
 
 } // namespace
 
-int ReadRecords(const QString& path, Format format, const std::function<void(const Record&)>& each)
+int ReadRecords(const QString& path, Format format, const std::function<void(const Record&)>& each,
+                const QStringList& names, const std::function<bool()>& stop)
 {
     Utf8Locale utf8;
     int error = 0;
@@ -432,22 +758,24 @@ int ReadRecords(const QString& path, Format format, const std::function<void(con
     if (!a)
         return error;
     ZipDirectory zip = format == Format::Zip ? readZipDirectory(path) : ZipDirectory();
+    const QVector<CabName> cab = format == Format::Cab && names.isEmpty() ? readCabNames(path) : QVector<CabName>();
     struct archive_entry* e = nullptr;
-    bool first = true;
-    for (;;) {
+    for (int index = 0;; ++index) {
+        if (stop && stop())
+            break;
         const int r = archive_read_next_header(a.get(), &e);
         if (r == ARCHIVE_EOF)
             break;
         if ((r != ARCHIVE_OK && r != ARCHIVE_WARN) || !acceptable(a.get())) {
             // An archive whose first header cannot be read was never opened as one.
-            if (first)
+            if (index == 0)
                 return archive_errno(a.get()) ? archive_errno(a.get()) : -1;
             break;
         }
-        first = false;
-        Record record = makeRecord(a.get(), e, path, format, format == Format::Zip ? &zip : nullptr);
+        Record record =
+            makeRecord(a.get(), e, path, format, format == Format::Zip ? &zip : nullptr, names, cab, index);
         if (archive_format(a.get()) == ARCHIVE_FORMAT_RAW)
-            record.size = readThrough(a.get());
+            record.size = bareSize(a.get(), path);
         each(record);
     }
     return 0;
@@ -485,16 +813,50 @@ ExtractReport Extract(const ExtractRequest& request)
     ExtractReport report;
     Utf8Locale utf8;
     const QSet<QString> wanted(request.members.begin(), request.members.end());
-    if (wanted.isEmpty())
+    const QSet<int> positions(request.indices.begin(), request.indices.end());
+    const bool byPosition = !request.indices.isEmpty();
+    if (byPosition ? positions.isEmpty() : wanted.isEmpty())
         return report;
     int error = 0;
     Reader reader = openReader(request.archive, request.format, &error);
     std::optional<ZipDirectory> zip;
     if (request.format == Format::Zip)
         zip = readZipDirectory(request.archive);
+    const QVector<CabName> cab = request.format == Format::Cab && request.names.isEmpty()
+                                     ? readCabNames(request.archive)
+                                     : QVector<CabName>();
+    QVector<qint64> rarCrcs;
+    if (request.format == Format::Rar) {
+        rarCrcs = readRar4Crcs(request.archive);
+        if (rarCrcs.isEmpty())
+            rarCrcs = readRar5Crcs(request.archive);
+    }
     if (!reader) {
         report.openError = error;
         return report;
+    }
+    // A gzip stream is checked whole first: its CRC-32 is the only check its members' data have.
+    if (request.format == Format::Tar && archive_filter_code(reader.get(), 0) == ARCHIVE_FILTER_GZIP) {
+        const QString first = request.members.isEmpty() ? QString() : request.members.front();
+        const StreamCheck check = checkGzip(request.archive, [&] {
+            return request.progress && !request.progress(first, 0);
+        });
+        if (check == StreamCheck::Stopped) {
+            report.cancelled = true;
+            report.stoppedAt = first;
+            return report;
+        }
+        if (check == StreamCheck::Damaged) {
+            if (byPosition) {
+                ReadRecords(request.archive, request.format, [&](const Record& r) {
+                    if (positions.contains(r.index))
+                        report.damaged.append(r.path);
+                }, request.names);
+            } else {
+                report.damaged = request.members;
+            }
+            return report;
+        }
     }
     QDir().mkpath(request.destination);
     Fd dest{openFolder(request.destination)};
@@ -502,72 +864,117 @@ ExtractReport Extract(const ExtractRequest& request)
         report.failed = request.members;
         return report;
     }
-
-    struct archive* writer = archive_write_disk_new();
-    int flags = ARCHIVE_EXTRACT_SECURE_NODOTDOT | ARCHIVE_EXTRACT_SECURE_SYMLINKS |
-                ARCHIVE_EXTRACT_SECURE_NOABSOLUTEPATHS | ARCHIVE_EXTRACT_SAFE_WRITES | ARCHIVE_EXTRACT_TIME;
-    if (request.newerOnly)
-        flags |= ARCHIVE_EXTRACT_NO_OVERWRITE_NEWER;
-    archive_write_disk_set_options(writer, flags);
-
-    {
-        WorkingFolder inside(dest.fd);
-        if (!inside.entered()) {
-            archive_write_free(writer);
-            report.failed = request.members;
-            return report;
+    auto refuse = [&](const QString& path, Refusal why) {
+        report.refused.append(path);
+        report.refusedWhy.append(why);
+    };
+    struct archive_entry* e = nullptr;
+    int index = 0;
+    for (; nextHeader(reader.get(), &e) && acceptable(reader.get()); ++index) {
+        const Record record = makeRecord(reader.get(), e, request.archive, request.format,
+                                         zip ? &*zip : nullptr, request.names, cab, index);
+        if (byPosition ? !positions.contains(index) : !wanted.contains(record.path))
+            continue;
+        if (request.progress && !request.progress(record.path, 0)) {
+            report.cancelled = true;
+            report.stoppedAt = record.path;
+            break;
         }
-        struct archive_entry* e = nullptr;
-        bool first = true;
-        while (nextHeader(reader.get(), &e) && acceptable(reader.get())) {
-            first = false;
-            const Record record =
-                makeRecord(reader.get(), e, request.archive, request.format, zip ? &*zip : nullptr);
-            if (!wanted.contains(record.path))
-                continue;
-            if (record.kind == Kind::Folder && !request.useFolders)
-                continue;
-            if (record.kind != Kind::File && record.kind != Kind::Folder) {
-                report.refused.append(record.path);
-                continue;
-            }
-            const std::optional<QStringList> parts = SafeRelativePath(record.path, request.useFolders);
-            bool exists = false;
-            qint64 mtime = 0;
-            if (!parts || pathTooLong(request.destination, *parts) ||
-                !checkPlace(dest.fd, *parts, record.kind == Kind::Folder, &exists, &mtime)) {
-                report.refused.append(record.path);
-                continue;
-            }
-            if (exists && (record.kind == Kind::Folder ||
-                           (request.newerOnly && (!record.hasTime || mtime >= record.mtime))))
-                continue; // kept by the overwrite rule
-            struct archive_entry* out = archive_entry_new();
-            archive_entry_set_pathname(out, QFile::encodeName(parts->join(u'/')).constData());
-            const bool folder = record.kind == Kind::Folder;
-            archive_entry_set_filetype(out, folder ? AE_IFDIR : AE_IFREG);
-            archive_entry_set_perm(out, (archive_entry_perm(e) & 0777) | (folder ? 0700 : 0600));
-            if (!folder)
-                archive_entry_set_size(out, archive_entry_size_is_set(e) ? archive_entry_size(e) : 0);
-            if (!archive_entry_size_is_set(e))
-                archive_entry_unset_size(out);
-            if (record.hasTime)
-                archive_entry_set_mtime(out, archive_entry_mtime(e), archive_entry_mtime_nsec(e));
-            bool ok = archive_write_header(writer, out) >= ARCHIVE_WARN;
-            if (ok && !folder)
-                ok = copyData(reader.get(), writer);
-            ok = archive_write_finish_entry(writer) >= ARCHIVE_WARN && ok;
-            archive_entry_free(out);
-            if (!ok)
-                report.failed.append(record.path);
-            else if (!folder)
-                ++report.written;
+        if (record.kind == Kind::Folder && !request.useFolders)
+            continue;
+        if (record.kind != Kind::File && record.kind != Kind::Folder) {
+            refuse(record.path, Refusal::NotAFile);
+            continue;
         }
-        if (first && archive_errno(reader.get()) != 0)
-            report.openError = archive_errno(reader.get());
-        archive_write_close(writer);
+        const std::optional<QStringList> parts = SafeRelativePath(record.path, request.useFolders);
+        if (!parts || pathTooLong(request.destination, *parts)) {
+            refuse(record.path, Refusal::UnsafePath);
+            continue;
+        }
+        const bool folder = record.kind == Kind::Folder;
+        bool exists = false;
+        qint64 mtime = 0;
+        if (!checkPlace(dest.fd, *parts, folder, &exists, &mtime)) {
+            refuse(record.path, Refusal::Occupied);
+            continue;
+        }
+        if (exists && (folder || (request.newerOnly && (!record.hasTime || mtime >= record.mtime))))
+            continue; // kept by the overwrite rule
+        const mode_t perm = mode_t(archive_entry_perm(e) & 0777);
+        Fd place{enterFolders(dest.fd, *parts, folder ? parts->size() : parts->size() - 1, 0755)};
+        if (place.fd < 0) {
+            report.failed.append(record.path);
+            continue;
+        }
+        if (folder) {
+            ::fchmod(place.fd, perm | 0700);
+            continue;
+        }
+        // The data goes into a temporary file beside its place, renamed there once it is whole.
+        const QByteArray target = QFile::encodeName(parts->back());
+        const QByteArray temporary = ".talvesk-" + QByteArray::number(::getpid()) + '-' +
+                                     QByteArray::number(++g_temporaries) + ".part";
+        Fd out{::openat(place.fd, temporary.constData(),
+                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)};
+        if (out.fd < 0) {
+            report.failed.append(record.path);
+            continue;
+        }
+        qint64 end = 0;
+        const int crc = index < request.crc16.size() ? request.crc16[index] : -1;
+        const qint64 crc32Wanted = index < rarCrcs.size() ? rarCrcs[index] : -1;
+        Written result = writeData(reader.get(), out.fd, request.reserve, record.path, request.progress, crc,
+                                   crc32Wanted, &end);
+        if (result == Written::Ok) {
+            // Data of another length than the header tells is damaged too; a sparse member may end in
+            // a hole.
+            if (archive_entry_size_is_set(e) && archive_entry_size(e) != end) {
+                if (archive_entry_sparse_count(e) == 0 || archive_entry_size(e) < end)
+                    result = Written::Damaged;
+                else if (::ftruncate(out.fd, off_t(archive_entry_size(e))) != 0)
+                    result = Written::WriteFailed;
+            }
+            if (result == Written::Ok && ::fchmod(out.fd, perm | 0600) != 0)
+                result = Written::WriteFailed;
+            if (result == Written::Ok && record.hasTime) {
+                const struct timespec times[2] = {
+                    {time_t(archive_entry_mtime(e)), long(archive_entry_mtime_nsec(e))},
+                    {time_t(archive_entry_mtime(e)), long(archive_entry_mtime_nsec(e))}};
+                ::futimens(out.fd, times);
+            }
+            // A file that replaces another is on the disk before the rename.
+            if (result == Written::Ok && exists && ::fsync(out.fd) != 0)
+                result = Written::WriteFailed;
+            if (result == Written::Ok &&
+                !(exists ? ::renameat(place.fd, temporary.constData(), place.fd, target.constData()) == 0
+                         : placeNew(place.fd, temporary, target)))
+                result = Written::WriteFailed;
+        }
+        if (result != Written::Ok)
+            ::unlinkat(place.fd, temporary.constData(), 0);
+        switch (result) {
+        case Written::Ok:
+            report.extracted.append(record.path);
+            ++report.written;
+            continue;
+        case Written::Damaged:
+            report.damaged.append(record.path);
+            continue;
+        case Written::WriteFailed:
+            report.failed.append(record.path);
+            continue;
+        case Written::NoSpace:
+            report.noSpace = true;
+            break;
+        case Written::Cancelled:
+            report.cancelled = true;
+            break;
+        }
+        report.stoppedAt = record.path;
+        break;
     }
-    archive_write_free(writer);
+    if (index == 0 && archive_errno(reader.get()) != 0)
+        report.openError = archive_errno(reader.get());
     return report;
 }
 

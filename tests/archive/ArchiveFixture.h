@@ -46,7 +46,8 @@ inline QVector<TestMember> fixtureMembers(bool cp932Names)
 }
 
 // Makes the fixture of a kind ("lzh0", "lzh1", "lzh2", "cab", "zip", "zipcp932", "tar", "tgz", "taz", "rar",
-// "arj") in the folder; its path, or "" when it could not be made. RAR and ARJ are the committed fixtures.
+// "rar5", "arj") in the folder; its path, or "" when it could not be made. RAR and ARJ are the committed
+// fixtures.
 inline QString makeFixture(const QString& kind, const QString& folder)
 {
     const QString base = folder + QStringLiteral("/pack");
@@ -68,6 +69,10 @@ inline QString makeFixture(const QString& kind, const QString& folder)
     } else if (kind == QLatin1String("rar") || kind == QLatin1String("arj")) {
         path = base + u'.' + kind;
         ok = QFile::copy(QStringLiteral(TALVESK_TEST_DATA "/archive/tiny.") + kind, path) &&
+             QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    } else if (kind == QLatin1String("rar5")) {
+        path = base + QStringLiteral("5.rar");
+        ok = QFile::copy(QStringLiteral(TALVESK_TEST_DATA "/archive/tiny5.rar"), path) &&
              QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     }
     return ok ? path : QString();

@@ -6,8 +6,12 @@
 #include <QDateTime>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 #include <utime.h>
 
 using namespace OrleLhaB;
@@ -66,7 +70,7 @@ TEST_F(ArchiveTest, ExtractionTablePerType)
         const char* kind;
         const char* type;
     } kinds[] = {{"lzh0", "LHA"}, {"lzh1", "LHA"}, {"lzh2", "LHA"}, {"cab", "CAB"}, {"zipcp932", "ZIP"},
-                 {"tar", "TAR"},  {"tgz", "TAR"},  {"taz", "TAR"},  {"rar", "RAR"}, {"arj", "ARJ"}};
+                 {"tar", "TAR"},  {"tgz", "TAR"},  {"taz", "TAR"},  {"rar", "RAR"}, {"rar5", "RAR"}, {"arj", "ARJ"}};
     const qint64 older = 900000000, newer = 1900000000;
     for (const auto& k : kinds) {
         const QString type = QLatin1String(k.type);
@@ -184,6 +188,14 @@ TEST_F(ArchiveTest, TraversalCorpusWritesNothingOutside)
         expected.sort();
         EXPECT_EQ(refused, expected);
         EXPECT_TRUE(ArcFailed.isEmpty()) << ArcFailed.join(u',').toStdString();
+        // The warning says what was extracted, then each refusal with its reason.
+        const QString warning = FailureReport(QStringLiteral("書庫ﾌｧｲﾙを解凍できませんでした"), 1);
+        EXPECT_TRUE(warning.startsWith(QStringLiteral("2 個のﾌｧｲﾙを解凍しました。次のﾌｧｲﾙは解凍していません")))
+            << warning.toStdString();
+        EXPECT_TRUE(warning.contains(QStringLiteral("\r\n  ../escape.txt (書庫の外を指す名前)")));
+        EXPECT_TRUE(warning.contains(QStringLiteral("\r\n  pipe (ﾘﾝｸや特殊ﾌｧｲﾙ)")));
+        EXPECT_TRUE(warning.endsWith(QStringLiteral("\r\n\r\n解凍したﾌｧｲﾙ:\r\n  link/through.txt\r\n  fine.txt")))
+            << warning.toStdString();
         EXPECT_EQ(readFileBytes(dest + QStringLiteral("/fine.txt")), QByteArray("evil"));
         EXPECT_EQ(readFileBytes(dest + QStringLiteral("/existing.txt")), QByteArray("existing"));
         EXPECT_EQ(readFileBytes(parent + QStringLiteral("/keep.txt")), QByteArray("keep"));
@@ -340,4 +352,236 @@ TEST_F(ArchiveTest, GoldenSwitchesCommandLinesAndListFile)
     ASSERT_EQ(boxes.boxes().size(), 1);
     EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("解凍用のﾌｧｲﾙ一覧を作成できません")));
     EXPECT_EQ(boxes.boxes()[0].style, MsgBox::vbOKOnly + MsgBox::vbExclamation);
+}
+
+namespace {
+
+quint32 crc32Of(const QByteArray& bytes)
+{
+    quint32 crc = 0xFFFFFFFF;
+    for (const char ch : bytes) {
+        crc ^= quint8(ch);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1) ? (crc >> 1) ^ 0xEDB88320 : crc >> 1;
+    }
+    return ~crc;
+}
+
+// Bytes that do not compress (a fixed sequence, so every run is the same).
+QByteArray noise(qsizetype size)
+{
+    QByteArray out(size, '\0');
+    quint32 x = 2463534242u;
+    for (qsizetype i = 0; i < size; ++i) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        out[i] = char(x);
+    }
+    return out;
+}
+
+QByteArray le32Bytes(quint32 v)
+{
+    const char bytes[4] = {char(v & 0xFF), char(v >> 8 & 0xFF), char(v >> 16 & 0xFF), char(v >> 24)};
+    return QByteArray(bytes, 4);
+}
+
+struct DamagedCase {
+    QString name;
+    QString type;
+    QString extension;
+    QString member;
+    QByteArray bytes;
+};
+
+// Archives whose member data is damaged: a bad CRC over sound data (ZIP deflated), data changed under its
+// CRC (ZIP stored, LZH at each level, tar.gz, RAR 4 and 5), and archives cut in the middle of a member
+// (ZIP, tar.gz).
+QVector<DamagedCase> damagedCases(const QString& work)
+{
+    QVector<DamagedCase> cases;
+    const QByteArray text = "the member's sound text, long enough to be found and changed\n";
+    auto member = [](const QByteArray& name, const QByteArray& data) {
+        TestMember m;
+        m.name = name;
+        m.data = data;
+        m.mtime = 1600000000;
+        return m;
+    };
+    auto changed = [&](QByteArray bytes) {
+        const qsizetype at = bytes.indexOf(text);
+        if (at >= 0)
+            bytes[at + 4] = 'X';
+        return bytes;
+    };
+    const QString scratch = work + QStringLiteral("/scratch");
+    {
+        WriteTestArchive(scratch, QStringLiteral("zip"), {member("sound.txt", text)});
+        cases.append({QStringLiteral("zip stored, data changed"), TypeZip, QStringLiteral("zip"),
+                      QStringLiteral("sound.txt"), changed(readFileBytes(scratch))});
+    }
+    {
+        const QByteArray data = text.repeated(50);
+        WriteTestArchive(scratch, QStringLiteral("zipdeflate"), {member("sound.txt", data)});
+        QByteArray bytes = readFileBytes(scratch);
+        bytes.replace(le32Bytes(crc32Of(data)), le32Bytes(~crc32Of(data)));
+        cases.append({QStringLiteral("zip deflated, bad CRC"), TypeZip, QStringLiteral("zip"),
+                      QStringLiteral("sound.txt"), bytes});
+    }
+    for (const int level : {0, 1, 2})
+        cases.append({QStringLiteral("lzh level %1, data changed").arg(level), TypeLha, QStringLiteral("lzh"),
+                      QStringLiteral("sound.txt"), changed(MakeLzh(level, {member("sound.txt", text)}))});
+    const QByteArray big = noise(300000);
+    for (const char* format : {"zipdeflate", "tgz"}) {
+        WriteTestArchive(scratch, QLatin1String(format), {member("big.bin", big)});
+        const QByteArray bytes = readFileBytes(scratch);
+        const bool zip = QByteArray(format) == "zipdeflate";
+        cases.append({QStringLiteral("%1 cut short").arg(QLatin1String(format)), zip ? TypeZip : TypeTar,
+                      zip ? QStringLiteral("zip") : QStringLiteral("tgz"), QStringLiteral("big.bin"),
+                      bytes.left(bytes.size() * 6 / 10)});
+    }
+    {
+        // The gzip stream's CRC-32 is the only check of a tar member's data: bytes changed inside a
+        // stored deflate block decompress without a complaint.
+        WriteTestArchive(scratch, QStringLiteral("tgz"), {member("big.bin", big)});
+        QByteArray bytes = readFileBytes(scratch);
+        for (qsizetype i = bytes.size() / 2; i < bytes.size() / 2 + 64; ++i)
+            bytes[i] = char(~bytes[i]);
+        cases.append({QStringLiteral("tgz, data changed under the gzip CRC"), TypeTar, QStringLiteral("tgz"),
+                      QStringLiteral("big.bin"), bytes});
+    }
+    // The committed RAR fixtures with a byte of their first member's data changed.
+    for (const char* fixture : {"tiny.rar", "tiny5.rar"}) {
+        QByteArray bytes = readFileBytes(QStringLiteral(TALVESK_TEST_DATA "/archive/") + QLatin1String(fixture));
+        bytes[bytes.indexOf("hello rar") + 1] = 'a';
+        cases.append({QStringLiteral("%1, data changed").arg(QLatin1String(fixture)), TypeRar,
+                      QStringLiteral("rar"), QStringLiteral("readme.txt"), bytes});
+    }
+    QFile::remove(scratch);
+    return cases;
+}
+
+} // namespace
+
+// A damaged member never replaces a good file: extracted over one (with and without the newer-only box)
+// and opened for viewing over one, the good file stays byte for byte, nothing stray is left beside it,
+// and the warning names the member.
+TEST_F(ArchiveTest, DamagedMembersLeaveTheGoodFileAndAreNamed)
+{
+    const QByteArray good = "the user's good copy\n";
+    const qint64 older = 900000000; // older than the member: the newer-only rule would replace it
+    int n = 0;
+    for (const DamagedCase& c : damagedCases(folder())) {
+        SCOPED_TRACE(c.name.toStdString());
+        ++n;
+        const QString archive = folder() + QStringLiteral("/damaged.") + c.extension;
+        ASSERT_TRUE(writeFileBytes(archive, c.bytes));
+        ASSERT_TRUE(allMembers(archive, c.type).contains(c.member)) << "the damaged member is listed";
+        int round = 0;
+        for (const Verb verb : {Verb::Extract, Verb::Extract, Verb::Open}) {
+            const bool newerOnly = round == 1;
+            const QString dest = folder() + QStringLiteral("/dest-%1-%2").arg(n).arg(++round);
+            ASSERT_TRUE(writeFileBytes(dest + u'/' + c.member, good));
+            setMtime(dest + u'/' + c.member, older);
+            ArcRequest request = extractRequest(archive, dest, {c.member}, verb == Verb::Extract, newerOnly);
+            request.verb = verb;
+            EXPECT_NE(RunRequest(c.type, request), 0);
+            EXPECT_EQ(readFileBytes(dest + u'/' + c.member), good);
+            EXPECT_EQ(treeOf(dest), QStringList{c.member}) << treeOf(dest).join(u',').toStdString();
+            EXPECT_EQ(ArcDamaged, QStringList{c.member});
+            const QString warning = FailureReport(QStringLiteral("書庫ﾌｧｲﾙを解凍できませんでした"), 1);
+            EXPECT_TRUE(warning.contains(QStringLiteral("書庫が壊れているため解凍しなかったﾌｧｲﾙ")));
+            EXPECT_TRUE(warning.contains(QStringLiteral("\r\n  ") + c.member)) << warning.toStdString();
+        }
+        // Where nothing was there, nothing is left either.
+        const QString empty = folder() + QStringLiteral("/empty-%1").arg(n);
+        EXPECT_NE(RunRequest(c.type, extractRequest(archive, empty, {c.member}, true, false)), 0);
+        EXPECT_TRUE(treeOf(empty).isEmpty()) << treeOf(empty).join(u',').toStdString();
+    }
+}
+
+// An extraction that would fill the destination's file system stops before it does, says so, and leaves
+// nothing of the member it stopped at (a tmpfs of 8 MiB that the test mounts).
+TEST_F(ArchiveTest, ExtractionStopsBeforeTheFileSystemFills)
+{
+    QTemporaryDir mountPoint;
+    ASSERT_TRUE(mountPoint.isValid());
+    const QByteArray where = QFile::encodeName(mountPoint.path());
+    if (::geteuid() != 0 || ::mount("tmpfs", where.constData(), "tmpfs", 0, "size=8m") != 0)
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+    struct Unmount {
+        QByteArray where;
+        ~Unmount() { ::umount2(where.constData(), MNT_DETACH); }
+    } unmount{where};
+    TestMember small, zeros;
+    small.name = "a-small.txt";
+    small.data = "small";
+    zeros.name = "zeros.bin";
+    zeros.data = QByteArray(32 * 1024 * 1024, '\0');
+    const QString archive = folder() + QStringLiteral("/bomb.tgz");
+    ASSERT_TRUE(WriteTestArchive(archive, QStringLiteral("tgz"), {small, zeros}));
+    const QString dest = mountPoint.path() + QStringLiteral("/out");
+    EXPECT_NE(RunRequest(TypeTar, extractRequest(archive, dest, {"a-small.txt", "zeros.bin"}, true, false)), 0);
+    EXPECT_TRUE(ArcNoSpace);
+    EXPECT_EQ(ArcStoppedAt, QStringLiteral("zeros.bin"));
+    EXPECT_EQ(ArcExtracted, QStringList{"a-small.txt"});
+    const QString warning = FailureReport(QStringLiteral("書庫ﾌｧｲﾙを解凍できませんでした"), 1);
+    EXPECT_TRUE(warning.contains(QStringLiteral("解凍先のﾃﾞｨｽｸの空きが足りなくなるため、zeros.bin から先は解凍していません")))
+        << warning.toStdString();
+    EXPECT_TRUE(warning.startsWith(QStringLiteral("1 個のﾌｧｲﾙを解凍しました")));
+    EXPECT_EQ(treeOf(dest), QStringList{"a-small.txt"});
+    struct statvfs vfs;
+    ASSERT_EQ(::statvfs(where.constData(), &vfs), 0);
+    EXPECT_GT(qint64(vfs.f_bavail) * qint64(vfs.f_frsize), 0);
+}
+
+// The ARJ road (7-Zip into a work folder, then placed) under the traversal corpus: nothing new outside
+// the destination, every unsafe name refused and named, existing files intact.
+TEST_F(ArchiveTest, ArjTraversalCorpusWritesNothingOutside)
+{
+    if (SevenZip::Program().isEmpty())
+        GTEST_SKIP() << "7-Zip is not installed (scripts/deps.sh installs 7zip)";
+    const QString parent = folder() + QStringLiteral("/parent");
+    const QString dest = parent + QStringLiteral("/dest");
+    ASSERT_TRUE(writeFileBytes(parent + QStringLiteral("/keep.txt"), "keep"));
+    ASSERT_TRUE(writeFileBytes(dest + QStringLiteral("/existing.txt"), "existing"));
+    const QStringList before = treeOf(parent);
+    auto file = [](const QByteArray& name) {
+        TestMember m;
+        m.name = name;
+        m.data = "evil";
+        return m;
+    };
+    const QVector<TestMember> corpus{
+        file("../escape.txt"),     file("sub/../../escape3.txt"), file("/tmp/absolute-arj.txt"),
+        file("C:evil.txt"),        file(QByteArray(300, 'n') + ".txt"), file("cr\rlf\n.txt"),
+        file("./dot.txt"),         file("a//b.txt"),              file("fine.txt"),
+        file("docs/inner.txt"),
+    };
+    const QString archive = folder() + QStringLiteral("/corpus.arj");
+    ASSERT_TRUE(writeFileBytes(archive, MakeArj(corpus)));
+    const Listing listing = ListArchive(archive, TypeArj);
+    ASSERT_EQ(listing.error, 0);
+    QStringList members;
+    for (const Row& row : listing.rows)
+        members.append(row.storedPath);
+    ASSERT_EQ(members.size(), corpus.size()) << members.join(u',').toStdString();
+    for (const bool useFolders : {true, false}) {
+        SCOPED_TRACE(useFolders ? "folders" : "flat");
+        EXPECT_NE(RunRequest(TypeArj, extractRequest(archive, dest, members, useFolders, false)), 0);
+        EXPECT_TRUE(ArcFailed.isEmpty()) << ArcFailed.join(u',').toStdString();
+        // What 7-Zip lists for the unsafe names may differ from the stored bytes; every one is refused.
+        QStringList placed = ArcExtracted;
+        placed.sort();
+        EXPECT_EQ(placed, QStringList({"docs/inner.txt", "fine.txt"}));
+        EXPECT_EQ(ArcRefused.size(), members.size() - 2) << ArcRefused.join(u',').toStdString();
+        EXPECT_EQ(readFileBytes(dest + QStringLiteral("/fine.txt")), QByteArray("evil"));
+        EXPECT_EQ(readFileBytes(dest + QStringLiteral("/existing.txt")), QByteArray("existing"));
+        EXPECT_EQ(readFileBytes(parent + QStringLiteral("/keep.txt")), QByteArray("keep"));
+        EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/tmp/absolute-arj.txt")));
+        for (const QString& p : treeOf(parent))
+            EXPECT_TRUE(before.contains(p) || p.startsWith(QLatin1String("dest/"))) << p.toStdString();
+        QFile::remove(dest + QStringLiteral("/fine.txt"));
+    }
 }

@@ -118,3 +118,146 @@ TEST_F(ArchiveTest, LzhDeleteRefusesLevel3AndDamagedHeaders)
     ASSERT_TRUE(plan);
     EXPECT_EQ(plan->back().offset + plan->back().length, tail.size());
 }
+
+namespace {
+
+QStringList storedPaths(const Listing& listing)
+{
+    QStringList paths;
+    for (const Row& row : listing.rows)
+        paths.append(row.storedPath);
+    return paths;
+}
+
+QByteArray utf16le(const QString& text)
+{
+    QByteArray bytes;
+    for (const QChar c : text) {
+        bytes.append(char(c.unicode() & 0xFF));
+        bytes.append(char(c.unicode() >> 8));
+    }
+    return bytes;
+}
+
+} // namespace
+
+// Names that the listing and the delete read alike: an EUC-JP name (no valid CP932, first in the archive),
+// a UTF-16 name header, and a link entry stored as "name|target". Each is listed, extracted (the link
+// refused) and deleted by the path the listing shows; a delete that matches nothing changes nothing.
+TEST_F(ArchiveTest, LzhNamesListExtractAndDeleteByTheListedPath)
+{
+    const QByteArray euc = "\xc6\xfc\xcb\xdc/\xa5\xc6\xa5\xb9\xa5\xc8.txt"; // 日本/テスト.txt in EUC-JP
+    const QString eucPath = AnsiCodec::decode(QByteArray(euc).replace('/', '\\')).replace(u'\\', u'/');
+    const QString wide = QStringLiteral("ﾕﾆｺｰﾄﾞ ✓.txt"); // ✓ has no CP932 form
+    TestMember e;
+    e.name = euc;
+    e.data = "euc";
+    TestMember plain;
+    plain.name = "plain.txt";
+    plain.data = "plain";
+    TestMember u;
+    u.name = "fallback.txt";
+    u.utf16Name = utf16le(wide);
+    u.data = "wide";
+    TestMember link;
+    link.name = "lnk";
+    link.kind = TestMember::SymLink;
+    link.linkTarget = "plain.txt";
+    for (const int level : {1, 2}) {
+        SCOPED_TRACE(level);
+        const QString archive = folder() + QStringLiteral("/names%1.lzh").arg(level);
+        ASSERT_TRUE(writeFileBytes(archive, MakeLzh(level, {e, plain, u, link})));
+        const QStringList expected{eucPath, QStringLiteral("plain.txt"), wide, QStringLiteral("lnk")};
+        const Listing listing = ListArchive(archive, TypeLha);
+        ASSERT_EQ(listing.error, 0);
+        EXPECT_EQ(storedPaths(listing), expected);
+        EXPECT_TRUE(listing.positionsKnown);
+
+        const QString dest = folder() + QStringLiteral("/out%1").arg(level);
+        ArcRequest request;
+        request.verb = Verb::Extract;
+        request.archive = archive;
+        request.baseFolder = dest;
+        request.members = expected;
+        EXPECT_NE(ExecUnlha(request), 0);
+        EXPECT_EQ(ArcRefused, QStringList{QStringLiteral("lnk")});
+        EXPECT_EQ(readFileBytes(dest + u'/' + eucPath), QByteArray("euc"));
+        EXPECT_EQ(readFileBytes(dest + u'/' + wide), QByteArray("wide"));
+        EXPECT_EQ(readFileBytes(dest + QStringLiteral("/plain.txt")), QByteArray("plain"));
+        EXPECT_FALSE(QFileInfo(dest + QStringLiteral("/lnk")).exists());
+
+        // Nothing matched: the archive is untouched and the run says so.
+        const QByteArray before = readFileBytes(archive);
+        request.verb = Verb::Delete;
+        request.members = {QStringLiteral("fallback.txt"), QStringLiteral("lnk|plain.txt")};
+        EXPECT_EQ(ExecUnlha(request), LzhHeaders::ErrNone);
+        EXPECT_EQ(readFileBytes(archive), before);
+        // Each goes by its listed path, the others stay.
+        QStringList left = expected;
+        for (const QString& path : {wide, QStringLiteral("lnk"), eucPath}) {
+            request.members = {path};
+            EXPECT_EQ(ExecUnlha(request), 0) << path.toStdString();
+            left.removeAll(path);
+            EXPECT_EQ(storedPaths(ListArchive(archive, TypeLha)), left);
+        }
+    }
+}
+
+// Two members of one path: the delete by position takes only the selected one; by path, both.
+TEST_F(ArchiveTest, LzhDeleteByPositionKeepsTheOtherOfTwoSamePaths)
+{
+    TestMember first, second, other;
+    first.name = second.name = "dup.txt";
+    first.data = "first";
+    second.data = "second";
+    other.name = "other.txt";
+    other.data = "other";
+    const QString archive = folder() + QStringLiteral("/dup.lzh");
+    ASSERT_TRUE(writeFileBytes(archive, MakeLzh(2, {first, other, second})));
+    const Listing listing = ListArchive(archive, TypeLha);
+    ASSERT_EQ(listing.rows.size(), 3);
+    EXPECT_EQ(listing.rows[2].storedPath, QStringLiteral("dup.txt"));
+    EXPECT_EQ(listing.rows[2].index, 2);
+    ArcRequest request;
+    request.verb = Verb::Delete;
+    request.archive = archive;
+    request.members = {QStringLiteral("dup.txt")};
+    request.positions = {2};
+    ASSERT_EQ(ExecUnlha(request), 0);
+    EXPECT_EQ(storedPaths(ListArchive(archive, TypeLha)),
+              QStringList({QStringLiteral("dup.txt"), QStringLiteral("other.txt")}));
+    request.verb = Verb::Extract;
+    request.baseFolder = folder() + QStringLiteral("/out");
+    request.positions.clear();
+    ASSERT_EQ(ExecUnlha(request), 0);
+    EXPECT_EQ(readFileBytes(request.baseFolder + QStringLiteral("/dup.txt")), QByteArray("first"));
+    // A position whose member has another path removes nothing.
+    request.verb = Verb::Delete;
+    request.positions = {1};
+    EXPECT_EQ(ExecUnlha(request), LzhHeaders::ErrNone);
+}
+
+// A cabinet name that is no valid CP932 (EUC-JP) is listed losslessly and extracted under that name;
+// a CP932 name whose trail byte is "\" keeps it.
+TEST_F(ArchiveTest, CabNamesThatAreNotCp932AreKept)
+{
+    TestMember e, sjis;
+    e.name = "\xc6\xfc\xcb\xdc.txt";
+    e.data = "euc";
+    sjis.name = "dir\\\x95\x5c.txt"; // dir\表.txt
+    sjis.data = "sjis";
+    const QString archive = folder() + QStringLiteral("/names.cab");
+    ASSERT_TRUE(writeFileBytes(archive, MakeCab({e, sjis})));
+    const QString eucPath = AnsiCodec::decode(e.name);
+    const Listing listing = ListArchive(archive, TypeCab);
+    ASSERT_EQ(listing.error, 0);
+    EXPECT_EQ(storedPaths(listing), QStringList({eucPath, QStringLiteral("dir/表.txt")}));
+    ArcRequest request;
+    request.verb = Verb::Extract;
+    request.archive = archive;
+    request.baseFolder = folder() + QStringLiteral("/out");
+    request.members = storedPaths(listing);
+    ASSERT_EQ(ExecCab(request), 0) << FailureReport(QString(), 1).toStdString();
+    EXPECT_EQ(readFileBytes(request.baseFolder + u'/' + eucPath), QByteArray("euc"));
+    EXPECT_EQ(readFileBytes(request.baseFolder + QStringLiteral("/dir/表.txt")), QByteArray("sjis"));
+}

@@ -167,6 +167,11 @@ TEST_F(ArchiveTest, EveryFixtureListsItsRows)
         ListArchive(makeFixture(QStringLiteral("rar"), folder()), TypeRar),
         {{"readme.txt", "", "10", "00/01/05 14:07:30"}, {"日本語.txt", "docs/", "8", "99/12/31 23:59:58"}},
         QStringLiteral("rar"));
+    // The committed RAR 5 fixture: UTF-8 names, "/" separators.
+    expectRows(
+        ListArchive(makeFixture(QStringLiteral("rar5"), folder()), TypeRar),
+        {{"readme.txt", "", "11", "00/01/02 22:07:30"}, {"日本語.txt", "docs/", "8", "09/12/31 23:59:58"}},
+        QStringLiteral("rar5"));
     if (!SevenZip::Program().isEmpty())
         expectRows(
             ListArchive(makeFixture(QStringLiteral("arj"), folder()), TypeArj),
@@ -319,12 +324,42 @@ TEST_F(ArchiveTest, BareCompressedFilesAreOneMemberNamedAfterThem)
         ASSERT_EQ(l.error, 0) << kind;
         ASSERT_EQ(l.rows.size(), 1) << kind;
         EXPECT_EQ(l.rows[0].name, QStringLiteral("notes.txt"));
-        EXPECT_EQ(l.rows[0].size, QStringLiteral("5,000"));
+        // Nothing is decompressed: gzip keeps the size in its trailer, compress does not tell it.
+        EXPECT_EQ(l.rows[0].size, kind == QByteArray("gz") ? QStringLiteral("5,000") : UnknownSizeText);
     }
     // A plain file named .gz is no archive, and a .tgz that is a plain file is none either.
     const QString plain = folder() + QStringLiteral("/plain.gz");
     ASSERT_TRUE(writeFileBytes(plain, "not compressed at all"));
     EXPECT_NE(ListArchive(plain, TypeTar).error, 0);
+    // The listing reads no data: a stream damaged past its first block still lists with its trailer's
+    // size; extracting it finds the damage and leaves nothing.
+    m.data = QByteArray(2 * 1024 * 1024, '\0');
+    quint32 x = 2463534242u;
+    for (char& c : m.data) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = char(x);
+    }
+    const QString damaged = folder() + QStringLiteral("/damaged.bin.gz");
+    ASSERT_TRUE(WriteTestArchive(damaged, QStringLiteral("gz"), {m}));
+    QByteArray bytes = readFileBytes(damaged);
+    ASSERT_GT(bytes.size(), 200000);
+    for (qsizetype i = 150000; i < 150400; ++i)
+        bytes[i] = char(~bytes[i]);
+    ASSERT_TRUE(writeFileBytes(damaged, bytes));
+    const Listing l = ListArchive(damaged, TypeTar);
+    ASSERT_EQ(l.error, 0);
+    ASSERT_EQ(l.rows.size(), 1);
+    EXPECT_EQ(l.rows[0].size, QStringLiteral("2,097,152"));
+    ArcRequest request;
+    request.verb = Verb::Extract;
+    request.archive = damaged;
+    request.baseFolder = folder() + QStringLiteral("/out");
+    request.members = {QStringLiteral("damaged.bin")};
+    EXPECT_NE(ExecTar(request), 0);
+    EXPECT_EQ(ArcDamaged, request.members);
+    EXPECT_TRUE(QDir(request.baseFolder).isEmpty());
 }
 
 TEST_F(ArchiveTest, ZipTextListingBelowVersion80)
@@ -385,8 +420,8 @@ TEST(ZipTextListing, ParseRules)
     ZipList.clear();
 }
 
-// The committed RAR 4 and ARJ fixtures, byte for byte: both hold stored members only, so every byte can
-// be told here. CRCs are CRC-32 (RAR headers keep its low 16 bits).
+// The committed RAR 4, RAR 5 and ARJ fixtures, byte for byte: all hold stored members only, so every byte
+// can be told here. CRCs are CRC-32 (RAR 4 headers keep its low 16 bits).
 TEST(ArchiveFixtures, CommittedBytesAreTheDocumentedOnes)
 {
     const QByteArray rar(
@@ -450,6 +485,31 @@ TEST(ArchiveFixtures, CommittedBytesAreTheDocumentedOnes)
         // end of archive: 60 EA 00 00
         "\x60\xea\x00\x00",
         180);
+    // RAR 5: every header is its CRC-32 (of the size field and what follows it), its size as a variable
+    // length number (7 bits a byte, low first; the bytes from the type on), its type and flags.
+    const QByteArray rar5(
+        // signature "Rar!" 1A 07 01 00
+        "\x52\x61\x72\x21\x1a\x07\x01\x00"
+        // main header: CRC, size 3, type 1, flags 0, archive flags 0
+        "\xc5\x1a\x33\x32\x03\x01\x00\x00"
+        // file header: CRC, size 27, type 2, flags 2 (a data area follows), data size 11, file flags 6
+        // (time and CRC present), unpacked size 11, attributes 0x20, mtime 946818450 (2000-01-02 13:07:30
+        // UTC), data CRC-32, compression 0 (stored), host 0 (Windows), name size 10
+        "\xdf\xeb\x3f\x80\x1b\x02\x02\x0b\x06\x0b\x20\x92\x4d\x6f\x38\x84\x43\x06\xe4\x00\x00\x0a"
+        // "readme.txt"
+        "\x72\x65\x61\x64\x6d\x65\x2e\x74\x78\x74"
+        // data "hello rar5\n"
+        "\x68\x65\x6c\x6c\x6f\x20\x72\x61\x72\x35\x0a"
+        // file header: as above, size 35, sizes 8, mtime 1262271599 (2009-12-31 14:59:59 UTC), name size 18
+        "\x79\x4f\x43\x39\x23\x02\x02\x08\x06\x08\x20\x6f\xbc\x3c\x4b\x9e\xca\x79\xd5\x00\x00\x12"
+        // "docs/日本語.txt" in UTF-8
+        "\x64\x6f\x63\x73\x2f\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\x2e\x74\x78\x74"
+        // data "nihongo\n"
+        "\x6e\x69\x68\x6f\x6e\x67\x6f\x0a"
+        // end of archive header: CRC, size 3, type 5, flags 0, end flags 0
+        "\x19\xb2\x3a\x35\x03\x05\x00\x00",
+        115);
     EXPECT_EQ(readFileBytes(QStringLiteral(TALVESK_TEST_DATA "/archive/tiny.rar")), rar);
+    EXPECT_EQ(readFileBytes(QStringLiteral(TALVESK_TEST_DATA "/archive/tiny5.rar")), rar5);
     EXPECT_EQ(readFileBytes(QStringLiteral(TALVESK_TEST_DATA "/archive/tiny.arj")), arj);
 }

@@ -6,13 +6,17 @@
 #include "core/ImageList.h"
 #include "platform/Fonts.h"
 #include "platform/MsgBox.h"
+#include "platform/Progress.h"
+#include "platform/Yield.h"
 #include "platform/Twips.h"
 #include "platform/WindowPlacement.h"
 #include "support/FakeDialogs.h"
 #include "support/FakeShell.h"
 #include "support/ScopedDesktop.h"
+#include "support/ScopedHook.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -431,4 +435,157 @@ TEST_F(ArchiveViewTest, Screenshots)
     down.show();
     QCoreApplication::processEvents();
     EXPECT_TRUE(down.grab().save(artifactsFolder() + QStringLiteral("/archive-down.png")));
+}
+
+namespace {
+
+// A progress window that records what it was told and asks to stop once told of `stopAfter` updates.
+class FakeProgress : public Progress::Window {
+public:
+    struct Log {
+        QStringList titles;
+        int updates = 0;
+        int stopAfter = -1;
+        QStringList currents;
+    };
+    FakeProgress(Log* log) : m_log(log) {}
+    void update(const Progress::Counts& counts) override
+    {
+        ++m_log->updates;
+        m_counts = counts;
+        if (!counts.current.isEmpty() && !m_log->currents.contains(counts.current))
+            m_log->currents.append(counts.current);
+    }
+    bool cancelled() const override { return m_log->stopAfter >= 0 && m_log->updates >= m_log->stopAfter; }
+    Progress::Counts counts() const override { return m_counts; }
+
+private:
+    Log* m_log;
+    Progress::Counts m_counts;
+};
+
+} // namespace
+
+// The list has the keyboard when the window opens: Delete acts on the first row without a click.
+TEST_F(ArchiveViewTest, ListTakesTheFocusWhenTheWindowOpens)
+{
+    archiveInDrop(QStringLiteral("lzh1"), QStringLiteral("focus.lzh"));
+    ArchiveFileName = drop + QStringLiteral("focus.lzh");
+    bool focused = false;
+    frmArchiveView::shownHook() = [&](frmArchiveView* v) {
+        focused = v->focusWidget() == v->lstView;
+        v->close();
+    };
+    frmArchiveView* view = Instance<frmArchiveView>();
+    view->Form_Load();
+    view->ShowModal();
+    EXPECT_TRUE(focused);
+}
+
+// Two members of one path: the selected one goes, the other stays; a member gone meanwhile warns that
+// nothing was deleted.
+TEST_F(ArchiveViewTest, DeleteTakesOnlyTheSelectedOfTwoSamePathsAndWarnsWhenNothingMatched)
+{
+    TestMember first, second, other;
+    first.name = second.name = "dup.txt";
+    first.data = "first";
+    second.data = "second";
+    other.name = "other.txt";
+    ArchiveFileName = drop + QStringLiteral("dup.lzh");
+    ASSERT_TRUE(writeFileBytes(ArchiveFileName, MakeLzh(1, {first, other, second})));
+    frmArchiveView view;
+    view.Form_Load();
+    ASSERT_EQ(rowTexts(&view), QStringList({"dup.txt", "dup.txt", "other.txt"}));
+    // The row of the second member (the sort keeps archive order for equal names).
+    view.lstView->clearSelection();
+    view.lstView->topLevelItem(1)->setSelected(true);
+    view.mnuDelete_Click(); // the question, answered OK
+    EXPECT_EQ(rowTexts(&view), QStringList({"dup.txt", "other.txt"}));
+    const QString out = folder() + QStringLiteral("/out");
+    ArcRequest request;
+    request.verb = Verb::Extract;
+    request.archive = ArchiveFileName;
+    request.baseFolder = out;
+    request.members = {QStringLiteral("dup.txt")};
+    ASSERT_EQ(ExecUnlha(request), 0);
+    EXPECT_EQ(readFileBytes(out + QStringLiteral("/dup.txt")), QByteArray("first"));
+
+    // other.txt goes away under the window: the delete warns and the list is read again.
+    ASSERT_TRUE(writeFileBytes(ArchiveFileName, MakeLzh(1, {first})));
+    view.lstView->clearSelection();
+    view.lstView->topLevelItem(1)->setSelected(true);
+    const qsizetype before = boxes.boxes().size();
+    view.mnuDelete_Click();
+    ASSERT_EQ(boxes.boxes().size(), before + 2);
+    EXPECT_EQ(boxes.lastText(), DeleteNothingText);
+    EXPECT_EQ(rowTexts(&view), QStringList({"dup.txt"}));
+}
+
+// A damaged member is not handed to a program: open warns, naming it, and the launcher is not called.
+TEST_F(ArchiveViewTest, OpenWarnsInsteadOfHandingOverADamagedMember)
+{
+    TestMember m;
+    m.name = "notes.txt";
+    m.data = "text that the archive's CRC no longer matches\n";
+    QByteArray bytes = MakeLzh(0, {m});
+    bytes[bytes.indexOf("text") + 1] = 'X';
+    ArchiveFileName = drop + QStringLiteral("bad.lzh");
+    ASSERT_TRUE(writeFileBytes(ArchiveFileName, bytes));
+    FakeShell shell;
+    frmArchiveView view;
+    view.Form_Load();
+    ASSERT_EQ(rowTexts(&view), QStringList{"notes.txt"});
+    view.mnuOpen_Click();
+    EXPECT_TRUE(shell.launches().isEmpty());
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("書庫が壊れているため解凍しなかったﾌｧｲﾙ")));
+    EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("\r\n  notes.txt"))) << boxes.lastText().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(view.ViewFolder() + QStringLiteral("notes.txt")));
+}
+
+// Listing and extraction run while the window's thread yields, through a progress window; its Cancel
+// stops the extraction, nothing half-written is left, and the warning says where it stopped.
+TEST_F(ArchiveViewTest, WorkYieldsReportsProgressAndStopsOnCancel)
+{
+    TestMember small, big;
+    small.name = "a-small.txt";
+    small.data = "small";
+    big.name = "big.bin";
+    big.data = QByteArray(8 * 1024 * 1024, 'z');
+    ArchiveFileName = drop + QStringLiteral("big.tgz");
+    ASSERT_TRUE(WriteTestArchive(ArchiveFileName, QStringLiteral("tgz"), {small, big}));
+    FakeProgress::Log log;
+    const ScopedHook maker(Progress::SetMaker, [&](QObject*, const QString& title) {
+        log.titles.append(title);
+        return std::make_unique<FakeProgress>(&log);
+    });
+    int yields = 0;
+    const ScopedHook yielding(SetYieldHook, [&] { ++yields; });
+    frmArchiveView view;
+    view.Form_Load();
+    EXPECT_EQ(rowTexts(&view), QStringList({"a-small.txt", "big.bin"}));
+    ASSERT_EQ(log.titles.size(), 1);
+    EXPECT_GT(yields, 0);
+
+    const QString target = folder() + QStringLiteral("/target");
+    // Cancel at the first look: the work, under way on its thread, stops at its next safe point.
+    log.stopAfter = log.updates + 1;
+    frmArchiveDown::shownHook() = [&](frmArchiveDown* d) {
+        d->TxtLhaDown->setText(target);
+        d->CmdOk_Click();
+    };
+    yields = 0;
+    view.mnuSelect_Click();
+    view.mnuUnPack_Click();
+    EXPECT_GT(yields, 0);
+    ASSERT_EQ(log.titles.size(), 2);
+    EXPECT_EQ(log.titles.back(), QStringLiteral("書庫ﾌｧｲﾙを解凍しています"));
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("中止したため、")) &&
+                boxes.lastText().contains(QStringLiteral(" から先は解凍していません")))
+        << boxes.lastText().toStdString();
+    // Nothing half-written: at most the small member, whole.
+    const QStringList left = QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    EXPECT_TRUE(left.isEmpty() || left == QStringList{"a-small.txt"}) << left.join(u',').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral("/big.bin")));
 }

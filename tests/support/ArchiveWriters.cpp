@@ -98,11 +98,21 @@ QByteArray MakeLzh(int level, const QVector<TestMember>& members)
         } else if (level == 1) {
             QByteArray dir, name;
             splitName(m.name, &dir, &name);
+            QVector<QPair<char, QByteArray>> list;
+            if (!dir.isEmpty())
+                list.append({0x02, dir + '\xff'});
+            if (!m.utf16Name.isEmpty())
+                list.append({0x44, m.utf16Name});
+            if (m.kind == TestMember::SymLink) {
+                name += '|' + m.linkTarget;
+                QByteArray mode;
+                put16(mode, 0120777);
+                list.append({0x50, mode});
+            }
             QByteArray exts;
-            if (!dir.isEmpty()) {
-                dir += '\xff';
-                extended(exts, 0x02, dir);
-                put16(exts, 0);
+            for (qsizetype i = 0; i < list.size(); ++i) {
+                extended(exts, list[i].first, list[i].second);
+                put16(exts, i + 1 < list.size() ? quint32(list[i + 1].second.size() + 3) : 0);
             }
             header.append('\0').append('\0').append(method);
             put32(header, quint32(data.size() + exts.size()));
@@ -112,7 +122,7 @@ QByteArray MakeLzh(int level, const QVector<TestMember>& members)
             header.append(char(name.size())).append(name);
             put16(header, LzhCrc16(data));
             header.append('U');
-            put16(header, dir.isEmpty() ? 0 : quint32(dir.size() + 3));
+            put16(header, list.isEmpty() ? 0 : quint32(list.front().second.size() + 3));
             header[0] = char(header.size() - 2);
             int sum = 0;
             for (qsizetype i = 2; i < header.size(); ++i)
@@ -124,9 +134,18 @@ QByteArray MakeLzh(int level, const QVector<TestMember>& members)
             QByteArray dir, name;
             splitName(m.name, &dir, &name);
             // Extended headers: CRC (patched once the header is complete), name, folder.
+            if (m.kind == TestMember::SymLink)
+                name += '|' + m.linkTarget;
             QVector<QPair<char, QByteArray>> exts{{0x00, QByteArray(2, '\0')}, {0x01, name}};
             if (!dir.isEmpty())
                 exts.append({0x02, dir + '\xff'});
+            if (!m.utf16Name.isEmpty())
+                exts.append({0x44, m.utf16Name});
+            if (m.kind == TestMember::SymLink) {
+                QByteArray mode;
+                put16(mode, 0120777);
+                exts.append({0x50, mode});
+            }
             header.append("\0\0", 2).append(method);
             put32(header, quint32(data.size()));
             put32(header, quint32(data.size()));
@@ -155,6 +174,54 @@ QByteArray MakeLzh(int level, const QVector<TestMember>& members)
         out.append(header).append(data);
     }
     out.append('\0');
+    return out;
+}
+
+namespace {
+
+quint32 crc32Of(const QByteArray& bytes)
+{
+    quint32 crc = 0xFFFFFFFF;
+    for (const char ch : bytes) {
+        crc ^= quint8(ch);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1) ? (crc >> 1) ^ 0xEDB88320 : crc >> 1;
+    }
+    return ~crc;
+}
+
+// One ARJ header: 60 EA, the basic header's size, the basic header (its first 30 bytes, the name and an
+// empty comment), its CRC-32 and no extended header.
+QByteArray arjHeader(int fileType, quint32 dosTime, const QByteArray& data, const QByteArray& name)
+{
+    QByteArray basic;
+    basic.append(char(30)).append(char(11)).append(char(1)).append('\0'); // size, version, minimum, MS-DOS
+    basic.append('\0').append('\0').append(char(fileType)).append('\0');  // flags, stored, type, reserved
+    put32(basic, dosTime);
+    put32(basic, fileType == 2 ? dosTime : quint32(data.size()));
+    put32(basic, fileType == 2 ? 0 : quint32(data.size()));
+    put32(basic, fileType == 2 ? 0 : crc32Of(data));
+    const qsizetype slash = name.lastIndexOf('/');
+    put16(basic, fileType == 2 ? 0 : quint32(slash + 1)); // where the name part begins
+    put16(basic, fileType == 2 ? 0 : 0x20);
+    put16(basic, 0);
+    basic.append(name).append('\0').append('\0');
+    QByteArray out("\x60\xea", 2);
+    put16(out, quint32(basic.size()));
+    out.append(basic);
+    put32(out, crc32Of(basic));
+    put16(out, 0);
+    return out;
+}
+
+} // namespace
+
+QByteArray MakeArj(const QVector<TestMember>& members)
+{
+    QByteArray out = arjHeader(2, TestDosTime(946818450), QByteArray(), "test.arj");
+    for (const TestMember& m : members)
+        out.append(arjHeader(0, TestDosTime(m.mtime), m.data, m.name)).append(m.data);
+    out.append("\x60\xea\x00\x00", 4);
     return out;
 }
 
@@ -215,9 +282,12 @@ bool WriteTestArchive(const QString& path, const QString& format, const QVector<
 {
     struct archive* a = archive_write_new();
     const bool raw = format == QLatin1String("gz") || format == QLatin1String("z");
-    if (format == QLatin1String("zip")) {
+    if (format == QLatin1String("zip") || format == QLatin1String("zipdeflate")) {
         archive_write_set_format_zip(a);
-        archive_write_set_options(a, zipCp932 ? "hdrcharset=CP932,compression=store" : "compression=store");
+        const bool deflate = format == QLatin1String("zipdeflate");
+        archive_write_set_options(a, zipCp932 ? (deflate ? "hdrcharset=CP932,compression=deflate"
+                                                         : "hdrcharset=CP932,compression=store")
+                                              : (deflate ? "compression=deflate" : "compression=store"));
     } else if (raw) {
         archive_write_set_format_raw(a);
     } else {
