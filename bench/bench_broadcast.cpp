@@ -66,7 +66,7 @@ void listStations(int n)
     for (int i = 0; i < n; ++i)
         UserEntries.append(
             {userComputer(i), userName(i), userIpText(i), QString::number(WatchPort), QString()});
-    FillUserList(g_setup->window);
+    FillUserList(&g_setup->window->Messages());
     g_setup->listed = n;
 }
 
@@ -276,7 +276,7 @@ double fillOnce(bool shown)
     }
     QElapsedTimer clock;
     clock.start();
-    FillUserList(w);
+    FillUserList(&w->Messages());
     const double ms = elapsedMs(clock);
     QCoreApplication::processEvents();
     return ms;

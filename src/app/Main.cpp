@@ -172,7 +172,7 @@ bool StartUp(SingleInstance& instance)
     }
 
     ApplyUserListStyles(main->findChild<QTreeWidget*>(QStringLiteral("LstView")));
-    FillUserList(main);
+    FillUserList(&main->Messages());
     if (main)
         SelectListItem(main, 1);
 

@@ -3,7 +3,6 @@
 #include "core/ColumnWidths.h"
 #include "core/ImageList.h"
 #include "core/ListHelpers.h"
-#include "mainwindow/UserRowIndex.h"
 #include "messaging/UserDirectory.h"
 #include "messaging/UserListColumns.h"
 #include "platform/Twips.h"
@@ -17,11 +16,6 @@ namespace {
 
 // The presence key is kept beside the icon so that it can be read back.
 constexpr int IconKeyRole = Qt::UserRole + 1;
-
-QTreeWidgetItem* itemOf(UserRows::Row row)
-{
-    return const_cast<QTreeWidgetItem*>(static_cast<const QTreeWidgetItem*>(row));
-}
 
 void setRowIcon(QTreeWidgetItem* item, const ImageList* images, const QString& key)
 {
@@ -58,7 +52,6 @@ void InitUserListColumns(QTreeWidget* list)
         header->resizeSection(i, Twips::toPixelsX(twips[i]));
     // Sized after every update: the widths are kept with the list.
     ColumnWidths::Attach(list);
-    UserListRows::Of(list);
 }
 
 QString UserRowIconKey(const QTreeWidgetItem* item)
@@ -68,51 +61,117 @@ QString UserRowIconKey(const QTreeWidgetItem* item)
 
 UserListRows* UserListRows::Of(QTreeWidget* list)
 {
-    if (!list)
+    return list ? list->findChild<UserListRows*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+UserListRows* UserListRows::Attach(QTreeWidget* list, UserRows* rows)
+{
+    if (!list || !rows)
         return nullptr;
-    if (auto* found = list->findChild<UserListRows*>(QString(), Qt::FindDirectChildrenOnly))
-        return found;
-    return new UserListRows(list);
+    delete Of(list);
+    return new UserListRows(list, rows);
 }
 
-UserListRows::UserListRows(QTreeWidget* list) : UserRows(list), m_list(list) {}
-
-int UserListRows::Count() const { return m_list ? m_list->topLevelItemCount() : 0; }
-
-UserRow UserListRows::At(int position) const { return rowOf(m_list->topLevelItem(position)); }
-
-UserRow UserListRows::rowOf(const QTreeWidgetItem* item)
+UserListRows::UserListRows(QTreeWidget* list, UserRows* rows) : QObject(list), m_list(list), m_rows(rows)
 {
-    UserRow row;
-    row.ComputerName = item->text(LstCol::ComputerName);
-    row.UserName = item->text(LstCol::UserName);
-    row.IPAddress = item->text(LstCol::IPAddress);
-    row.LocalPort = item->text(LstCol::LocalPort);
-    row.AddFolderName = item->text(LstCol::AddFolderName);
-    row.No = item->text(LstCol::No);
-    row.present = UserRowIconKey(item) == UserPresentKey;
-    row.ticked = item->checkState(LstCol::ComputerName) != Qt::Unchecked;
-    return row;
+    rows->SetView(this);
+    connect(rows, &QObject::destroyed, this, [this] { m_rows = nullptr; });
+    connect(rows, &UserRows::rowsInserted, this, [this](int first, int last) {
+        ensureColumns();
+        QList<QTreeWidgetItem*> items;
+        for (int p = first; p <= last; ++p)
+            items.append(makeItem(m_rows->At(p)));
+        m_showing = true;
+        m_list->insertTopLevelItems(first, items);
+        m_showing = false;
+    });
+    connect(rows, &UserRows::rowChanged, this, [this](int position) {
+        if (QTreeWidgetItem* item = m_list->topLevelItem(position)) {
+            m_showing = true;
+            show(item, m_rows->At(position));
+            m_showing = false;
+        }
+    });
+    connect(rows, &UserRows::rowMoved, this, [this](int from, int to) {
+        if (QTreeWidgetItem* item = m_list->takeTopLevelItem(from)) {
+            m_showing = true;
+            m_list->insertTopLevelItem(to, item);
+            m_showing = false;
+        }
+    });
+    connect(rows, &UserRows::rowRemoved, this, [this](int position) { delete m_list->takeTopLevelItem(position); });
+    connect(rows, &UserRows::reset, this, [this] { m_list->clear(); });
+    // The user's tick into the store.
+    connect(list, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
+        if (m_showing || !m_rows || column != LstCol::ComputerName)
+            return;
+        const int position = m_list->indexOfTopLevelItem(item);
+        if (position >= 0 && position < m_rows->Count())
+            m_rows->SetTicked(position, item->checkState(LstCol::ComputerName) != Qt::Unchecked);
+    });
+    rebuild();
 }
 
-std::optional<UserRow> UserListRows::LastOf(const QString& computerName) const
+UserListRows::~UserListRows()
 {
-    const QTreeWidgetItem* found = m_list ? index()->LastRow(computerName) : nullptr;
-    if (!found)
-        return std::nullopt;
-    return rowOf(found);
+    if (m_rows && m_rows->View() == this)
+        m_rows->SetView(nullptr);
 }
 
-void UserListRows::SetTicked(int position, bool ticked)
+void UserListRows::rebuild()
 {
-    m_list->topLevelItem(position)->setCheckState(LstCol::ComputerName, ticked ? Qt::Checked : Qt::Unchecked);
+    m_list->clear();
+    if (m_rows->Count() == 0)
+        return;
+    ensureColumns();
+    QList<QTreeWidgetItem*> items;
+    for (int p = 0; p < m_rows->Count(); ++p)
+        items.append(makeItem(m_rows->At(p)));
+    m_showing = true;
+    m_list->addTopLevelItems(items);
+    m_showing = false;
 }
 
-bool UserListRows::IsSelected(int position) const { return m_list->topLevelItem(position)->isSelected(); }
+QTreeWidgetItem* UserListRows::makeItem(const UserRow& row) const
+{
+    auto* item = new QTreeWidgetItem;
+    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+    item->setText(LstCol::ComputerName, row.ComputerName);
+    item->setText(LstCol::UserName, row.UserName);
+    item->setText(LstCol::IPAddress, row.IPAddress);
+    item->setText(LstCol::LocalPort, row.LocalPort);
+    item->setText(LstCol::AddFolderName, row.AddFolderName);
+    item->setText(LstCol::No, row.No);
+    item->setCheckState(LstCol::ComputerName, row.ticked ? Qt::Checked : Qt::Unchecked);
+    setRowIcon(item, images(), row.present ? UserPresentKey : UserAbsentKey);
+    return item;
+}
+
+void UserListRows::show(QTreeWidgetItem* item, const UserRow& row) const
+{
+    setTextIfChanged(item, LstCol::ComputerName, row.ComputerName);
+    setTextIfChanged(item, LstCol::UserName, row.UserName);
+    setTextIfChanged(item, LstCol::IPAddress, row.IPAddress);
+    setTextIfChanged(item, LstCol::LocalPort, row.LocalPort);
+    setTextIfChanged(item, LstCol::AddFolderName, row.AddFolderName);
+    setTextIfChanged(item, LstCol::No, row.No);
+    const Qt::CheckState check = row.ticked ? Qt::Checked : Qt::Unchecked;
+    // A partly ticked box counts as ticked and stays as it is.
+    if ((item->checkState(LstCol::ComputerName) != Qt::Unchecked) != row.ticked)
+        item->setCheckState(LstCol::ComputerName, check);
+    setRowIcon(item, images(), row.present ? UserPresentKey : UserAbsentKey);
+}
+
+bool UserListRows::IsSelected(int position) const
+{
+    const QTreeWidgetItem* item = m_list ? m_list->topLevelItem(position) : nullptr;
+    return item && item->isSelected();
+}
 
 void UserListRows::SetSelected(int position, bool selected)
 {
-    m_list->topLevelItem(position)->setSelected(selected);
+    if (QTreeWidgetItem* item = m_list ? m_list->topLevelItem(position) : nullptr)
+        item->setSelected(selected);
 }
 
 QWidget* UserListRows::Owner() const { return m_list ? m_list->window() : nullptr; }
@@ -128,69 +187,6 @@ void UserListRows::ensureColumns()
 {
     if (m_list->columnCount() < LstCol::Last + 1)
         InitUserListColumns(m_list);
-}
-
-UserRows::Row UserListRows::RowAt(int position) const { return m_list->topLevelItem(position); }
-
-int UserListRows::PositionOf(Row row) const { return m_list ? m_list->indexOfTopLevelItem(itemOf(row)) : -1; }
-
-UserRow UserListRows::Get(Row row) const { return rowOf(static_cast<const QTreeWidgetItem*>(row)); }
-
-QList<UserRows::Row> UserListRows::RowsOf(const QString& computerName) const
-{
-    QList<Row> rows;
-    for (QTreeWidgetItem* item : index()->Rows(computerName))
-        rows.append(item);
-    return rows;
-}
-
-int UserListRows::HighestNumber() const { return index()->HighestNumber(); }
-
-UserRowIndex* UserListRows::index() const
-{
-    if (!m_index)
-        m_index = UserRowIndex::Of(m_list);
-    return m_index;
-}
-
-UserRows::Row UserListRows::Append(const UserRow& fields)
-{
-    ensureColumns();
-    auto* item = new QTreeWidgetItem;
-    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-    item->setText(LstCol::ComputerName, fields.ComputerName);
-    item->setText(LstCol::UserName, fields.UserName);
-    item->setText(LstCol::IPAddress, fields.IPAddress);
-    item->setText(LstCol::LocalPort, fields.LocalPort);
-    item->setText(LstCol::AddFolderName, fields.AddFolderName);
-    item->setText(LstCol::No, fields.No);
-    item->setCheckState(LstCol::ComputerName, Qt::Unchecked);
-    setRowIcon(item, images(), fields.present ? UserPresentKey : UserAbsentKey);
-    m_list->addTopLevelItem(item);
-    return item;
-}
-
-void UserListRows::MoveToEnd(Row row)
-{
-    const int at = PositionOf(row);
-    if (at >= 0)
-        m_list->addTopLevelItem(m_list->takeTopLevelItem(at));
-}
-
-void UserListRows::Clear() { m_list->clear(); }
-
-void UserListRows::SetDetails(Row row, const UserRow& fields)
-{
-    QTreeWidgetItem* item = itemOf(row);
-    setTextIfChanged(item, LstCol::UserName, fields.UserName);
-    setTextIfChanged(item, LstCol::IPAddress, fields.IPAddress);
-    setTextIfChanged(item, LstCol::LocalPort, fields.LocalPort);
-    setTextIfChanged(item, LstCol::AddFolderName, fields.AddFolderName);
-}
-
-void UserListRows::SetPresent(Row row, bool present)
-{
-    setRowIcon(itemOf(row), images(), present ? UserPresentKey : UserAbsentKey);
 }
 
 void UserListRows::PrepareFill()

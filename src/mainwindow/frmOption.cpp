@@ -541,7 +541,7 @@ void frmOption::cmdEnd_Click()
     takeIdentity();
 
     if (main)
-        FillUserList(main);
+        FillUserList(&main->Messages());
     if (main) {
         if (frmServer::hooks().broadcastLogin)
             frmServer::hooks().broadcastLogin(true);
@@ -549,7 +549,7 @@ void frmOption::cmdEnd_Click()
             BroadcastLogin(true);
     }
     if (main && !UserEntries.isEmpty())
-        UpdateUser(main, UserEntries[0].ComputerName, QString(), true);
+        UpdateUser(&main->Messages(), UserEntries[0].ComputerName, QString(), true);
     if (!self)
         return;
     m_okRunning = false;

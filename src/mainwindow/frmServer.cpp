@@ -33,6 +33,7 @@
 #include "messaging/AttachQueue.h"
 #include "messaging/DataArrival.h"
 #include "messaging/Datagram.h"
+#include "messaging/Messenger.h"
 #include "messaging/UserDirectory.h"
 #include "platform/CaretBlink.h"
 #include "platform/Fonts.h"
@@ -85,6 +86,8 @@ frmServer::frmServer()
     setWindowTitle(Caption);
     setFont(MakeFont(WindowFontName, 9));
     setWindowIcon(Pictures::Image(QStringLiteral("NormalIcon")));
+    m_messenger = new Messenger(this);
+    tcpServer = &m_messenger->Socket();
 
     ImgList = new ImageList(QStringLiteral("ImgList"), this);
     for (const QString& key : Pictures::ImageKeys()) {
@@ -101,8 +104,6 @@ frmServer::frmServer()
     buildToolbar();
     buildControls();
 
-    tcpServer = new UdpSocket(this);
-    tcpServer->setObjectName(QStringLiteral("tcpServer"));
     timReflesh = new Timer(QStringLiteral("timReflesh"), this, 60000, false);
     timModem = new Timer(QStringLiteral("timModem"), this, 5000, false);
     timBlink = new Timer(QStringLiteral("timBlink"), this, 0, false);
@@ -123,12 +124,8 @@ frmServer::frmServer()
     connect(cmdLogDelete, &QPushButton::clicked, this, [] { LogDelete(); });
     connect(qApp, &QCoreApplication::aboutToQuit, this, &frmServer::Shutdown);
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { mnuEnd_Click(); });
-    SetMainForm([] { return static_cast<QWidget*>(Existing<frmServer>()); });
-    SetMessengerWindow([]() -> MessengerWindow* { return Existing<frmServer>(); });
-    connect(tcpServer, &UdpSocket::DataArrival, this,
-            [this](const QByteArray& datagram, const QString& senderIp, quint16 senderPort) {
-                tcpServer_DataArrival(this, datagram, senderIp, senderPort);
-            });
+    m_messenger->SetWindow(this);
+    RegisterMessenger(m_messenger);
     ConnectAbsenceMode(this);
     qApp->installEventFilter(this);
     ConnectReceivedPane(this);
@@ -345,6 +342,7 @@ void frmServer::buildControls()
     LstView->setSelectionMode(QAbstractItemView::ExtendedSelection);
     LstView->setIconSize(ImgList->imageSize());
     InitUserListColumns(LstView);
+    UserListRows::Attach(LstView, &m_messenger->Users());
     Label3 = label(client, "Label3", QStringLiteral("ﾕｰｻﾞ一覧(&U)"), true);
     Label3->setTextFormat(Qt::AutoText);
     Label3->setBuddy(LstView);
@@ -912,7 +910,7 @@ void frmServer::ShowOwnIdentity()
     lblLocalPort->setText(own.LocalPort);
 }
 
-UserRows& frmServer::Users() { return *UserListRows::Of(LstView); }
+UserRows& frmServer::Users() { return m_messenger->Users(); }
 
 void frmServer::SelectUserRow(int position) { SelectListItem(this, position); }
 

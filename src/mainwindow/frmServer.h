@@ -38,6 +38,11 @@ class TabStrip;
 class Timer;
 class UdpSocket;
 
+namespace TalveskB {
+class Messenger;
+class UserRows;
+}
+
 class frmServer : public QMainWindow, public TalveskB::MessengerWindow {
     Q_OBJECT
 public:
@@ -115,9 +120,11 @@ public:
     QStringList AttachmentPaths() const override;
     void AddAttachmentRow(const QString& path, bool folder) override;
     bool AttachCommandRunning() const override { return AddFileBusy; }
-    TalveskB::UserRows& Users() override;
+    // The messenger the window shows: its socket and the rows of its user list.
+    TalveskB::Messenger& Messages() { return *m_messenger; }
+    TalveskB::UserRows& Users();
     void SelectUserRow(int position) override;
-    UdpSocket& Socket() override { return *tcpServer; }
+    UdpSocket& Socket() { return *tcpServer; }
     bool OpenUserEntry(const TalveskB::UserEntryPreset* preset) override;
     bool AbsenceModeOn() const override;
     void AnnounceArrival() override;
@@ -218,7 +225,8 @@ private:
     QLabel *lblMyComputer, *lblMyIPAddress, *lblLocalPort;
     QPushButton* cmdEnd;
     QStatusBar* StatusBar1;
-    UdpSocket* tcpServer;
+    TalveskB::Messenger* m_messenger;
+    UdpSocket* tcpServer; // the messenger's
     Timer *timReflesh, *timModem, *timBlink;
     QWidget* picTray;
     QObject* CommonDialog1;

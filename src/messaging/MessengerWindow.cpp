@@ -1,23 +1,13 @@
 #include "messaging/MessengerWindow.h"
 
+#include "messaging/Messenger.h"
+
 namespace TalveskB {
-
-namespace {
-
-std::function<MessengerWindow*()>& finder()
-{
-    static std::function<MessengerWindow*()> find;
-    return find;
-}
-
-} // namespace
-
-void SetMessengerWindow(std::function<MessengerWindow*()> find) { finder() = std::move(find); }
 
 MessengerWindow* TheMessengerWindow()
 {
-    const auto& find = finder();
-    return find ? find() : nullptr;
+    const Messenger* messenger = TheMessenger();
+    return messenger ? messenger->Window() : nullptr;
 }
 
 MessengerWindowPtr::MessengerWindowPtr(MessengerWindow* window)

@@ -11,11 +11,9 @@
 #include <functional>
 
 class QWidget;
-class UdpSocket;
 
 namespace TalveskB {
 
-class UserRows;
 
 // What the user entry dialog comes up with for the update command.
 struct UserEntryPreset {
@@ -69,14 +67,11 @@ public:
     // True while the attach command runs (its dialogs are open).
     virtual bool AttachCommandRunning() const = 0;
 
-    // ---- The user list and the socket ----
-    // The user list's rows.
-    virtual UserRows& Users() = 0;
+    // ---- The user list ----
     // Selects the user-list row at the position (1 for the first).
     virtual void SelectUserRow(int position) = 0;
     // Shows entry 0 as the own computer, address and port.
     virtual void ShowOwnIdentity() = 0;
-    virtual UdpSocket& Socket() = 0;
     // Opens the user entry dialog modally, empty or with the preset; false, and nothing shown, while one
     // is open already.
     virtual bool OpenUserEntry(const UserEntryPreset* preset) = 0;
@@ -102,9 +97,8 @@ public:
                                      const QString& sender, const std::function<void()>& afterShown) = 0;
 };
 
-// The program's main window as messaging reaches it; nullptr while there is none. The main window
-// registers itself when it is made.
-void SetMessengerWindow(std::function<MessengerWindow*()> find);
+// The window of the registered messenger (TheMessenger()), as messaging reaches it; nullptr while there
+// is none.
 MessengerWindow* TheMessengerWindow();
 
 // A pointer to the window that turns null once the window has been deleted (as QPointer does).

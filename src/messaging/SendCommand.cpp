@@ -6,6 +6,7 @@
 #include "core/TextHelpers.h"
 #include "messaging/AttachQueue.h"
 #include "messaging/Datagram.h"
+#include "messaging/Messenger.h"
 #include "messaging/MessengerWindow.h"
 #include "messaging/TrafficLog.h"
 #include "messaging/UserDirectory.h"
@@ -142,7 +143,10 @@ void cmdSend_Click(MessengerWindow* form)
 {
     if (!form || sendRunning)
         return;
-    const UserRows& list = form->Users();
+    Messenger* messenger = TheMessenger();
+    if (!messenger)
+        return;
+    const UserRows& list = messenger->Users();
     if (IsBlank(form->SendText()) && form->AttachmentPaths().isEmpty())
         return;
     if (UserEntries.isEmpty() || UserEntries.first().LocalPort.isEmpty()) {
@@ -216,7 +220,7 @@ void cmdSend_Click(MessengerWindow* form)
     };
 
     for (const RowKey& key : rows) {
-        std::optional<UserRow> row = findRow(self->Users(), key);
+        std::optional<UserRow> row = findRow(TheMessenger()->Users(), key);
         if (!row)
             continue;
         const bool broadcast = self->BroadcastTicked();
@@ -232,7 +236,7 @@ void cmdSend_Click(MessengerWindow* form)
             if (answer == MsgBox::vbCancel)
                 continue;
             // The list may have changed while the box was open.
-            row = findRow(self->Users(), key);
+            row = findRow(TheMessenger()->Users(), key);
             if (!row)
                 continue;
         }
@@ -243,12 +247,12 @@ void cmdSend_Click(MessengerWindow* form)
                 QueueAttachments(self->Window(), computerName, sourceList);
             if (!self)
                 return;
-            row = findRow(self->Users(), key);
+            row = findRow(TheMessenger()->Users(), key);
             if (!row)
                 continue;
         }
 
-        UdpSocket& socket = self->Socket();
+        UdpSocket& socket = TheMessenger()->Socket();
         const bool sent = SendToRow(socket, *row, datagram(self));
         const int errorNumber = socket.ErrorNumber();
         const QString errorText = socket.ErrorText();
@@ -288,8 +292,8 @@ void TickOnlyComputer(UserRows& list, const QString& computerName)
 
 void SetAllUserChecks(int lngState)
 {
-    if (MessengerWindow* w = TheMessengerWindow())
-        SetAllUserChecks(&w->Users(), lngState);
+    if (Messenger* m = TheMessenger())
+        SetAllUserChecks(&m->Users(), lngState);
 }
 
 } // namespace TalveskB

@@ -16,6 +16,7 @@
 #include "mainwindow/ReceivedPane.h"
 #include "mainwindow/TabStrip.h"
 #include "mainwindow/TrayIcon.h"
+#include "messaging/Messenger.h"
 #include "messaging/MessengerWindow.h"
 #include "messaging/SendCommand.h"
 #include "messaging/UserDirectory.h"
@@ -619,7 +620,7 @@ void frmReceive::cmdSend_Click()
         main->SetSendText(QuoteText(text));
     unload();
     if (main)
-        TickOnlyComputer(main->Users(), sender);
+        TickOnlyComputer(TheMessenger()->Users(), sender);
     ClearArrivalNotice(true);
     if (main)
         main->FocusSendText();

@@ -220,7 +220,7 @@ TEST_F(FileSelectTest, ADatagramMeanwhileIsAnsweredBusy)
                       QString::number(Control<UdpSocket>(main, "tcpServer")->LocalPort()), QString()};
     UserEntries.append({QStringLiteral("Peer"), QStringLiteral("花子"), QStringLiteral("127.0.0.1"),
                         QString::number(peer.port()), QString()});
-    FillUserList(main);
+    FillUserList(&main->Messages());
     attach([&](frmFileSelect*) {
         const QByteArray message =
             AnsiCodec::encode(QStringLiteral("花子\rPEER           \r山田太郎(MYPC)\r \rこんにちは"));

@@ -657,7 +657,7 @@ TEST_F(ReceivedPaneTest, ReplyEditingQuotesAndTicksTheSender)
                         QStringLiteral("1003"), QString()});
     UserEntries.append({QStringLiteral("GAMMA"), QStringLiteral("c"), QStringLiteral("127.0.0.4"),
                         QStringLiteral("1004"), QString()});
-    FillUserList(w);
+    FillUserList(&w->Messages());
     ASSERT_EQ(Control<QTreeWidget>(w, "LstView")->topLevelItemCount(), 3);
     Control<QTreeWidget>(w, "LstView")->topLevelItem(0)->setCheckState(0, Qt::Checked);
     Control<QTreeWidget>(w, "LstView")->topLevelItem(0)->setSelected(true);
@@ -704,7 +704,7 @@ TEST_F(ReceivedPaneTest, ReplyEditingBeforeAnyMessage)
     frmServer* w = open();
     UserEntries.append({QStringLiteral("ALPHA"), QStringLiteral("a"), QStringLiteral("127.0.0.2"),
                         QStringLiteral("1002"), QString()});
-    FillUserList(w);
+    FillUserList(&w->Messages());
     Control<QTreeWidget>(w, "LstView")->topLevelItem(0)->setCheckState(0, Qt::Checked);
     w->SetSendText(QStringLiteral("old"));
     Quote = QStringLiteral("1");

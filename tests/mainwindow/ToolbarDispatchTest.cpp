@@ -91,8 +91,8 @@ TEST_F(MainWindowTest, RefreshTickMarksEveryRowAbsentAndTheOwnRowPresent)
 {
     frmServer* w = openPlaced();
     UserEntries = {{"Me", "me", "", "", ""}, {"Me", "me", "", "", ""}, {"Other", "other", "", "", ""}};
-    FillUserList(w);
-    UpdateUser(w, QStringLiteral("Other"), QString(), true);
+    FillUserList(&w->Messages());
+    UpdateUser(&w->Messages(), QStringLiteral("Other"), QString(), true);
     ASSERT_EQ(UserRowIconKey(Control<QTreeWidget>(w, "LstView")->topLevelItem(1)), QStringLiteral("User"));
     emit Control<Timer>(w, "timReflesh")->tick();
     EXPECT_EQ(UserRowIconKey(Control<QTreeWidget>(w, "LstView")->topLevelItem(0)), QStringLiteral("User"));

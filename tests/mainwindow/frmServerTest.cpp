@@ -4,6 +4,7 @@
 #include "core/ImageList.h"
 #include "mainwindow/TabStrip.h"
 #include "mainwindow/UnsentMessage.h"
+#include "messaging/UserRows.h"
 #include "platform/Fonts.h"
 #include "platform/TerminationSignals.h"
 #include "platform/Timer.h"
@@ -383,7 +384,7 @@ TEST_F(MainWindowTest, ShutDownRunsItsStepsInOrderOnce)
 
     frmServer* w = openPlaced(QRect(300, 450, 9600, 6600));
     for (const char* name : {"Pc2", "Pc3", "..", "Unlisted"})
-        new QTreeWidgetItem(Control<QTreeWidget>(w, "LstView"), QStringList{QLatin1String(name)});
+        w->Users().Append({QLatin1String(name), {}, {}, {}, {}, {}});
     ReceiveForms = {new RecordingWindow(calls, "close slot 0"), nullptr,
                     new RecordingWindow(calls, "close slot 2"), nullptr};
     ReceiveSlots = {"0", "", "2", ""};
@@ -484,10 +485,10 @@ TEST_F(MainWindowTest, Screenshot)
                              {"Pc-05", "Pc-05", "", "1000", ""}};
     int n = 1;
     for (const auto& r : rows) {
-        auto* item = new QTreeWidgetItem(Control<QTreeWidget>(w, "LstView"),
-                                         QStringList{r[0], r[1], r[2], r[3], r[4], QString::number(n)});
-        item->setIcon(0, Control<ImageList>(w, "ImgList")->icon(n == 1 ? "User" : "NoUser"));
-        item->setCheckState(0, n == 2 ? Qt::Checked : Qt::Unchecked);
+        UserRow row{r[0], r[1], r[2], r[3], r[4], QString::number(n)};
+        row.present = n == 1;
+        w->Users().Append(row);
+        w->Users().SetTicked(n - 1, n == 2);
         ++n;
     }
     for (int c = 0; c < 6; ++c)

@@ -72,7 +72,7 @@ protected:
                             QString::number(ownStation.port()), QString()});
         UserEntries.append({QStringLiteral("Peer"), QStringLiteral("花子"), QStringLiteral("127.0.0.1"),
                             QString::number(peer.port()), QStringLiteral("//PEER/drop")});
-        FillUserList(window);
+        FillUserList(&window->Messages());
     }
 
     void TearDown() override
@@ -89,7 +89,7 @@ protected:
     // Hands a datagram to the handler as the socket would.
     void arrive(const QByteArray& bytes, const QString& senderIp = QStringLiteral("127.0.0.1"))
     {
-        TalveskB::tcpServer_DataArrival(window, bytes, senderIp, peer.port());
+        TalveskB::tcpServer_DataArrival(&window->Messages(), bytes, senderIp, peer.port());
     }
     quint16 windowPort() const { return Control<UdpSocket>(window, "tcpServer")->LocalPort(); }
 

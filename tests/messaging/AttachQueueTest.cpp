@@ -1,7 +1,6 @@
 #include "messaging/AttachQueue.h"
 
-#include "mainwindow/UserListRows.h"
-#include "messaging/UserListColumns.h"
+#include "messaging/UserRows.h"
 #include "platform/ProgramFolder.h"
 #include "support/DeadFolder.h"
 #include "support/FakeShell.h"
@@ -12,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 using namespace TalveskB;
@@ -25,14 +23,14 @@ protected:
     {
         ProgramFolder::ensure();
         QDir().mkpath(QueueRoot());
-        m_list.setColumnCount(LstCol::Last + 1);
     }
     // A row of the user list with a computer name and a drop folder.
     void addRow(const QString& computer, const QString& dropFolder)
     {
-        auto* item = new QTreeWidgetItem(&m_list);
-        item->setText(LstCol::ComputerName, computer);
-        item->setText(LstCol::AddFolderName, dropFolder);
+        UserRow row;
+        row.ComputerName = computer;
+        row.AddFolderName = dropFolder;
+        m_list.Append(row);
     }
     QString send(const QString& rel) const { return QueueRoot() + u'/' + rel; }
     QString path(const QString& rel) const { return m_dir.path() + u'/' + rel; }
@@ -50,7 +48,7 @@ protected:
 
     ScopedProgramFolder m_folder;
     QTemporaryDir m_dir;
-    QTreeWidget m_list;
+    UserRows m_list;
     FakeShell m_shell;
 };
 
@@ -103,7 +101,7 @@ TEST_F(Queue, DeliveryCopiesTheQueuedFilesAndRemovesTheQueueFolder)
     queue("Pc2", "b b.txt", "b");
     addRow("Pc2", path("drop2"));
     addRow("Pc3", path("drop3")); // nothing queued
-    SendPendingFiles(UserListRows::Of(&m_list));
+    SendPendingFiles(&m_list);
     EXPECT_EQ(entries(path("drop2")), QStringList({"a.txt", "b b.txt"}));
     EXPECT_EQ(readFileBytes(path("drop2/a.txt")), "a");
     EXPECT_FALSE(QFileInfo::exists(send("Pc2")));
@@ -111,7 +109,7 @@ TEST_F(Queue, DeliveryCopiesTheQueuedFilesAndRemovesTheQueueFolder)
 
     // A second refresh copies nothing.
     writeFileBytes(path("drop2/a.txt"), "changed since");
-    SendPendingFiles(UserListRows::Of(&m_list));
+    SendPendingFiles(&m_list);
     EXPECT_EQ(readFileBytes(path("drop2/a.txt")), "changed since");
 }
 
@@ -128,7 +126,7 @@ TEST_F(Queue, QueuedFoldersAreDeliveredWholeWithoutFollowingLinks)
     queue("Pc3", "only/x.txt", "x"); // a folder and no file
     addRow("Pc2", path("drop2"));
     addRow("Pc3", path("drop3"));
-    SendPendingFiles(UserListRows::Of(&m_list));
+    SendPendingFiles(&m_list);
 
     EXPECT_EQ(entries(path("drop2")), QStringList({"a.txt", "sub"}));
     EXPECT_EQ(entries(path("drop2/sub")), QStringList({"c.txt", "deeper", "link.txt"}));
@@ -147,13 +145,13 @@ TEST_F(Queue, AQueuedFolderThatCannotBeDeliveredKeepsTheWholeQueue)
     queue("Pc2", "a.txt");
     queue("Pc2", "sub/c.txt");
     addRow("Pc2", path("drop"));
-    SendPendingFiles(UserListRows::Of(&m_list));
+    SendPendingFiles(&m_list);
     EXPECT_EQ(entries(send("Pc2")), QStringList({"a.txt", "sub"}));
     EXPECT_TRUE(QFileInfo::exists(send("Pc2/sub/c.txt")));
 
     // Delivered whole once the drop folder can take it.
     QFile::remove(path("drop/sub"));
-    SendPendingFiles(UserListRows::Of(&m_list));
+    SendPendingFiles(&m_list);
     EXPECT_TRUE(QFileInfo::exists(path("drop/sub/c.txt")));
     EXPECT_FALSE(QFileInfo::exists(send("Pc2")));
 }
@@ -167,7 +165,7 @@ TEST_F(Queue, ADropFolderThatCannotBeListedEndsTheDelivery)
     addRow("Pc1", path("drop1"));
     addRow("Pc2", path("drop2")); // not there
     addRow("Pc3", path("drop3"));
-    SendPendingFiles(UserListRows::Of(&m_list));
+    SendPendingFiles(&m_list);
     EXPECT_TRUE(QFileInfo::exists(path("drop1/a.txt")));
     EXPECT_FALSE(QFileInfo::exists(send("Pc1")));
     EXPECT_TRUE(QFileInfo::exists(send("Pc2/a.txt")));
@@ -176,7 +174,7 @@ TEST_F(Queue, ADropFolderThatCannotBeListedEndsTheDelivery)
 
     // Once the drop folder is there, the next refresh delivers both.
     QDir().mkpath(path("drop2"));
-    SendPendingFiles(UserListRows::Of(&m_list));
+    SendPendingFiles(&m_list);
     EXPECT_TRUE(QFileInfo::exists(path("drop2/a.txt")));
     EXPECT_TRUE(QFileInfo::exists(path("drop3/a.txt")));
     EXPECT_TRUE(entries(QueueRoot()).isEmpty());
@@ -194,7 +192,7 @@ TEST_F(Queue, AFailedCopyKeepsTheQueueAndGoesOn)
     addRow("Pc2", path("drop2"));
     addRow("..", path("drop2"));
     addRow("a\\b", path("drop2"));
-    SendPendingFiles(UserListRows::Of(&m_list));
+    SendPendingFiles(&m_list);
     EXPECT_TRUE(QFileInfo::exists(send("Pc1/a.txt")));
     EXPECT_TRUE(QFileInfo::exists(send("Pc3/c.txt")));
     EXPECT_TRUE(QFileInfo::exists(path("drop2/b.txt")));
@@ -210,7 +208,7 @@ TEST_F(Queue, ADropFolderThatDoesNotAnswerKeepsTheQueue)
     DeadFolder dead(path("dead"));
     QElapsedTimer timer;
     timer.start();
-    SendPendingFiles(UserListRows::Of(&m_list));
+    SendPendingFiles(&m_list);
     EXPECT_LT(timer.elapsed(), 10000);
     EXPECT_TRUE(QFileInfo::exists(send("Pc1/a.txt")));
 }
@@ -229,7 +227,7 @@ TEST_F(Queue, ShutDownDiscardsOnlyQueueFoldersOfListedRows)
 
     for (const char* pc : {"Pc2", "Pc3", "..", ".", "Evil", "Ghost", "a/../..", ""})
         addRow(QString::fromUtf8(pc), QString());
-    DiscardQueueFolders(UserListRows::Of(&m_list));
+    DiscardQueueFolders(&m_list);
 
     EXPECT_EQ(entries(send("Pc2")), QStringList{"sub"}) << "a folder with a subfolder stays, with it";
     EXPECT_TRUE(QFileInfo::exists(send("Pc2/sub/c.txt")));

@@ -324,7 +324,7 @@ TEST_F(ArrivalTest, StartNoticesChangeARowOnlyFromTheAddressTheyClaim)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FillUserList(window);
+        FillUserList(&window->Messages());
         arrive(B(c.datagram), QString::fromLatin1(c.source));
         EXPECT_EQ(UserRowIconKey(peerRow()), QStringLiteral("User"));
         EXPECT_EQ((QStringList{peerRow()->text(LstCol::UserName), peerRow()->text(LstCol::IPAddress),
@@ -360,7 +360,7 @@ TEST_F(ArrivalTest, ADropFolderFromTheNetworkIsTakenOnlyAsANetworkFolder)
         SCOPED_TRACE(c.body);
         UserEntries[2].UserName = QStringLiteral("花子");
         UserEntries[2].AddFolderName = QStringLiteral("//PEER/drop");
-        FillUserList(window);
+        FillUserList(&window->Messages());
         arrive(B(FROM_PEER "Mypc\r \r") + c.body);
         EXPECT_EQ(UserRowIconKey(peerRow()), QStringLiteral("User"));
         EXPECT_EQ(peerRow()->text(LstCol::UserName), QStringLiteral("Hanako")) << "the rest is taken";
@@ -405,7 +405,7 @@ TEST_F(ArrivalTest, ForgedNoticeOfAnUnlistedStationAddsARowWithoutAddressAndGets
 
 TEST_F(ArrivalTest, StopNoticeMarksAbsentAndStopAnswerIsIgnored)
 {
-    UpdateUser(window, QStringLiteral("Peer"), QString(), true);
+    UpdateUser(&window->Messages(), QStringLiteral("Peer"), QString(), true);
     arrive(B(FROM_PEER "Mypc\r \r@@LOGOUT@@"));
     EXPECT_EQ(UserRowIconKey(peerRow()), QStringLiteral("User"));
     arrive(B(FROM_PEER "Mypc\r \r##LOGOUT##"));

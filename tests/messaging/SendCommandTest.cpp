@@ -6,6 +6,7 @@
 #include "mainwindow/MainWindowFixture.h"
 #include "messaging/AttachQueue.h"
 #include "messaging/UserListColumns.h"
+#include "messaging/UserRows.h"
 #include "platform/AnsiCodec.h"
 #include "platform/MsgBox.h"
 #include "platform/ProgramFolder.h"
@@ -95,12 +96,8 @@ protected:
     QTreeWidgetItem* addRow(const QString& computer, const QString& user, const QString& ip,
                             const QString& port, const QString& folder = QString())
     {
-        auto* row =
-            new QTreeWidgetItem(Control<QTreeWidget>(w, "LstView"),
-                                QStringList{computer, user, ip, port, folder, QString::number(rows() + 1)});
-        row->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-        row->setCheckState(LstCol::ComputerName, Qt::Unchecked);
-        return row;
+        w->Users().Append({computer, user, ip, port, folder, QString::number(rows() + 1)});
+        return row(rows());
     }
     QTreeWidgetItem* addPeerRow(const QString& computer, const QString& user, const LoopbackPeer& p,
                                 const QString& folder = QString())
@@ -334,7 +331,7 @@ TEST_F(SendCommandTest, RecipientDecisionTable)
             boxes.queue(a);
         SendCheck = QString::fromLatin1(c.sendCheck);
         DohoNoCheck = QString::fromLatin1(c.dohoNoCheck);
-        SetAllUserChecks(UserListRows::Of(Control<QTreeWidget>(w, "LstView")), UserCheckOff);
+        SetAllUserChecks(&w->Users(), UserCheckOff);
         for (int n : c.ticks)
             tick(n);
         Control<QCheckBox>(w, "chkDoho")->setChecked(c.broadcast);
@@ -469,10 +466,10 @@ TEST_F(SendCommandTest, ListChangesWhileABoxIsOpenAreFollowed)
             {"a", "", "127.0.0.1", QString::number(a.port()), "", "1"},
             {"c", "", "127.0.0.1", QString::number(c.port()), "", "3"},
         };
-        Control<QTreeWidget>(w, "LstView")->clear();
+        w->Users().Clear();
         for (const QStringList& t : texts) {
-            auto* item = new QTreeWidgetItem(Control<QTreeWidget>(w, "LstView"), t);
-            item->setCheckState(LstCol::ComputerName, Qt::Checked);
+            w->Users().Append({t[0], t[1], t[2], t[3], t[4], t[5]});
+            w->Users().SetTicked(w->Users().Count() - 1, true);
         }
         cmdSend_Click(w);
     });
@@ -623,7 +620,7 @@ TEST_F(SendCommandTest, BroadcastBoxTicksAndUnticksEveryRow)
     Control<QCheckBox>(w, "chkDoho")->setChecked(false);
     EXPECT_TRUE(tickedRows().isEmpty()) << "unticking the box unticks rows ticked by hand as well";
 
-    SetAllUserChecks(UserListRows::Of(Control<QTreeWidget>(w, "LstView")), UserCheckOn);
+    SetAllUserChecks(&w->Users(), UserCheckOn);
     EXPECT_EQ(tickedRows(), (QList<int>{1, 2, 3}));
     SetAllUserChecks(UserCheckOff);
     EXPECT_TRUE(tickedRows().isEmpty()) << "the overload without a list works on the main window";
@@ -650,7 +647,7 @@ TEST_F(SendCommandTest, SendClearEmptiesTextAttachmentsTicksAndCollapsesThePane)
         EXPECT_TRUE(tickedRows().isEmpty()) << broadcast;
         EXPECT_EQ(AddFileWidth, 120);
         EXPECT_TRUE(boxes.boxes().isEmpty());
-        Control<QTreeWidget>(w, "LstView")->clear();
+        w->Users().Clear();
     }
 }
 

@@ -75,7 +75,7 @@ protected:
             {"Pc-b", "b", ip, QString::number(peerB.port()), ""},
             {"Pc-c", "c", "", "1000", ""},
         };
-        FillUserList(window);
+        FillUserList(&window->Messages());
         window->ShowOwnIdentity();
         ASSERT_EQ(list()->topLevelItemCount(), 4);
         ASSERT_TRUE(writeFileBytes(QueueRoot() + QStringLiteral("/Pc-a/qa.txt"), "queued a"));

@@ -4,6 +4,7 @@
 #include "mainwindow/ReceivedPane.h"
 #include "mainwindow/TabStrip.h"
 #include "messaging/UserListColumns.h"
+#include "messaging/UserRows.h"
 #include "platform/MsgBox.h"
 #include "platform/Timer.h"
 #include "platform/Twips.h"
@@ -40,11 +41,13 @@ QAction* button(const frmReceive* w, const char* key)
     return w->tolBar->findChild<QAction*>(QLatin1String(key));
 }
 
-QTreeWidgetItem* addUserRow(QTreeWidget* list, const QString& name, bool ticked)
+// A row of the main window's user list.
+void addUserRow(frmServer* main, const QString& name, bool ticked)
 {
-    auto* row = new QTreeWidgetItem(list, QStringList{name});
-    row->setCheckState(LstCol::ComputerName, ticked ? Qt::Checked : Qt::Unchecked);
-    return row;
+    UserRow row;
+    row.ComputerName = name;
+    main->Users().Append(row);
+    main->Users().SetTicked(main->Users().Count() - 1, ticked);
 }
 
 } // namespace
@@ -270,9 +273,9 @@ TEST_F(ReceiveTest, ShutDownUnloadsWithoutFreeingStoringOrAsking)
 TEST_F(ReceiveTest, ReplyQuotesIntoTheSendTextAndTicksTheWindowsOwnSender)
 {
     Quote = QStringLiteral("1");
-    addUserRow(Control<QTreeWidget>(main, "LstView"), QStringLiteral("PC1"), false);
-    addUserRow(Control<QTreeWidget>(main, "LstView"), QStringLiteral("PC2"), true);
-    addUserRow(Control<QTreeWidget>(main, "LstView"), QStringLiteral(" pc1 "), false);
+    addUserRow(main, QStringLiteral("PC1"), false);
+    addUserRow(main, QStringLiteral("PC2"), true);
+    addUserRow(main, QStringLiteral(" pc1 "), false);
     Control<QTreeWidget>(main, "LstView")->topLevelItem(1)->setSelected(true);
     frmReceive* older = arrive(display(), QStringLiteral(" "), QStringLiteral("PC1"));
     frmReceive* newer =
@@ -304,8 +307,8 @@ TEST_F(ReceiveTest, ReplyQuotesIntoTheSendTextAndTicksTheWindowsOwnSender)
 
 TEST_F(ReceiveTest, AWindowWithoutASenderTicksTheLastSender)
 {
-    addUserRow(Control<QTreeWidget>(main, "LstView"), QStringLiteral("PC1"), true);
-    addUserRow(Control<QTreeWidget>(main, "LstView"), QStringLiteral("PC9"), false);
+    addUserRow(main, QStringLiteral("PC1"), true);
+    addUserRow(main, QStringLiteral("PC9"), false);
     frmReceive* w = arrive(display(), QStringLiteral(" "), QString());
     ASSERT_NE(w, nullptr);
     LastSender = QStringLiteral("pc9");
