@@ -26,7 +26,7 @@
 #include "mainwindow/TrayIcon.h"
 #include "mainwindow/UnsentMessage.h"
 #include "mainwindow/UserListEvents.h"
-#include "mainwindow/UserListRows.h"
+#include "mainwindow/UserListModel.h"
 #include "mainwindow/frmAbout.h"
 #include "mainwindow/frmAppend.h"
 #include "mainwindow/frmOption.h"
@@ -341,8 +341,7 @@ void frmServer::buildControls()
     LstView->setUniformRowHeights(true);
     LstView->setSelectionMode(QAbstractItemView::ExtendedSelection);
     LstView->setIconSize(ImgList->imageSize());
-    InitUserListColumns(LstView);
-    UserListRows::Attach(LstView, &m_messenger->Users());
+    UserListModel::Attach(LstView, &m_messenger->Users());
     Label3 = label(client, "Label3", QStringLiteral("ﾕｰｻﾞ一覧(&U)"), true);
     Label3->setTextFormat(Qt::AutoText);
     Label3->setBuddy(LstView);

@@ -32,6 +32,7 @@ class QPushButton;
 class QStatusBar;
 class QTextEdit;
 class QToolBar;
+class QTreeView;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TabStrip;
@@ -220,7 +221,7 @@ private:
     QTextEdit* rtxLog;
     QLabel* lblLogFileName;
     QLabel* Label3;
-    QTreeWidget* LstView;
+    QTreeView* LstView;
     std::array<QLabel*, 2> Label2;
     QLabel *lblMyComputer, *lblMyIPAddress, *lblLocalPort;
     QPushButton* cmdEnd;

@@ -61,7 +61,7 @@ void UserRows::SetTicked(int position, bool ticked)
     if (row.ticked == ticked)
         return;
     row.ticked = ticked;
-    emit rowChanged(position);
+    emit rowChanged(position, TickChanged);
 }
 
 UserRow UserRows::Get(Row row) const
@@ -127,7 +127,7 @@ void UserRows::SetDetails(Row row, const UserRow& fields)
     r.IPAddress = fields.IPAddress;
     r.LocalPort = fields.LocalPort;
     r.AddFolderName = fields.AddFolderName;
-    emit rowChanged(at);
+    emit rowChanged(at, FieldsChanged);
 }
 
 void UserRows::SetPresent(Row row, bool present)
@@ -136,7 +136,7 @@ void UserRows::SetPresent(Row row, bool present)
     if (at < 0 || m_rows[at].fields.present == present)
         return;
     m_rows[at].fields.present = present;
-    emit rowChanged(at);
+    emit rowChanged(at, PresenceChanged);
 }
 
 void UserRows::Set(Row row, const UserRow& fields)
@@ -147,7 +147,7 @@ void UserRows::Set(Row row, const UserRow& fields)
     unindex(m_rows[at]);
     m_rows[at].fields = fields;
     index(m_rows[at]);
-    emit rowChanged(at);
+    emit rowChanged(at, FieldsChanged | PresenceChanged | TickChanged);
 }
 
 void UserRows::Remove(Row row)

@@ -51,10 +51,14 @@ public:
 
     // A row's id: it stays the same row while it is in the list, wherever it moves; 0 is no row.
     using Row = quint64;
+    // What rowChanged says changed.
+    enum RowChange { FieldsChanged = 1, PresenceChanged = 2, TickChanged = 4 };
 
     // The rows top to bottom; At takes a position below Count.
     int Count() const { return int(m_rows.size()); }
     UserRow At(int position) const { return m_rows[position].fields; }
+    // The row at the position as it is now, until the rows change.
+    const UserRow& Ref(int position) const { return m_rows[position].fields; }
     // The last row whose computer name matches (ComputerNameMatches), found without reading every row.
     std::optional<UserRow> LastOf(const QString& computerName) const;
     void SetTicked(int position, bool ticked);
@@ -93,8 +97,8 @@ signals:
     // Rows first..last are about to come / came at those positions.
     void rowsAboutToBeInserted(int first, int last);
     void rowsInserted(int first, int last);
-    // A field, the presence or the tick of the row at the position changed.
-    void rowChanged(int position);
+    // What of the row at the position changed (RowChange flags).
+    void rowChanged(int position, int what);
     // The row at `from` is about to move / moved to the end (`to`).
     void rowAboutToBeMoved(int from, int to);
     void rowMoved(int from, int to);

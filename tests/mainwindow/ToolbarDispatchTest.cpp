@@ -3,7 +3,7 @@
 #include "core/TalveskB.h"
 #include "mainwindow/ReceivedPane.h"
 #include "mainwindow/ToolbarDispatch.h"
-#include "mainwindow/UserListRows.h"
+#include "support/UserListView.h"
 #include "messaging/UserDirectory.h"
 #include "platform/Timer.h"
 #include "platform/WindowPlacement.h"
@@ -93,8 +93,8 @@ TEST_F(MainWindowTest, RefreshTickMarksEveryRowAbsentAndTheOwnRowPresent)
     UserEntries = {{"Me", "me", "", "", ""}, {"Me", "me", "", "", ""}, {"Other", "other", "", "", ""}};
     FillUserList(&w->Messages());
     UpdateUser(&w->Messages(), QStringLiteral("Other"), QString(), true);
-    ASSERT_EQ(UserRowIconKey(Control<QTreeWidget>(w, "LstView")->topLevelItem(1)), QStringLiteral("User"));
+    ASSERT_EQ(UserRowIconKey(UserListRow(w, 1)), QStringLiteral("User"));
     emit Control<Timer>(w, "timReflesh")->tick();
-    EXPECT_EQ(UserRowIconKey(Control<QTreeWidget>(w, "LstView")->topLevelItem(0)), QStringLiteral("User"));
-    EXPECT_EQ(UserRowIconKey(Control<QTreeWidget>(w, "LstView")->topLevelItem(1)), QStringLiteral("NoUser"));
+    EXPECT_EQ(UserRowIconKey(UserListRow(w, 0)), QStringLiteral("User"));
+    EXPECT_EQ(UserRowIconKey(UserListRow(w, 1)), QStringLiteral("NoUser"));
 }

@@ -11,6 +11,7 @@
 #include "platform/Sound.h"
 #include "platform/UdpSocket.h"
 #include "platform/Yield.h"
+#include "support/UserListView.h"
 #include "support/FakeMsgBox.h"
 #include "support/FakeTray.h"
 #include "support/FixedClock.h"
@@ -93,8 +94,8 @@ protected:
     }
     quint16 windowPort() const { return Control<UdpSocket>(window, "tcpServer")->LocalPort(); }
 
-    QTreeWidgetItem* ownRow() const { return Control<QTreeWidget>(window, "LstView")->topLevelItem(0); }
-    QTreeWidgetItem* peerRow() const { return Control<QTreeWidget>(window, "LstView")->topLevelItem(1); }
+    ShownUserRow ownRow() const { return UserListRow(window, 0); }
+    ShownUserRow peerRow() const { return UserListRow(window, 1); }
     QString pane() const { return TalveskB::ReceivedText(window); }
 
     // What a station has received since the last call (after a moment for stray datagrams).

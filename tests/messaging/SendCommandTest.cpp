@@ -1,6 +1,6 @@
 #include "messaging/SendCommand.h"
 #include "mainwindow/SendPage.h"
-#include "mainwindow/UserListRows.h"
+#include "support/UserListView.h"
 
 #include "core/TalveskB.h"
 #include "mainwindow/MainWindowFixture.h"
@@ -93,19 +93,19 @@ protected:
         MainWindowTest::TearDown();
     }
 
-    QTreeWidgetItem* addRow(const QString& computer, const QString& user, const QString& ip,
+    ShownUserRow addRow(const QString& computer, const QString& user, const QString& ip,
                             const QString& port, const QString& folder = QString())
     {
         w->Users().Append({computer, user, ip, port, folder, QString::number(rows() + 1)});
         return row(rows());
     }
-    QTreeWidgetItem* addPeerRow(const QString& computer, const QString& user, const LoopbackPeer& p,
+    ShownUserRow addPeerRow(const QString& computer, const QString& user, const LoopbackPeer& p,
                                 const QString& folder = QString())
     {
         return addRow(computer, user, QStringLiteral("127.0.0.1"), QString::number(p.port()), folder);
     }
-    int rows() const { return Control<QTreeWidget>(w, "LstView")->topLevelItemCount(); }
-    QTreeWidgetItem* row(int n) const { return Control<QTreeWidget>(w, "LstView")->topLevelItem(n - 1); }
+    int rows() const { return UserListRowCount(w); }
+    ShownUserRow row(int n) const { return UserListRow(w, n - 1); }
     void tick(int n) { row(n)->setCheckState(LstCol::ComputerName, Qt::Checked); }
     QList<int> tickedRows() const
     {

@@ -101,7 +101,7 @@ TEST_F(UserCommandsTest, DeleteAsksForEveryRowAndSavesWhatWasConfirmed)
                       expectedEntries[i]);
         EXPECT_FALSE(
             ini.contains("ComputerName", QString::number(expectedEntries.size()).rightJustified(3, u'0')));
-        for (int r = 1; r <= list()->topLevelItemCount(); ++r)
+        for (int r = 1; r <= rowCount(); ++r)
             EXPECT_EQ(row(r)->text(LstCol::No), QString::number(r));
         // The start notice goes out to the remaining peers; the own row is marked present.
         const bool aRemains = c.rowsAfter.contains("Pc-a");
@@ -117,7 +117,7 @@ TEST_F(UserCommandsTest, DeletingTheOwnRowAddsItBackAsAStationWithoutAddress)
 {
     select({1});
     UserDelete(); // OK to both questions
-    ASSERT_EQ(list()->topLevelItemCount(), 4);
+    ASSERT_EQ(rowCount(), 4);
     QStringList last;
     for (int c = 0; c <= LstCol::AddFolderName; ++c)
         last << row(4)->text(c);
@@ -395,7 +395,7 @@ TEST_F(UserCommandsTest, UpdatingAnotherUsersRowKeepsItsPlaceAndSelectsIt)
     EXPECT_EQ(texts, (QStringList{"Pc-b", "b", "127.0.0.1", "1001", "//Srv/drop/", "3"}))
         << "the port follows the address";
     EXPECT_TRUE(row(3)->isSelected());
-    EXPECT_EQ(list()->currentItem(), row(3));
+    EXPECT_EQ(list()->currentIndex().row(), row(3).position());
     EXPECT_EQ(labels(), (QStringList{"me(Mypc)", "127.0.0.1", ownPort}));
 }
 
@@ -517,18 +517,18 @@ TEST_F(UserCommandsTest, ListKeysMouseAndDoubleClick)
     QWidget* viewport = list()->viewport();
     // A point of a row inside the viewport (the row is wider than the list).
     auto center = [&](int n) {
-        return QPoint(viewport->width() / 2, list()->visualItemRect(row(n)).center().y());
+        return QPoint(viewport->width() / 2, list()->visualRect(row(n).index(0)).center().y());
     };
 
     // Keys other than Delete start nothing; the arrow keys still move through the list.
     list()->setFocus();
-    list()->setCurrentItem(row(2));
+    list()->setCurrentIndex(row(2).index(0));
     select({2});
     for (Qt::Key key : {Qt::Key_A, Qt::Key_Space, Qt::Key_Return, Qt::Key_Backspace, Qt::Key_Down})
         QTest::keyClick(list(), key);
     QTest::qWait(20);
     EXPECT_TRUE(boxes->boxes().isEmpty());
-    EXPECT_EQ(list()->currentItem(), row(3)) << "Down moved to the next row";
+    EXPECT_EQ(list()->currentIndex().row(), row(3).position()) << "Down moved to the next row";
 
     // Delete runs the delete command on the selection.
     select({3});

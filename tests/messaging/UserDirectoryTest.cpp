@@ -1,7 +1,7 @@
 #include "messaging/UserDirectory.h"
 #include "core/ImageList.h"
 #include "core/TalveskB.h"
-#include "mainwindow/UserListRows.h"
+#include "support/UserListView.h"
 #include "messaging/Messenger.h"
 #include "platform/Twips.h"
 #include "platform/Yield.h"
@@ -10,7 +10,7 @@
 
 #include <QHeaderView>
 #include <QPixmap>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -31,20 +31,19 @@ QIcon solidIcon(Qt::GlobalColor color)
 // A window with a messenger whose rows the list "LstView" shows, with the images "ImgList".
 struct TestWindow {
     std::unique_ptr<QWidget> form = std::make_unique<QWidget>();
-    QTreeWidget* list = new QTreeWidget(form.get());
+    QTreeView* list = new QTreeView(form.get());
     ImageList* images = new ImageList(QStringLiteral("ImgList"), form.get());
     Messenger* messenger = new Messenger(form.get());
 
     TestWindow()
     {
         list->setObjectName(QStringLiteral("LstView"));
-        InitUserListColumns(list);
-        UserListRows::Attach(list, &messenger->Users());
+        UserListModel::Attach(list, &messenger->Users());
         images->add(QStringLiteral("User"), solidIcon(Qt::green));
         images->add(QStringLiteral("NoUser"), solidIcon(Qt::gray));
     }
-    int rows() const { return list->topLevelItemCount(); }
-    QTreeWidgetItem* row(int n) const { return list->topLevelItem(n - 1); } // rows count from 1
+    int rows() const { return list->model()->rowCount(); }
+    ShownUserRow row(int n) const { return {list, n - 1}; } // rows count from 1
     QStringList texts(int n) const
     {
         QStringList t;
@@ -54,7 +53,7 @@ struct TestWindow {
     }
     bool iconIs(int n, const QString& key) const
     {
-        return UserRowIconKey(row(n)) == key &&
+        return row(n).iconKey() == key &&
                row(n)->icon(LstCol::ComputerName).cacheKey() == images->icon(key).cacheKey();
     }
 };
@@ -103,10 +102,10 @@ TEST_F(UserDirectoryTest, ColumnsHaveTheirHeadersAndInitialWidths)
     const QStringList headers{QStringLiteral("ｺﾝﾋﾞﾟｭｰﾀ名"),     QStringLiteral("ﾕｰｻﾞ名"),
                               QStringLiteral("IPｱﾄﾞﾚｽ"),        QStringLiteral("ﾛｰｶﾙﾎﾟｰﾄ"),
                               QStringLiteral("添付ﾌｧｲﾙ送信先"), QStringLiteral("No")};
-    ASSERT_EQ(w.list->columnCount(), 6);
+    ASSERT_EQ(w.list->model()->columnCount(), 6);
     const int twips[] = {1440, 1440, 1000, 500, 1440};
     for (int c = 0; c < 6; ++c) {
-        EXPECT_EQ(w.list->headerItem()->text(c), headers[c]) << c;
+        EXPECT_EQ(w.list->model()->headerData(c, Qt::Horizontal).toString(), headers[c]) << c;
         if (c < 5) {
             EXPECT_EQ(w.list->columnWidth(c), Twips::toPixelsX(twips[c])) << c;
         }
@@ -135,7 +134,7 @@ TEST_F(UserDirectoryTest, FillShowsEntriesOneToNInOrderUntickedAndAbsent)
     for (int r = 1; r <= 3; ++r) {
         EXPECT_TRUE(w.iconIs(r, "NoUser")) << r;
         EXPECT_EQ(w.row(r)->checkState(0), Qt::Unchecked) << r;
-        EXPECT_TRUE(w.row(r)->flags() & Qt::ItemIsUserCheckable) << r;
+        EXPECT_TRUE(w.row(r)->index(0).flags() & Qt::ItemIsUserCheckable) << r;
     }
     EXPECT_GT(w.list->columnWidth(LstCol::No), 0) << "sizing to contents shows the No column";
 }
@@ -542,15 +541,15 @@ TEST_F(UserDirectoryTest, OverloadsWithoutAMessengerUseTheRegisteredOne)
 TEST_F(UserDirectoryTest, ListWithoutColumnsGetsThem)
 {
     QWidget form;
-    auto* list = new QTreeWidget(&form);
+    auto* list = new QTreeView(&form);
     list->setObjectName("LstView");
     auto* messenger = new Messenger(&form);
-    UserListRows::Attach(list, &messenger->Users()); // the list shows the rows, as the window makes it
+    UserListModel::Attach(list, &messenger->Users()); // the list shows the rows, as the window makes it
     UserEntries << entry("Pc01", "a", "10.0.0.1", "1001", "//PC01/d/");
     FillUserList(messenger); // no image list either: rows without pictures
-    ASSERT_EQ(list->columnCount(), 6);
-    EXPECT_EQ(list->topLevelItem(0)->text(LstCol::No), "1");
-    EXPECT_EQ(UserRowIconKey(list->topLevelItem(0)), "NoUser");
+    ASSERT_EQ(list->model()->columnCount(), 6);
+    EXPECT_EQ(ShownUserRow(list, 0)->text(LstCol::No), "1");
+    EXPECT_EQ(UserRowIconKey(ShownUserRow(list, 0)), "NoUser");
 }
 
 } // namespace

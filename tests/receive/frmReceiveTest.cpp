@@ -9,6 +9,7 @@
 #include "platform/Timer.h"
 #include "platform/Twips.h"
 #include "platform/WindowPlacement.h"
+#include "support/UserListView.h"
 #include "support/MainControls.h"
 
 #include <QAction>
@@ -276,7 +277,7 @@ TEST_F(ReceiveTest, ReplyQuotesIntoTheSendTextAndTicksTheWindowsOwnSender)
     addUserRow(main, QStringLiteral("PC1"), false);
     addUserRow(main, QStringLiteral("PC2"), true);
     addUserRow(main, QStringLiteral(" pc1 "), false);
-    Control<QTreeWidget>(main, "LstView")->topLevelItem(1)->setSelected(true);
+    UserListRow(main, 1)->setSelected(true);
     frmReceive* older = arrive(display(), QStringLiteral(" "), QStringLiteral("PC1"));
     frmReceive* newer =
         arrive(display(QStringLiteral("from two")), QStringLiteral(" "), QStringLiteral("PC2"));
@@ -292,7 +293,7 @@ TEST_F(ReceiveTest, ReplyQuotesIntoTheSendTextAndTicksTheWindowsOwnSender)
     EXPECT_EQ(WindowPlacement::GetState(main), WindowPlacement::State::Normal);
     const bool expected[] = {true, false, true};
     for (int i = 0; i < 3; ++i) {
-        const QTreeWidgetItem* row = Control<QTreeWidget>(main, "LstView")->topLevelItem(i);
+        const ShownUserRow row = UserListRow(main, i);
         EXPECT_EQ(row->checkState(LstCol::ComputerName) == Qt::Checked, expected[i]) << i;
         EXPECT_EQ(row->isSelected(), expected[i]) << i;
     }
@@ -313,16 +314,16 @@ TEST_F(ReceiveTest, AWindowWithoutASenderTicksTheLastSender)
     ASSERT_NE(w, nullptr);
     LastSender = QStringLiteral("pc9");
     w->mnuFileSend->trigger();
-    EXPECT_EQ(Control<QTreeWidget>(main, "LstView")->topLevelItem(0)->checkState(0), Qt::Unchecked);
-    EXPECT_EQ(Control<QTreeWidget>(main, "LstView")->topLevelItem(1)->checkState(0), Qt::Checked);
+    EXPECT_EQ(UserListRow(main, 0)->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(UserListRow(main, 1)->checkState(0), Qt::Checked);
 
     // A sender given after the fill counts as well.
     frmReceive* later = arrive(display(), QStringLiteral(" "), QString());
     ASSERT_NE(later, nullptr);
     SetReceivedMessageSender(later, QStringLiteral("PC1"));
     later->cmdSend_Click();
-    EXPECT_EQ(Control<QTreeWidget>(main, "LstView")->topLevelItem(0)->checkState(0), Qt::Checked);
-    EXPECT_EQ(Control<QTreeWidget>(main, "LstView")->topLevelItem(1)->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(UserListRow(main, 0)->checkState(0), Qt::Checked);
+    EXPECT_EQ(UserListRow(main, 1)->checkState(0), Qt::Unchecked);
 }
 
 TEST_F(ReceiveTest, ReplyIsRefusedWhileLocked)
