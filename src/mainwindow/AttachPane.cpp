@@ -5,6 +5,7 @@
 #include "core/TalveskB.h"
 #include "mainwindow/MainLayout.h"
 #include "mainwindow/frmServer.h"
+#include "messaging/Messenger.h"
 #include "platform/NetworkPath.h"
 #include "platform/ProgramFolder.h"
 #include "platform/FolderProbe.h"
@@ -139,11 +140,12 @@ void lvwAddFile_KeyDown(frmServer* form, int KeyCode)
     if (!form || KeyCode != vbKeyDelete)
         return;
     QTreeWidget* list = form->lvwAddFile;
+    AttachmentList& attachments = form->Messages().Attachments();
     for (int i = list->topLevelItemCount() - 1; i >= 0; --i)
         if (list->topLevelItem(i)->isSelected())
-            delete list->takeTopLevelItem(i);
-    if (list->topLevelItemCount() == 0) {
-        InitAttachList(form);
+            attachments.RemoveAt(i);
+    if (attachments.IsEmpty()) {
+        attachments.Clear();
         AddFileWidth = MainLayout::CollapsedPaneWidth;
         form->Form_Resize();
         return;

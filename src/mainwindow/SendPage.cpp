@@ -8,6 +8,7 @@
 #include "core/TalveskB.h"
 #include "mainwindow/MainLayout.h"
 #include "mainwindow/frmServer.h"
+#include "messaging/Messenger.h"
 #include "messaging/SendCommand.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Yield.h"
@@ -24,7 +25,7 @@ void cmdSendClear_Click(frmServer* form)
     if (!form)
         return;
     form->SetSendText(QString());
-    InitAttachList(form);
+    form->Messages().Attachments().Clear();
     if (form->chkDoho->isChecked())
         form->chkDoho->setChecked(false);
     else
@@ -83,7 +84,7 @@ void cmdAddFile_Click(frmServer* form)
                 return;
         }
     }
-    if (self->lvwAddFile->topLevelItemCount() > 0)
+    if (!self->Messages().Attachments().IsEmpty())
         SelectAddFileItem(self, 1);
 }
 

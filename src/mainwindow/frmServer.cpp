@@ -103,6 +103,7 @@ frmServer::frmServer()
     buildMenus();
     buildToolbar();
     buildControls();
+    showAttachments();
 
     timReflesh = new Timer(QStringLiteral("timReflesh"), this, 60000, false);
     timModem = new Timer(QStringLiteral("timModem"), this, 5000, false);
@@ -449,7 +450,7 @@ void frmServer::restoreUnsentMessage()
     SetSendText(restored->sendText);
     for (const QString& path : restored->attachments)
         AddFileRow(path, GetIconKey(this, 6, path, GetExtension(path)));
-    if (lvwAddFile->topLevelItemCount() > 0) {
+    if (!m_messenger->Attachments().IsEmpty()) {
         QPointer<frmServer> self(this);
         if (AddFileWidth <= MainLayout::AttachedPaneWidth) {
             AddFileWidth = MainLayout::AttachedPaneWidth;
@@ -831,10 +832,7 @@ void frmServer::Shutdown()
     if (tcpServer->State() != UdpSocket::SocketState::Closed)
         tcpServer->Close();
     discardQueueFolders();
-    QStringList rows;
-    for (int i = 0; i < lvwAddFile->topLevelItemCount(); ++i)
-        rows.append(lvwAddFile->topLevelItem(i)->text(0));
-    UnsentMessage::Write(SendText(), rows);
+    UnsentMessage::Write(SendText(), m_messenger->Attachments().Paths());
 }
 
 void frmServer::unloadReceivedWindows()
@@ -865,11 +863,30 @@ void frmServer::discardQueueFolders() { DiscardQueueFolders(&Users()); }
 
 QTreeWidgetItem* frmServer::AddFileRow(const QString& path, const QString& iconKey)
 {
-    auto* item = new QTreeWidgetItem(lvwAddFile, QStringList{path});
-    const ImageList* icons = SmallIconList(lvwAddFile);
-    item->setIcon(0, icons && icons->contains(iconKey) ? icons->icon(iconKey) : ImgList->icon(iconKey));
-    item->setData(0, Qt::UserRole, iconKey);
-    return item;
+    m_nextAttachmentKey = iconKey;
+    m_messenger->Attachments().Append(path, iconKey == QLatin1String("Closed"));
+    m_nextAttachmentKey.reset();
+    return lvwAddFile->topLevelItem(lvwAddFile->topLevelItemCount() - 1);
+}
+
+void frmServer::showAttachments()
+{
+    AttachmentList& attachments = m_messenger->Attachments();
+    connect(&attachments, &AttachmentList::appended, this, [this](int position) {
+        const Attachment& a = m_messenger->Attachments().At(position);
+        const QString iconKey = m_nextAttachmentKey ? *m_nextAttachmentKey
+                                : a.folder ? GetIconKey(this, 16, QString(), QString())
+                                           : GetIconKey(this, 6, a.path, GetExtension(a.path));
+        auto* item = new QTreeWidgetItem(QStringList{a.path});
+        const ImageList* icons = SmallIconList(lvwAddFile);
+        item->setIcon(0, icons && icons->contains(iconKey) ? icons->icon(iconKey) : ImgList->icon(iconKey));
+        item->setData(0, Qt::UserRole, iconKey);
+        lvwAddFile->insertTopLevelItem(position, item);
+    });
+    connect(&attachments, &AttachmentList::removed, this,
+            [this](int position) { delete lvwAddFile->takeTopLevelItem(position); });
+    // The list emptied, the icon caches back to their base pictures.
+    connect(&attachments, &AttachmentList::cleared, this, [this] { InitAttachList(this); });
 }
 
 QString frmServer::SendText() const { return FromWidgetText(txtSendData->toPlainText()); }
@@ -885,19 +902,6 @@ bool frmServer::BroadcastTicked() const { return chkDoho->isChecked(); }
 
 void frmServer::SetBroadcastTicked(bool ticked) { chkDoho->setChecked(ticked); }
 
-QStringList frmServer::AttachmentPaths() const
-{
-    QStringList paths;
-    for (int i = 0; i < lvwAddFile->topLevelItemCount(); ++i)
-        paths << lvwAddFile->topLevelItem(i)->text(0);
-    return paths;
-}
-
-void frmServer::AddAttachmentRow(const QString& path, bool folder)
-{
-    AddFileRow(path, folder ? GetIconKey(this, 16, QString(), QString())
-                            : GetIconKey(this, 6, path, GetExtension(path)));
-}
 
 // ---------------------------------------------------------------- users
 

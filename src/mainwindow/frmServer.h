@@ -101,7 +101,8 @@ public:
 
     // Shows page 0..2 (the send, receive or log page) in front of the others.
     void BringFrameToFront(int index);
-    // Adds an attachment row at the end of lvwAddFile with its icon key (small and large icon).
+    // Adds an attachment at the end of the list, shown in lvwAddFile with its icon key (small and large
+    // icon); "Closed" is a folder's.
     QTreeWidgetItem* AddFileRow(const QString& path, const QString& iconKey);
     // The own-identity labels from entry 0: lblMyComputer "user(computer)", lblMyIPAddress the address,
     // lblLocalPort the port.
@@ -118,8 +119,6 @@ public:
     QMetaObject::Connection WatchSendText(std::function<void()> changed) override;
     bool BroadcastTicked() const override;
     void SetBroadcastTicked(bool ticked) override;
-    QStringList AttachmentPaths() const override;
-    void AddAttachmentRow(const QString& path, bool folder) override;
     bool AttachCommandRunning() const override { return AddFileBusy; }
     // The messenger the window shows: its socket and the rows of its user list.
     TalveskB::Messenger& Messages() { return *m_messenger; }
@@ -246,6 +245,9 @@ private:
     int clientOffsetY() const;
     void unloadReceivedWindows();
     void discardQueueFolders();
+    // The attachment pane as a view of the messenger's attachments.
+    void showAttachments();
+    std::optional<QString> m_nextAttachmentKey;
 
     bool m_inResize = false;
     bool m_resizeAgain = false;

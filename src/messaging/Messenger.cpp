@@ -68,11 +68,13 @@ void DeliveryNotices::show(QObject* owner, MessengerWindow* form, const QString&
 }
 
 Messenger::Messenger(QObject* parent)
-    : QObject(parent), m_socket(new UdpSocket(this)), m_users(new UserRows(this))
+    : QObject(parent), m_socket(new UdpSocket(this)), m_users(new UserRows(this)),
+      m_attachments(new AttachmentList(this))
 {
     setObjectName(QStringLiteral("Messenger"));
     m_socket->setObjectName(QStringLiteral("tcpServer"));
     m_users->setObjectName(QStringLiteral("UserRows"));
+    m_attachments->setObjectName(QStringLiteral("AttachmentList"));
     connect(m_socket, &UdpSocket::DataArrival, this,
             [this](const QByteArray& datagram, const QString& senderIp, quint16 senderPort) {
                 tcpServer_DataArrival(this, datagram, senderIp, senderPort);

@@ -1,11 +1,12 @@
 #pragma once
 // The messenger: what messaging keeps while the program runs. It owns the UDP socket (`tcpServer`),
-// the rows of the user list, the records of automatic answers and delivery notices and the state of a
+// the rows of the user list, the attachments of the message being written, the records of automatic answers and delivery notices and the state of a
 // running fill of the user list. Datagrams that reach the socket go to the arrival handler with the
 // window the messenger shows them in (MessengerWindow), set by that window.
 //
 // The program has one; the window that makes it registers it (RegisterMessenger), and messaging reaches
 // it, and through it the window, as TheMessenger().
+#include "messaging/AttachmentList.h"
 #include "messaging/UserRows.h"
 
 #include <QDateTime>
@@ -75,6 +76,8 @@ public:
     UdpSocket& Socket() { return *m_socket; }
     UserRows& Users() { return *m_users; }
     const UserRows& Users() const { return *m_users; }
+    AttachmentList& Attachments() { return *m_attachments; }
+    const AttachmentList& Attachments() const { return *m_attachments; }
     AutomaticAnswers& Answers() { return m_answers; }
     DeliveryNotices& Notices() { return m_notices; }
     UserFillState& Fill() { return m_fill; }
@@ -88,6 +91,7 @@ public:
 private:
     UdpSocket* m_socket;
     UserRows* m_users;
+    AttachmentList* m_attachments;
     AutomaticAnswers m_answers;
     DeliveryNotices m_notices;
     UserFillState m_fill;

@@ -60,10 +60,6 @@ public:
     virtual void FocusSendText() = 0;
     // The stored font applied to the window's texts.
     virtual void ApplyStoredFont() = 0;
-    // The attachment list's paths, top to bottom.
-    virtual QStringList AttachmentPaths() const = 0;
-    // Appends an attachment row for a file or a folder with its icon.
-    virtual void AddAttachmentRow(const QString& path, bool folder) = 0;
     // True while the attach command runs (its dialogs are open).
     virtual bool AttachCommandRunning() const = 0;
 

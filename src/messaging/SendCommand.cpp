@@ -133,7 +133,8 @@ bool AddAttachment(MessengerWindow* form, const QString& path, bool folder)
         ShowAttachRefused(path);
         return false;
     }
-    form->AddAttachmentRow(path, folder);
+    if (Messenger* messenger = TheMessenger())
+        messenger->Attachments().Append(path, folder);
     return true;
 }
 
@@ -147,7 +148,7 @@ void cmdSend_Click(MessengerWindow* form)
     if (!messenger)
         return;
     const UserRows& list = messenger->Users();
-    if (IsBlank(form->SendText()) && form->AttachmentPaths().isEmpty())
+    if (IsBlank(form->SendText()) && messenger->Attachments().IsEmpty())
         return;
     if (UserEntries.isEmpty() || UserEntries.first().LocalPort.isEmpty()) {
         MsgBox::show(
@@ -187,7 +188,7 @@ void cmdSend_Click(MessengerWindow* form)
             recipients.append(row);
     }
     const QString recipientList = RecipientListField(recipients);
-    const QStringList attachments = form->AttachmentPaths();
+    const QStringList attachments = messenger->Attachments().Paths();
     const QString attachmentList = AttachmentListField(attachments);
     QString sourceList;
     for (const QString& path : attachments)

@@ -5,6 +5,7 @@
 #include "core/TalveskB.h"
 #include "mainwindow/MainWindowFixture.h"
 #include "messaging/AttachQueue.h"
+#include "messaging/Messenger.h"
 #include "messaging/UserListColumns.h"
 #include "messaging/UserRows.h"
 #include "platform/AnsiCodec.h"
@@ -189,7 +190,7 @@ TEST_F(SendCommandTest, BlankTextWithAnAttachmentIsSentWithoutAttachmentNone)
     EXPECT_EQ(peer.received()[0].data, QByteArray(YAMADA_TARO "\rPC01           \rpeer(PEER)\ra.txt\r   "));
 
     // With nothing attached the field is one blank.
-    Control<QTreeWidget>(w, "lvwAddFile")->clear();
+    w->Messages().Attachments().Clear();
     w->SetSendText(QStringLiteral("x"));
     cmdSend_Click(w);
     ASSERT_TRUE(peer.waitForCount(2));
@@ -715,7 +716,7 @@ TEST_F(SendCommandTest, AttachCommandRefusesNamesThatBreakTheDatagram)
     };
     for (const Case& c : cases) {
         FakeMsgBox boxes;
-        Control<QTreeWidget>(w, "lvwAddFile")->clear();
+        w->Messages().Attachments().Clear();
         const QString path = makeFile(c.rel, "x");
         dialogs.queueFile(path);
 
