@@ -230,12 +230,18 @@ void ColumnWidths::dataChanged(const QModelIndex& topLeft, const QModelIndex& bo
     if (!roles.isEmpty() &&
         std::none_of(std::begin(sizing), std::end(sizing), [&](int role) { return roles.contains(role); }))
         return;
+    // Of the roles, those that size a cell.
+    QList<int> sizingRoles;
+    for (int role : roles)
+        if (std::find(std::begin(sizing), std::end(sizing), role) != std::end(sizing))
+            sizingRoles.append(role);
     // A new icon or check box leaves the text's width as it was.
-    const bool besideOnly = !roles.isEmpty() && std::all_of(roles.begin(), roles.end(), [](int role) {
-        return role == Qt::DecorationRole || role == Qt::CheckStateRole;
-    });
+    const bool besideOnly =
+        !sizingRoles.isEmpty() && std::all_of(sizingRoles.begin(), sizingRoles.end(), [](int role) {
+            return role == Qt::DecorationRole || role == Qt::CheckStateRole;
+        });
     // A tick set or cleared leaves the cell as wide as it was, as long as it shows a check box.
-    const bool tickOnly = roles.size() == 1 && roles.first() == Qt::CheckStateRole;
+    const bool tickOnly = sizingRoles.size() == 1 && sizingRoles.first() == Qt::CheckStateRole;
     QAbstractItemModel* model = m_list->model();
     const int lastColumn = std::min(bottomRight.column(), int(m_counts.size()) - 1);
     if (bottomRight.row() >= m_cells.size()) {
