@@ -54,23 +54,23 @@ void acknowledge(Messenger* m, const ArrivedDatagram& d)
     SendToComputer(&m->Users(), m->Socket(), d.sender, MarkerOk);
 }
 
-void deliveryNotice(Messenger* m, MessengerWindow* form, const ArrivedDatagram& d)
+void deliveryNotice(Messenger* m, WindowHost* host, const SendView* send, const ArrivedDatagram& d)
 {
     if (SendCheck == QLatin1String("0"))
         return;
-    if (form->BroadcastTicked() && DohoNoCheck != QLatin1String("0"))
+    if (send->BroadcastTicked() && DohoNoCheck != QLatin1String("0"))
         return;
-    m->Notices().show(m, form, QStringLiteral("ﾕｰｻﾞ \"") + Trim(d.senderUser) +
+    m->Notices().show(m, host, QStringLiteral("ﾕｰｻﾞ \"") + Trim(d.senderUser) +
                                    QStringLiteral("\" にﾒｯｾｰｼﾞを送信しました"));
 }
 
-void showOrdinaryMessage(Messenger* m, MessengerWindow* form, const ArrivedDatagram& d)
+void showOrdinaryMessage(Messenger* m, WindowHost* host, ArrivalView* view, const ArrivedDatagram& d)
 {
-    MessengerWindowPtr self(form);
+    WindowHostPtr self(host);
     const QString display = DisplayText(d, Clock::now().time());
 
     // The announcement.
-    form->AnnounceArrival();
+    view->AnnounceArrival();
     if (!IsBlank(WaveFileName))
         PlayWave(WaveFileName, true);
     else
@@ -79,27 +79,27 @@ void showOrdinaryMessage(Messenger* m, MessengerWindow* form, const ArrivedDatag
     if (TrafficLogOn())
         AppendTrafficLog(LogLabelFrom, LogParty(Trim(d.senderUser), Trim(d.senderComputerField)), d.body);
 
-    if (MessageRecv != QLatin1String("0") && DialogOk && form->Minimized()) {
-        form->ShowRestored();
+    if (MessageRecv != QLatin1String("0") && DialogOk && host->Minimized()) {
+        host->ShowRestored();
         Yield();
         if (!self)
             return;
     }
 
     // The pane's text is read only now: datagrams handled during the yield may have added to it.
-    form->AppendReceived(display);
+    view->AppendReceived(display);
     if (PasswordUsed != QLatin1String("0"))
-        form->LockReceived();
+        view->LockReceived();
 
     // A window of its own while a slot is left and the program is not shutting down; the pane and the
     // receive tab otherwise.
-    const bool ownWindow = ReceiveDialog != QLatin1String("0") && !form->ShutdownStarted() &&
-                           form->ShowInReceiveWindow(display, d.attachmentList, d.sender, [m, &d] {
+    const bool ownWindow = ReceiveDialog != QLatin1String("0") && !host->ShutdownStarted() &&
+                           view->ShowInReceiveWindow(display, d.attachmentList, d.sender, [m, &d] {
                                acknowledge(m, d);
                                UpdateUser(m, d.sender, QString(), true);
                            });
     if (!ownWindow) {
-        form->ShowReceivePage();
+        view->ShowReceivePage();
         Yield();
         if (!self)
             return;
@@ -159,20 +159,21 @@ void tcpServer_DataArrival(Messenger* m, const QByteArray& datagram, const QStri
     MessengerWindow* form = m ? m->Window() : nullptr;
     if (!form)
         return;
-    const MessengerWindow::InUse inUse(form);
+    WindowHost* host = form;
+    const WindowHost::InUse inUse(host);
     const QString ownName = ownComputerName();
     const ArrivedDatagram d = TakeDatagramApart(AnsiCodec::decode(datagram), ownName);
     if (d.kind == DatagramKind::Message)
         LastSender = d.sender;
 
-    if (form->AbsenceModeOn() && d.sender != Trim(ownName)) {
+    if (host->AbsenceModeOn() && d.sender != Trim(ownName)) {
         if (d.isControl())
             return;
         answerAutomatically(m, d, NoStayText);
         UpdateUser(m, d.sender, QString(), true);
         return;
     }
-    if (form->AttachCommandRunning()) {
+    if (host->AttachCommandRunning()) {
         if (d.isControl())
             return;
         answerAutomatically(m, d, BusyText);
@@ -181,10 +182,10 @@ void tcpServer_DataArrival(Messenger* m, const QByteArray& datagram, const QStri
 
     // What a notice claims is taken only from a known source address (UpdateUser compares the two).
     const QString trustedInfo = senderIp.isEmpty() ? QString() : d.loginInfo;
-    MessengerWindowPtr self(form);
+    WindowHostPtr self(host);
     switch (d.kind) {
     case DatagramKind::Acknowledgement:
-        deliveryNotice(m, form, d);
+        deliveryNotice(m, host, form, d);
         break;
     case DatagramKind::LoginNotice:
         UpdateUser(m, d.sender, trustedInfo, true, senderIp);
@@ -200,7 +201,7 @@ void tcpServer_DataArrival(Messenger* m, const QByteArray& datagram, const QStri
     case DatagramKind::LogoutAnswer:
         break;
     case DatagramKind::Message:
-        showOrdinaryMessage(m, form, d);
+        showOrdinaryMessage(m, host, form, d);
         break;
     }
 }

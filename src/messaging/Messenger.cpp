@@ -38,7 +38,7 @@ bool AutomaticAnswers::take(const QString& sender)
     return true;
 }
 
-void DeliveryNotices::show(QObject* owner, MessengerWindow* form, const QString& text)
+void DeliveryNotices::show(QObject* owner, WindowHost* form, const QString& text)
 {
     if (!m_waiting.isEmpty() && m_waiting.last().text == text) {
         ++m_waiting.last().count;
@@ -53,7 +53,7 @@ void DeliveryNotices::show(QObject* owner, MessengerWindow* form, const QString&
         return;
     m_open = true;
     const QPointer<QObject> self(owner);
-    const MessengerWindowPtr window(form);
+    const WindowHostPtr window(form);
     while (!m_waiting.isEmpty()) {
         const QString next = m_waiting.first().text;
         if (--m_waiting.first().count == 0)

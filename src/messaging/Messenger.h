@@ -22,6 +22,7 @@ class UdpSocket;
 namespace TalveskB {
 
 class MessengerWindow;
+class WindowHost;
 
 // When the last automatic answer went to each sender (upper case).
 class AutomaticAnswers {
@@ -41,7 +42,7 @@ class DeliveryNotices {
 public:
     // Shows the text, or lets it wait; the boxes shown run while the messenger lives, and waiting
     // notices are dropped once the window has gone or its shut-down has begun.
-    void show(QObject* owner, MessengerWindow* window, const QString& text);
+    void show(QObject* owner, WindowHost* window, const QString& text);
 
     static constexpr qsizetype MaxWaiting = 10000;
 

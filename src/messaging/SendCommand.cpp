@@ -70,7 +70,7 @@ bool isRecipientNow(const UserRow& row, bool broadcast)
 // The window's wait cursor while the send runs.
 class WindowBusy {
 public:
-    explicit WindowBusy(MessengerWindow* w) : m_window(w) { m_window->SetWaitCursor(true); }
+    explicit WindowBusy(WindowHost* w) : m_window(w) { m_window->SetWaitCursor(true); }
     ~WindowBusy()
     {
         if (m_window)
@@ -80,7 +80,7 @@ public:
     WindowBusy& operator=(const WindowBusy&) = delete;
 
 private:
-    MessengerWindowPtr m_window;
+    WindowHostPtr m_window;
 };
 
 } // namespace
@@ -140,9 +140,11 @@ bool AddAttachment(MessengerWindow* form, const QString& path, bool folder)
 
 bool SendLoopRunning() { return sendRunning; }
 
-void cmdSend_Click(MessengerWindow* form)
+void cmdSend_Click(MessengerWindow* form) { cmdSend_Click(form, form); }
+
+void cmdSend_Click(WindowHost* host, SendView* form)
 {
-    if (!form || sendRunning)
+    if (!host || !form || sendRunning)
         return;
     Messenger* messenger = TheMessenger();
     if (!messenger)
@@ -156,7 +158,7 @@ void cmdSend_Click(MessengerWindow* form)
             MsgBox::vbOKOnly + MsgBox::vbExclamation);
         return;
     }
-    if (form->AbsenceModeOn()) {
+    if (host->AbsenceModeOn()) {
         MsgBox::show(QStringLiteral("不在通知ﾓｰﾄﾞになっています\r\n解除後再度送信して下さい"),
                      MsgBox::vbOKOnly + MsgBox::vbExclamation);
         return;
@@ -174,8 +176,8 @@ void cmdSend_Click(MessengerWindow* form)
     struct Running {
         ~Running() { sendRunning = false; }
     } running;
-    MessengerWindowPtr self(form);
-    WindowBusy cursor(form);
+    WindowHostPtr self(host);
+    WindowBusy cursor(host);
 
     // The recipients and the attachments, taken once; nothing lets events run from here to the loop.
     const bool broadcastAtStart = form->BroadcastTicked();
@@ -210,7 +212,7 @@ void cmdSend_Click(MessengerWindow* form)
         const QMetaObject::Connection& connection;
         ~Unwatch() { QObject::disconnect(connection); }
     } unwatch{watchText};
-    const auto datagram = [&made, &recipientList, &attachmentList](MessengerWindow* w) -> const QByteArray& {
+    const auto datagram = [&made, &recipientList, &attachmentList](const SendView* w) -> const QByteArray& {
         const QString user = SenderUserField(), computer = SenderComputerField();
         if (made.textChanged || user != made.user || computer != made.computer) {
             made = {user, computer,
@@ -224,7 +226,7 @@ void cmdSend_Click(MessengerWindow* form)
         std::optional<UserRow> row = findRow(TheMessenger()->Users(), key);
         if (!row)
             continue;
-        const bool broadcast = self->BroadcastTicked();
+        const bool broadcast = form->BroadcastTicked();
         if (!isRecipientNow(*row, broadcast))
             continue;
 
@@ -254,7 +256,7 @@ void cmdSend_Click(MessengerWindow* form)
         }
 
         UdpSocket& socket = TheMessenger()->Socket();
-        const bool sent = SendToRow(socket, *row, datagram(self));
+        const bool sent = SendToRow(socket, *row, datagram(form));
         const int errorNumber = socket.ErrorNumber();
         const QString errorText = socket.ErrorText();
         Yield();
@@ -269,7 +271,7 @@ void cmdSend_Click(MessengerWindow* form)
         }
     }
 
-    self->SetBroadcastTicked(false);
+    form->SetBroadcastTicked(false);
 }
 
 void SetAllUserChecks(UserRows* list, int lngState)

@@ -43,13 +43,13 @@ int rowEntryIndex(const UserRow& row)
     return ok ? n : -1;
 }
 
-void markOwnRowPresent(MessengerWindow* form)
+void markOwnRowPresent()
 {
     UpdateUser(TheMessenger(), UserEntries.value(0).ComputerName, QString(), true);
 }
 
 // After a change: the list rebuilt, the start notice out whatever Login says, the own row present.
-void announceChange(const MessengerWindowPtr& form)
+void announceChange(const WindowHostPtr& form)
 {
     FillUserList(TheMessenger());
     if (!form)
@@ -57,7 +57,7 @@ void announceChange(const MessengerWindowPtr& form)
     BroadcastLogin(true);
     if (!form)
         return;
-    markOwnRowPresent(form);
+    markOwnRowPresent();
 }
 
 // Entry 0 without the blank entries that a delete left, as the save and load would give them.
@@ -82,7 +82,7 @@ void UserAppend()
         return;
     if (!AppendOk || !form)
         return;
-    announceChange(form);
+    announceChange(WindowHostPtr(form.get()));
 }
 
 void UserUpdate()
@@ -108,7 +108,7 @@ void UserUpdate()
         return;
     if (!AppendOk || !form)
         return;
-    announceChange(form);
+    announceChange(WindowHostPtr(form.get()));
     if (!form)
         return;
     form->SelectUserRow(position);
@@ -163,7 +163,7 @@ void UserDelete()
         if (!form)
             return;
     }
-    announceChange(form);
+    announceChange(WindowHostPtr(form.get()));
 }
 
 // ---------------------------------------------------------------- refresh
@@ -196,7 +196,7 @@ void UserReflesh()
     BroadcastLogin(true);
     if (!form)
         return;
-    markOwnRowPresent(form);
+    markOwnRowPresent();
     if (!form)
         return;
     SendPendingFiles(&TheMessenger()->Users());
