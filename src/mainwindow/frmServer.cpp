@@ -18,6 +18,7 @@
 #include "core/TextHelpers.h"
 #include "mainwindow/AbsenceMode.h"
 #include "mainwindow/AttachPane.h"
+#include "mainwindow/PageControls.h"
 #include "mainwindow/ReceiveWindows.h"
 #include "mainwindow/ReceivedPane.h"
 #include "mainwindow/SendPage.h"
@@ -120,9 +121,6 @@ frmServer::frmServer()
     connect(mnuHelp, &QAction::triggered, this, [] { ShowHelp(); });
     connect(mnuPopUpHelp, &QAction::triggered, this, [] { ShowHelp(); });
     connect(mnuVersion, &QAction::triggered, this, [] { ShowAbout(); });
-    connect(cmdLogRead, &QPushButton::clicked, this, [] { LogRead(); });
-    connect(cmdKakoLog, &QPushButton::clicked, this, [] { KakoLog(); });
-    connect(cmdLogDelete, &QPushButton::clicked, this, [] { LogDelete(); });
     connect(qApp, &QCoreApplication::aboutToQuit, this, &frmServer::Shutdown);
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { mnuEnd_Click(); });
     m_messenger->SetWindow(this);
@@ -250,24 +248,6 @@ void frmServer::buildControls()
     client->setObjectName(QStringLiteral("Client"));
     setCentralWidget(client);
 
-    auto button = [](QWidget* parent, const char* name, const QString& caption, int w, int h,
-                     const QString& tip = QString()) {
-        auto* b = new QPushButton(caption, parent);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        if (!tip.isEmpty())
-            b->setToolTip(tip);
-        design(b, 0, 0, w, h);
-        return b;
-    };
-    auto label = [](QWidget* parent, const char* name, const QString& caption, bool autoSize) {
-        auto* l = new QLabel(caption, parent);
-        l->setObjectName(QLatin1String(name));
-        l->setTextFormat(Qt::PlainText);
-        if (autoSize)
-            l->adjustSize();
-        return l;
-    };
 
     tabStrip =
         new TabStrip({QStringLiteral("送信"), QStringLiteral("受信"), QStringLiteral("ﾛｸﾞ表示")}, client);
@@ -284,13 +264,13 @@ void frmServer::buildControls()
     // Send page.
     QFrame* send = fraFrame[0];
     cmdSend =
-        button(send, "cmdSend", QStringLiteral("送信(&S)"), 1095, 375, QStringLiteral("ﾒｯｾｰｼﾞを送信します"));
-    cmdSendClear = button(send, "cmdSendClear", QStringLiteral("送信ｸﾘｱ(&C)"), 1095, 375,
+        PageButton(send, "cmdSend", QStringLiteral("送信(&S)"), 1095, 375, QStringLiteral("ﾒｯｾｰｼﾞを送信します"));
+    cmdSendClear = PageButton(send, "cmdSendClear", QStringLiteral("送信ｸﾘｱ(&C)"), 1095, 375,
                           QStringLiteral("送信ﾒｯｾｰｼﾞをｸﾘｱします"));
     chkDoho = new QCheckBox(QStringLiteral("同報(&D)"), send);
     chkDoho->setObjectName(QStringLiteral("chkDoho"));
     design(chkDoho, 0, 0, 1095, 375);
-    cmdAddFile = button(send, "cmdAddFile", QStringLiteral("添付(&T)"), 1095, 375);
+    cmdAddFile = PageButton(send, "cmdAddFile", QStringLiteral("添付(&T)"), 1095, 375);
     picFrame = new QWidget(send);
     picFrame->setObjectName(QStringLiteral("picFrame"));
     picLine = new QWidget(picFrame);
@@ -314,8 +294,8 @@ void frmServer::buildControls()
 
     // Receive page.
     QFrame* recv = fraFrame[1];
-    cmdRecv = button(recv, "cmdRecv", QStringLiteral("受信(&R)"), 1095, 375);
-    cmdRecvClear = button(recv, "cmdRecvClear", QStringLiteral("受信ｸﾘｱ(&C)"), 1095, 375,
+    cmdRecv = PageButton(recv, "cmdRecv", QStringLiteral("受信(&R)"), 1095, 375);
+    cmdRecvClear = PageButton(recv, "cmdRecvClear", QStringLiteral("受信ｸﾘｱ(&C)"), 1095, 375,
                           QStringLiteral("受信ﾒｯｾｰｼﾞをｸﾘｱします"));
     txtOutPut = new QPlainTextEdit(recv);
     txtOutPut->setObjectName(QStringLiteral("txtOutPut"));
@@ -325,15 +305,7 @@ void frmServer::buildControls()
     txtOutPut->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtOutPut->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
-    // Log page.
-    QFrame* log = fraFrame[2];
-    cmdLogRead = button(log, "cmdLogRead", QStringLiteral("ﾛｸﾞ読込(&L)"), 1215, 375);
-    cmdKakoLog = button(log, "cmdKakoLog", QStringLiteral("過去のﾛｸﾞ(&K)"), 1215, 375);
-    cmdLogDelete = button(log, "cmdLogDelete", QStringLiteral("ﾛｸﾞ削除(&D)"), 1215, 375);
-    lblLogFileName = label(log, "lblLogFileName", QString(), true);
-    rtxLog = new QTextEdit(log);
-    rtxLog->setObjectName(QStringLiteral("rtxLog"));
-    rtxLog->setAcceptRichText(false);
+    m_log = new LogPage(fraFrame[2]);
 
     // Right-hand column.
     LstView = new ListView(client);
@@ -343,27 +315,27 @@ void frmServer::buildControls()
     LstView->setSelectionMode(QAbstractItemView::ExtendedSelection);
     LstView->setIconSize(ImgList->imageSize());
     UserListModel::Attach(LstView, &m_messenger->Users());
-    Label3 = label(client, "Label3", QStringLiteral("ﾕｰｻﾞ一覧(&U)"), true);
+    Label3 = PageLabel(client, "Label3", QStringLiteral("ﾕｰｻﾞ一覧(&U)"), true);
     Label3->setTextFormat(Qt::AutoText);
     Label3->setBuddy(LstView);
     Label3->adjustSize();
-    Label2[0] = label(client, "Label20", QStringLiteral("自ｺﾝﾋﾟｭｰﾀ："), false);
-    Label2[1] = label(client, "Label21", QStringLiteral("自IPｱﾄﾞﾚｽ："), false);
+    Label2[0] = PageLabel(client, "Label20", QStringLiteral("自ｺﾝﾋﾟｭｰﾀ："), false);
+    Label2[1] = PageLabel(client, "Label21", QStringLiteral("自IPｱﾄﾞﾚｽ："), false);
     for (int i = 0; i < 2; ++i) {
         Label2[i]->setProperty("Index", i);
         Label2[i]->setFont(MakeFont(WindowFontName, 9, true));
         Label2[i]->adjustSize();
     }
     Label2[0]->setToolTip(QStringLiteral("ﾕｰｻﾞ一覧より自ｺﾝﾋﾟｭｰﾀ名をﾀﾞﾌﾞﾙｸﾘｯｸして下さい"));
-    lblMyComputer = label(client, "lblMyComputer", QString(), false);
-    lblMyIPAddress = label(client, "lblMyIPAddress", QString(), false);
+    lblMyComputer = PageLabel(client, "lblMyComputer", QString(), false);
+    lblMyIPAddress = PageLabel(client, "lblMyIPAddress", QString(), false);
     for (QLabel* l : {lblMyComputer, lblMyIPAddress})
         l->setFont(MakeFont(WindowFontName, 9, true));
-    lblLocalPort = label(client, "lblLocalPort", QString(), false);
+    lblLocalPort = PageLabel(client, "lblLocalPort", QString(), false);
     design(lblMyComputer, 0, 0, 2100, 225);
     design(lblMyIPAddress, 0, 0, 1380, 225);
     design(lblLocalPort, 0, 0, 720, 225);
-    cmdEnd = button(client, "cmdEnd", QStringLiteral("閉じる(&E)"), 1215, 375);
+    cmdEnd = PageButton(client, "cmdEnd", QStringLiteral("閉じる(&E)"), 1215, 375);
     connect(cmdEnd, &QPushButton::clicked, this, &frmServer::cmdEnd_Click);
 
     // Invisible helpers: the tray callback window, the dialog control and the icon drawing surfaces.
@@ -372,8 +344,8 @@ void frmServer::buildControls()
     picTray->hide();
     CommonDialog1 = new QObject(this);
     CommonDialog1->setObjectName(QStringLiteral("CommonDialog1"));
-    PicDummy = label(client, "PicDummy", QString(), false);
-    picLargeDummy = label(client, "picLargeDummy", QString(), false);
+    PicDummy = PageLabel(client, "PicDummy", QString(), false);
+    picLargeDummy = PageLabel(client, "picLargeDummy", QString(), false);
     design(PicDummy, 0, 0, Twips::fromPixelsX(16), Twips::fromPixelsY(16));
     design(picLargeDummy, 0, 0, Twips::fromPixelsX(32), Twips::fromPixelsY(32));
     PicDummy->hide();
@@ -390,8 +362,8 @@ void frmServer::buildControls()
     design(picLine, 0, 0, 5100, 3660);
     design(cmdRecv, 120, 240, 1095, 375);
     design(txtOutPut, 120, 655, 5160, 3545);
-    design(cmdLogRead, 120, 240, 1215, 375);
-    design(rtxLog, 100, 645, 5160, 3555);
+    design(m_log->cmdLogRead, 120, 240, 1215, 375);
+    design(m_log->rtxLog, 100, 645, 5160, 3555);
     design(LstView, 5880, 300, 3135, 3600);
     tabStrip->Select(1);
     BringFrameToFront(0);
@@ -604,15 +576,15 @@ QWidget* frmServer::layoutWidget(int c) const
     case MainLayout::txtOutPut:
         return txtOutPut;
     case MainLayout::cmdLogRead:
-        return cmdLogRead;
+        return m_log->cmdLogRead;
     case MainLayout::cmdKakoLog:
-        return cmdKakoLog;
+        return m_log->cmdKakoLog;
     case MainLayout::cmdLogDelete:
-        return cmdLogDelete;
+        return m_log->cmdLogDelete;
     case MainLayout::lblLogFileName:
-        return lblLogFileName;
+        return m_log->lblLogFileName;
     case MainLayout::rtxLog:
-        return rtxLog;
+        return m_log->rtxLog;
     case MainLayout::Label3:
         return Label3;
     case MainLayout::LstView:

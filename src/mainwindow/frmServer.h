@@ -120,6 +120,8 @@ public:
     bool BroadcastTicked() const override;
     void SetBroadcastTicked(bool ticked) override;
     bool AttachCommandRunning() const override { return AddFileBusy; }
+    // The log page.
+    TalveskB::LogPage& Log() { return *m_log; }
     // The messenger the window shows: its socket and the rows of its user list.
     TalveskB::Messenger& Messages() { return *m_messenger; }
     TalveskB::UserRows& Users();
@@ -173,9 +175,6 @@ private:
     friend void TalveskB::SetTrayIcon(frmServer*, int, int, const QString&, const QString&);
     friend void TalveskB::ShowModemStatus(bool);
     friend void TalveskB::ClearArrivalNotice(bool);
-    friend void TalveskB::LogRead();
-    friend void TalveskB::KakoLog();
-    friend void TalveskB::LogDelete();
     friend QString TalveskB::ReceivedText(const frmServer*);
     friend void TalveskB::SetReceivedText(frmServer*, const QString&);
     friend void TalveskB::AppendReceivedText(frmServer*, const QString&);
@@ -216,9 +215,7 @@ private:
     QWidget* picLine;
     QPushButton *cmdRecv, *cmdRecvClear;
     QPlainTextEdit* txtOutPut;
-    QPushButton *cmdLogRead, *cmdKakoLog, *cmdLogDelete;
-    QTextEdit* rtxLog;
-    QLabel* lblLogFileName;
+    TalveskB::LogPage* m_log;
     QLabel* Label3;
     QTreeView* LstView;
     std::array<QLabel*, 2> Label2;
