@@ -125,7 +125,6 @@ frmServer::frmServer()
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { mnuEnd_Click(); });
     m_messenger->SetWindow(this);
     RegisterMessenger(m_messenger);
-    ConnectAbsenceMode(this);
     qApp->installEventFilter(this);
     ConnectReceivedPane(this);
     ConnectUserCommands(this);
@@ -191,9 +190,7 @@ void frmServer::buildMenus()
     mnuPopUpHelp = item(mnuPopUp, "mnuPopUpHelp", QStringLiteral("ﾍﾙﾌﾟ(H)..."));
     mnuPopUp->addSeparator();
     mnuPopUpNoBlink = item(mnuPopUp, "mnuPopUpNoBlink", QStringLiteral("ｱｲｺﾝ点滅解除(&K)"));
-    mnuPopUpNotStay = item(mnuPopUp, "mnuPopUpNotStay", QStringLiteral("不在通知ﾓｰﾄﾞ(&F)"));
-    mnuPopUpNotStay->setCheckable(true);
-    mnuPopUpNotStaySet = item(mnuPopUp, "mnuPopUpNotStaySet", QStringLiteral("不在通知文設定(&S)..."));
+    m_absence = new AbsenceMode(this, mnuPopUp);
     mnuPopUp->addSeparator();
     mnuPopUpEnd = item(mnuPopUp, "mnuPopUpEnd", QStringLiteral("終了(&E)"));
 
@@ -901,7 +898,7 @@ void frmServer::SetWaitCursor(bool on)
 
 // ---------------------------------------------------------------- arrivals
 
-bool frmServer::AbsenceModeOn() const { return mnuPopUpNotStay->isChecked(); }
+bool frmServer::AbsenceModeOn() const { return m_absence->On(); }
 
 void frmServer::AnnounceArrival()
 {
@@ -975,7 +972,7 @@ void frmServer::picTray_MouseMove(int x)
         QString tip;
         if (!ModemFree)
             tip = ModemBusyTrayTip;
-        else if (mnuPopUpNotStay->isChecked())
+        else if (m_absence->On())
             tip = AbsenceTrayTip;
         else
             tip = IdleTrayTip();

@@ -120,8 +120,9 @@ public:
     bool BroadcastTicked() const override;
     void SetBroadcastTicked(bool ticked) override;
     bool AttachCommandRunning() const override { return AddFileBusy; }
-    // The log page.
+    // The log page and the absence mode.
     TalveskB::LogPage& Log() { return *m_log; }
+    TalveskB::AbsenceMode& Absence() { return *m_absence; }
     // The messenger the window shows: its socket and the rows of its user list.
     TalveskB::Messenger& Messages() { return *m_messenger; }
     TalveskB::UserRows& Users();
@@ -163,9 +164,6 @@ private:
     friend void TalveskB::mnuPopUpTempOpen_Click(frmServer*);
     friend void TalveskB::lvwAddFile_Click(frmServer*);
     friend void TalveskB::lvwAddFile_KeyDown(frmServer*, int);
-    friend void TalveskB::ConnectAbsenceMode(frmServer*);
-    friend void TalveskB::mnuPopUpNotStay_Click(frmServer*);
-    friend void TalveskB::SetAbsenceMode(frmServer*);
     friend void TalveskB::ConnectSendCommands(frmServer*);
     friend void TalveskB::cmdSendClear_Click(frmServer*);
     friend void TalveskB::cmdAddFile_Click(frmServer*);
@@ -196,8 +194,7 @@ private:
     QMenu* mnuHelpMenu;
     QAction *mnuHelp, *mnuVersion;
     QMenu* mnuPopUp;
-    QAction *mnuPopUpMotoSize, *mnuPopUpSound, *mnuPopUpHelp, *mnuPopUpNoBlink, *mnuPopUpNotStay,
-        *mnuPopUpNotStaySet, *mnuPopUpEnd;
+    QAction *mnuPopUpMotoSize, *mnuPopUpSound, *mnuPopUpHelp, *mnuPopUpNoBlink, *mnuPopUpEnd;
     QMenu* mnuListPopUpMenu;
     QAction *mnuListPopUpMyComputer, *mnuListPopUpAdd, *mnuListPopUpUpdate, *mnuListPopUpDelete;
     QMenu* mnuPopUpTempMenu;
@@ -216,6 +213,7 @@ private:
     QPushButton *cmdRecv, *cmdRecvClear;
     QPlainTextEdit* txtOutPut;
     TalveskB::LogPage* m_log;
+    TalveskB::AbsenceMode* m_absence;
     QLabel* Label3;
     QTreeView* LstView;
     std::array<QLabel*, 2> Label2;
