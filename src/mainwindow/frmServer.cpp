@@ -403,6 +403,16 @@ void frmServer::SetBlinkTimerOn(bool on)
     timBlink->setEnabled(on);
 }
 
+bool frmServer::BlinkTimerOn() const { return timBlink && timBlink->Enabled(); }
+
+void frmServer::StopBlinkTimer()
+{
+    if (!timBlink)
+        return;
+    timBlink->setInterval(0);
+    timBlink->setEnabled(false);
+}
+
 void frmServer::EnableToolbarButton(const QString& key, bool enabled)
 {
     if (QAction* a = tolBar ? tolBar->findChild<QAction*>(key) : nullptr)

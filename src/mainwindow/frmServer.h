@@ -84,8 +84,13 @@ public:
     // it (else the one it had); off, and with clearIntervalWhenOff its interval 0 as well.
     void ArmModemTimer(bool clearIntervalWhenOff);
     void SetModemTimerOn(bool on);
-    // The blink of the arrival notice: on at the caret blink rate, or off.
+    // The blink of the arrival notice: on at the caret blink rate, or off; whether it runs; stopped with
+    // its interval 0.
     void SetBlinkTimerOn(bool on);
+    bool BlinkTimerOn() const;
+    void StopBlinkTimer();
+    // The window's pictures (ImgList).
+    const ImageList* Images() const { return ImgList; }
     // The toolbar button with that key enabled or not.
     void EnableToolbarButton(const QString& key, bool enabled);
     // True while the received pane's text is hidden (the lock).
@@ -170,9 +175,6 @@ private:
     friend void TalveskB::chkDoho_Click(frmServer*);
     friend void TalveskB::ConnectUserCommands(frmServer*);
     friend class TalveskB::UserListEvents;
-    friend void TalveskB::SetTrayIcon(frmServer*, int, int, const QString&, const QString&);
-    friend void TalveskB::ShowModemStatus(bool);
-    friend void TalveskB::ClearArrivalNotice(bool);
     friend QString TalveskB::ReceivedText(const frmServer*);
     friend void TalveskB::SetReceivedText(frmServer*, const QString&);
     friend void TalveskB::AppendReceivedText(frmServer*, const QString&);
