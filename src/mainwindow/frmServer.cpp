@@ -127,7 +127,9 @@ frmServer::frmServer()
     RegisterMessenger(m_messenger);
     qApp->installEventFilter(this);
     ConnectReceivedPane(this);
-    ConnectUserCommands(this);
+    ConnectUserCommands({this, LstView, mnuListPopUpMenu, mnuUserAppend, mnuUserUpdate, mnuUserDelete,
+                         mnuUserReflesh, mnuListPopUpMyComputer, mnuListPopUpAdd, mnuListPopUpUpdate,
+                         mnuListPopUpDelete});
     connect(timReflesh, &Timer::tick, this, [] { timReflesh_Timer(); });
 
     resize(Twips::toPixelsX(9600), Twips::toPixelsY(6600));

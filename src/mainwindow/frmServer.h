@@ -173,8 +173,6 @@ private:
     friend void TalveskB::cmdSendClear_Click(frmServer*);
     friend void TalveskB::cmdAddFile_Click(frmServer*);
     friend void TalveskB::chkDoho_Click(frmServer*);
-    friend void TalveskB::ConnectUserCommands(frmServer*);
-    friend class TalveskB::UserListEvents;
     friend QString TalveskB::ReceivedText(const frmServer*);
     friend void TalveskB::SetReceivedText(frmServer*, const QString&);
     friend void TalveskB::AppendReceivedText(frmServer*, const QString&);
