@@ -26,8 +26,8 @@ void cmdSendClear_Click(frmServer* form)
         return;
     form->SetSendText(QString());
     form->Messages().Attachments().Clear();
-    if (form->chkDoho->isChecked())
-        form->chkDoho->setChecked(false);
+    if (form->BroadcastTicked())
+        form->SetBroadcastTicked(false);
     else
         SetAllUserChecks(&form->Users(), UserCheckOff);
     AddFileWidth = MainLayout::CollapsedPaneWidth;
@@ -91,14 +91,6 @@ void cmdAddFile_Click(frmServer* form)
 void chkDoho_Click(frmServer* form)
 {
     if (form)
-        SetAllUserChecks(&form->Users(), form->chkDoho->isChecked() ? UserCheckOn : UserCheckOff);
-}
-
-void ConnectSendCommands(frmServer* form)
-{
-    QObject::connect(form->cmdSend, &QPushButton::clicked, form, [form] { cmdSend_Click(form); });
-    QObject::connect(form->cmdSendClear, &QPushButton::clicked, form, [form] { cmdSendClear_Click(form); });
-    QObject::connect(form->cmdAddFile, &QPushButton::clicked, form, [form] { cmdAddFile_Click(form); });
-    QObject::connect(form->chkDoho, &QCheckBox::toggled, form, [form] { chkDoho_Click(form); });
+        SetAllUserChecks(&form->Users(), form->BroadcastTicked() ? UserCheckOn : UserCheckOff);
 }
 } // namespace TalveskB

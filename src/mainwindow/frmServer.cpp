@@ -35,6 +35,7 @@
 #include "messaging/DataArrival.h"
 #include "messaging/Datagram.h"
 #include "messaging/Messenger.h"
+#include "messaging/SendCommand.h"
 #include "messaging/UserDirectory.h"
 #include "platform/CaretBlink.h"
 #include "platform/Fonts.h"
@@ -111,8 +112,11 @@ frmServer::frmServer()
     timBlink = new Timer(QStringLiteral("timBlink"), this, 0, false);
     connect(timBlink, &Timer::tick, this, &frmServer::timBlink_Timer);
     connect(timModem, &Timer::tick, this, &frmServer::timModem_Timer);
-    ConnectSendCommands(this);
-    ConnectAttachPane(this);
+    connect(cmdSend, &QPushButton::clicked, this, [this] { cmdSend_Click(this); });
+    connect(cmdSendClear, &QPushButton::clicked, this, [this] { cmdSendClear_Click(this); });
+    connect(cmdAddFile, &QPushButton::clicked, this, [this] { cmdAddFile_Click(this); });
+    connect(chkDoho, &QCheckBox::toggled, this, [this] { chkDoho_Click(this); });
+    ConnectAttachPane(this, lvwAddFile, mnuPopUpTempOpen, mnuPopUpTempDelete);
     // The tray menu's options item restores the window first (its own handler runs before this one).
     connect(mnuSound, &QAction::triggered, this, [] { ShowOptions(); });
     connect(mnuPopUpSound, &QAction::triggered, this, [] { ShowOptions(); });
@@ -849,6 +853,17 @@ QTreeWidgetItem* frmServer::AddFileRow(const QString& path, const QString& iconK
     m_nextAttachmentKey.reset();
     return lvwAddFile->topLevelItem(lvwAddFile->topLevelItemCount() - 1);
 }
+
+QList<int> frmServer::SelectedAttachments() const
+{
+    QList<int> selected;
+    for (int i = 0; i < lvwAddFile->topLevelItemCount(); ++i)
+        if (lvwAddFile->topLevelItem(i)->isSelected())
+            selected << i;
+    return selected;
+}
+
+void frmServer::ShowAttachmentMenu() { mnuPopUpTempMenu->exec(QCursor::pos()); }
 
 void frmServer::showAttachments()
 {

@@ -106,6 +106,10 @@ public:
 
     // Shows page 0..2 (the send, receive or log page) in front of the others.
     void BringFrameToFront(int index);
+    // The positions of the attachment rows selected in lvwAddFile, top to bottom; the pane's popup menu
+    // at the pointer.
+    QList<int> SelectedAttachments() const;
+    void ShowAttachmentMenu();
     // Adds an attachment at the end of the list, shown in lvwAddFile with its icon key (small and large
     // icon); "Closed" is a folder's.
     QTreeWidgetItem* AddFileRow(const QString& path, const QString& iconKey);
@@ -165,14 +169,6 @@ protected:
 
 private:
     // The window's own code in the other files of this folder: its pages, tray and commands.
-    friend void TalveskB::ConnectAttachPane(frmServer*);
-    friend void TalveskB::mnuPopUpTempOpen_Click(frmServer*);
-    friend void TalveskB::lvwAddFile_Click(frmServer*);
-    friend void TalveskB::lvwAddFile_KeyDown(frmServer*, int);
-    friend void TalveskB::ConnectSendCommands(frmServer*);
-    friend void TalveskB::cmdSendClear_Click(frmServer*);
-    friend void TalveskB::cmdAddFile_Click(frmServer*);
-    friend void TalveskB::chkDoho_Click(frmServer*);
     friend QString TalveskB::ReceivedText(const frmServer*);
     friend void TalveskB::SetReceivedText(frmServer*, const QString&);
     friend void TalveskB::AppendReceivedText(frmServer*, const QString&);
