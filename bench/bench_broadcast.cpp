@@ -14,7 +14,7 @@
 #include "BenchSupport.h"
 
 #include "core/TalveskB.h"
-#include "mainwindow/UserListRows.h"
+#include "mainwindow/UserListModel.h"
 #include "mainwindow/frmServer.h"
 #include "messaging/SendCommand.h"
 #include "messaging/UserCommands.h"
@@ -25,7 +25,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <sys/epoll.h>
 #include <sys/resource.h>
@@ -66,7 +66,7 @@ void listStations(int n)
     for (int i = 0; i < n; ++i)
         UserEntries.append(
             {userComputer(i), userName(i), userIpText(i), QString::number(WatchPort), QString()});
-    FillUserList(g_setup->window);
+    FillUserList(&g_setup->window->Messages());
     g_setup->listed = n;
 }
 
@@ -143,10 +143,10 @@ private:
     std::thread m_thread;
 };
 
-bool allPresent(QTreeWidget* list)
+bool allPresent(QTreeView* list)
 {
-    for (int r = 0; r < list->topLevelItemCount(); ++r)
-        if (UserRowIconKey(list->topLevelItem(r)) != UserPresentKey)
+    for (int r = 0; r < list->model()->rowCount(); ++r)
+        if (UserRowIconKey(list, r) != UserPresentKey)
             return false;
     return true;
 }
@@ -218,7 +218,7 @@ void BM_Broadcast(benchmark::State& state)
 
 double refreshOnce()
 {
-    auto* list = g_setup->window->findChild<QTreeWidget*>(QStringLiteral("LstView"));
+    auto* list = g_setup->window->findChild<QTreeView*>(QStringLiteral("LstView"));
     QElapsedTimer clock;
     clock.start();
     UserReflesh();
@@ -276,7 +276,7 @@ double fillOnce(bool shown)
     }
     QElapsedTimer clock;
     clock.start();
-    FillUserList(w);
+    FillUserList(&w->Messages());
     const double ms = elapsedMs(clock);
     QCoreApplication::processEvents();
     return ms;

@@ -85,7 +85,7 @@ struct Environment {
             {QStringLiteral("Peer"), QStringLiteral("花子"), QStringLiteral("127.0.0.2"),
              QStringLiteral("1002"), QStringLiteral("//PEER/drop")},
         };
-        FillUserList(form);
+        FillUserList(&form->Messages());
         SetReceivedText(form, QString());
         LastSender.clear();
         MessageWaiting = BlinkOn = false;
@@ -139,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const ArrivedDatagram d =
             TakeDatagramApart(AnsiCodec::decode(datagram), UserEntries.value(0).ComputerName);
         (void)DisplayText(d, QTime(12, 0, 0));
-        tcpServer_DataArrival(env.form, datagram,
+        tcpServer_DataArrival(&env.form->Messages(), datagram,
                               (handled % 2) ? QStringLiteral("127.0.0.1") : QStringLiteral("127.0.0.2"),
                               1001);
     }

@@ -109,7 +109,7 @@ void BringUpMainWindow()
 }
 
 // Full-row selection, hot tracking and grid lines on the user list; its check boxes stay.
-void ApplyUserListStyles(QTreeWidget* list)
+void ApplyUserListStyles(QTreeView* list)
 {
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setAllColumnsShowFocus(true);
@@ -189,8 +189,8 @@ StartUpResult StartUp(SingleInstance& instance)
         }
     }
 
-    ApplyUserListStyles(main->findChild<QTreeWidget*>(QStringLiteral("LstView")));
-    FillUserList(main);
+    ApplyUserListStyles(main->findChild<QTreeView*>(QStringLiteral("LstView")));
+    FillUserList(&main->Messages());
     if (main)
         SelectListItem(main, 1);
 

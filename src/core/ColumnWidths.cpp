@@ -3,7 +3,7 @@
 #include <QHeaderView>
 #include <QStyle>
 #include <QStyledItemDelegate>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <algorithm>
 #include <cmath>
@@ -40,7 +40,7 @@ void dropOne(std::map<int, qsizetype>& counts, int width)
 
 } // namespace
 
-ColumnWidths* ColumnWidths::Attach(QTreeWidget* list)
+ColumnWidths* ColumnWidths::Attach(QTreeView* list)
 {
     if (!list)
         return nullptr;
@@ -49,19 +49,21 @@ ColumnWidths* ColumnWidths::Attach(QTreeWidget* list)
     return new ColumnWidths(list);
 }
 
-ColumnWidths* ColumnWidths::Of(const QTreeWidget* list)
+ColumnWidths* ColumnWidths::Of(const QTreeView* list)
 {
     return list ? list->findChild<ColumnWidths*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
-ColumnWidths::ColumnWidths(QTreeWidget* list) : QObject(list), m_list(list), m_metrics(list->font())
+ColumnWidths::ColumnWidths(QTreeView* list) : QObject(list), m_list(list), m_metrics(list->font())
 {
     QAbstractItemModel* model = list->model();
     connect(model, &QAbstractItemModel::rowsInserted, this, &ColumnWidths::rowsInserted);
     connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, &ColumnWidths::rowsAboutToBeRemoved);
+    connect(model, &QAbstractItemModel::rowsMoved, this, &ColumnWidths::rowsMoved);
     connect(model, &QAbstractItemModel::dataChanged, this, &ColumnWidths::dataChanged);
     const auto measureAgain = [this] { m_stale = true; };
     connect(model, &QAbstractItemModel::modelReset, this, measureAgain);
+    connect(model, &QAbstractItemModel::layoutChanged, this, measureAgain);
     connect(model, &QAbstractItemModel::columnsInserted, this, measureAgain);
     connect(model, &QAbstractItemModel::columnsRemoved, this, measureAgain);
     connect(model, &QAbstractItemModel::columnsMoved, this, measureAgain);
@@ -75,7 +77,7 @@ ColumnWidths::Signature ColumnWidths::current() const
     s.style = m_list->style();
     s.delegate = m_list->itemDelegate();
     s.iconSize = m_list->iconSize();
-    s.columns = m_list->columnCount();
+    s.columns = m_list->model()->columnCount();
     s.indentation = m_list->indentation();
     s.treeColumn = m_list->treePosition() >= 0 ? m_list->treePosition() : m_list->header()->logicalIndex(0);
     s.rootDecorated = m_list->rootIsDecorated();
@@ -102,21 +104,22 @@ void ColumnWidths::rebuild()
     m_cells.clear();
     m_counts.assign(size_t(std::max(0, m_signature.columns)), {});
     m_stale = false;
-    for (int r = 0; r < m_list->topLevelItemCount(); ++r)
+    const int rows = m_list->model()->rowCount();
+    m_cells.resize(rows);
+    for (int r = 0; r < rows; ++r)
         measureRow(r);
 }
 
 void ColumnWidths::measureRow(int row)
 {
-    const QTreeWidgetItem* item = m_list->topLevelItem(row);
     QAbstractItemModel* model = m_list->model();
     for (int c = 0; c < int(m_counts.size()); ++c)
-        setCell(item, c, measure(model->index(row, c)));
+        setCell(row, c, measure(model->index(row, c)));
 }
 
-void ColumnWidths::setCell(const QTreeWidgetItem* item, int column, Cell cell)
+void ColumnWidths::setCell(int row, int column, Cell cell)
 {
-    QVarLengthArray<Cell, 6>& cells = m_cells[item];
+    QVarLengthArray<Cell, 6>& cells = m_cells[row];
     while (cells.size() <= column)
         cells.append(Cell{});
     if (cells[column].width >= 0)
@@ -125,15 +128,15 @@ void ColumnWidths::setCell(const QTreeWidgetItem* item, int column, Cell cell)
     ++m_counts[size_t(column)][cell.width];
 }
 
-void ColumnWidths::forgetRow(const QTreeWidgetItem* item)
+void ColumnWidths::forgetRow(int row)
 {
-    const auto it = m_cells.find(item);
-    if (it == m_cells.end())
+    if (row < 0 || row >= m_cells.size())
         return;
-    for (qsizetype c = 0; c < it->size() && c < qsizetype(m_counts.size()); ++c)
-        if ((*it)[c].width >= 0)
-            dropOne(m_counts[size_t(c)], (*it)[c].width);
-    m_cells.erase(it);
+    const QVarLengthArray<Cell, 6>& cells = m_cells[row];
+    for (qsizetype c = 0; c < cells.size() && c < qsizetype(m_counts.size()); ++c)
+        if (cells[c].width >= 0)
+            dropOne(m_counts[size_t(c)], cells[c].width);
+    m_cells.removeAt(row);
 }
 
 ColumnWidths::Cell ColumnWidths::measure(const QModelIndex& index, int textWidth)
@@ -179,6 +182,11 @@ void ColumnWidths::rowsInserted(const QModelIndex& parent, int first, int last)
         m_stale = true;
         return;
     }
+    if (first > m_cells.size()) {
+        m_stale = true;
+        return;
+    }
+    m_cells.insert(first, last - first + 1, QVarLengthArray<Cell, 6>());
     for (int r = first; r <= last; ++r)
         measureRow(r);
 }
@@ -187,8 +195,25 @@ void ColumnWidths::rowsAboutToBeRemoved(const QModelIndex& parent, int first, in
 {
     if (m_stale || parent.isValid())
         return;
-    for (int r = first; r <= last; ++r)
-        forgetRow(m_list->topLevelItem(r));
+    for (int r = last; r >= first; --r)
+        forgetRow(r);
+}
+
+void ColumnWidths::rowsMoved(const QModelIndex& parent, int first, int last, const QModelIndex& destination,
+                             int row)
+{
+    if (m_stale)
+        return;
+    if (parent.isValid() || destination.isValid() || last >= m_cells.size() || row > m_cells.size()) {
+        m_stale = true;
+        return;
+    }
+    // The rows' cells go with them: taken out, then put before what stood at `row`.
+    QList<QVarLengthArray<Cell, 6>> moved = m_cells.mid(first, last - first + 1);
+    m_cells.remove(first, last - first + 1);
+    const int at = row > last ? row - (last - first + 1) : row;
+    for (qsizetype i = 0; i < moved.size(); ++i)
+        m_cells.insert(at + i, moved[i]);
 }
 
 void ColumnWidths::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
@@ -205,23 +230,33 @@ void ColumnWidths::dataChanged(const QModelIndex& topLeft, const QModelIndex& bo
     if (!roles.isEmpty() &&
         std::none_of(std::begin(sizing), std::end(sizing), [&](int role) { return roles.contains(role); }))
         return;
+    // Of the roles, those that size a cell.
+    QList<int> sizingRoles;
+    for (int role : roles)
+        if (std::find(std::begin(sizing), std::end(sizing), role) != std::end(sizing))
+            sizingRoles.append(role);
     // A new icon or check box leaves the text's width as it was.
-    const bool besideOnly = !roles.isEmpty() && std::all_of(roles.begin(), roles.end(), [](int role) {
-        return role == Qt::DecorationRole || role == Qt::CheckStateRole;
-    });
+    const bool besideOnly =
+        !sizingRoles.isEmpty() && std::all_of(sizingRoles.begin(), sizingRoles.end(), [](int role) {
+            return role == Qt::DecorationRole || role == Qt::CheckStateRole;
+        });
     // A tick set or cleared leaves the cell as wide as it was, as long as it shows a check box.
-    const bool tickOnly = roles.size() == 1 && roles.first() == Qt::CheckStateRole;
+    const bool tickOnly = sizingRoles.size() == 1 && sizingRoles.first() == Qt::CheckStateRole;
     QAbstractItemModel* model = m_list->model();
     const int lastColumn = std::min(bottomRight.column(), int(m_counts.size()) - 1);
+    if (bottomRight.row() >= m_cells.size()) {
+        m_stale = true;
+        return;
+    }
     for (int r = topLeft.row(); r <= bottomRight.row(); ++r) {
-        const QTreeWidgetItem* item = m_list->topLevelItem(r);
-        const auto known = m_cells.constFind(item);
         for (int c = std::max(0, topLeft.column()); c <= lastColumn; ++c) {
-            const bool isKnown = known != m_cells.constEnd() && c < known->size();
+            const QVarLengthArray<Cell, 6>& known = m_cells[r];
+            const bool isKnown = c < known.size() && known[c].width >= 0;
+            const Cell before = isKnown ? known[c] : Cell{};
             const QModelIndex index = model->index(r, c);
-            if (tickOnly && isKnown && (*known)[c].check && shown(index.data(Qt::CheckStateRole)))
+            if (tickOnly && isKnown && before.check && shown(index.data(Qt::CheckStateRole)))
                 continue;
-            setCell(item, c, measure(index, besideOnly && isKnown ? (*known)[c].text : -1));
+            setCell(r, c, measure(index, besideOnly && isKnown ? before.text : -1));
         }
     }
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The widths that fit the columns of a report list (QTreeWidget) to their contents, kept up to date as
+// The widths that fit the columns of a report list (QTreeView) to their contents, kept up to date as
 // rows come, change and go, so that fitting a column costs the same however many rows the list has.
 // A column's width is the widest of its cells, as the view's item delegate sizes them, and at least
 // its header's: what QTreeView::resizeColumnToContents gives (which looks at no more than the header's
@@ -16,8 +16,7 @@
 
 class QModelIndex;
 class QStyle;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTreeView;
 class QAbstractItemDelegate;
 
 namespace TalveskB {
@@ -28,9 +27,9 @@ public:
     // Keeps the widths with the list from now on (every row is measured once, then as it changes);
     // returns them. A list that is sized again and again (the user list) has them; one that is filled
     // and sized once is better sized by resizeColumnToContents.
-    static ColumnWidths* Attach(QTreeWidget* list);
+    static ColumnWidths* Attach(QTreeView* list);
     // The widths kept with the list, or nullptr.
-    static ColumnWidths* Of(const QTreeWidget* list);
+    static ColumnWidths* Of(const QTreeView* list);
 
     // The column sized as resizeColumnToContents would size it.
     void Fit(int column);
@@ -38,10 +37,11 @@ public:
     int Width(int column);
 
 private:
-    explicit ColumnWidths(QTreeWidget* list);
+    explicit ColumnWidths(QTreeView* list);
 
     void rowsInserted(const QModelIndex& parent, int first, int last);
     void rowsAboutToBeRemoved(const QModelIndex& parent, int first, int last);
+    void rowsMoved(const QModelIndex& parent, int first, int last, const QModelIndex& destination, int row);
     void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles);
 
     // Measures again everything when the list's font, style, icon size or columns changed.
@@ -55,8 +55,8 @@ private:
         bool check = false; // shows a check box
     };
     void measureRow(int row);
-    void forgetRow(const QTreeWidgetItem* item);
-    void setCell(const QTreeWidgetItem* item, int column, Cell cell);
+    void forgetRow(int row);
+    void setCell(int row, int column, Cell cell);
     // textWidth: the text's advance when it is known to be the one measured before.
     Cell measure(const QModelIndex& index, int textWidth = -1);
     int headerHint(int column);
@@ -75,12 +75,12 @@ private:
     };
     Signature current() const;
 
-    QPointer<QTreeWidget> m_list;
+    QPointer<QTreeView> m_list;
     Signature m_signature;
     bool m_stale = true;
     QFontMetricsF m_metrics;
-    // Each row's cell widths, and per column how many cells have each width.
-    QHash<const QTreeWidgetItem*, QVarLengthArray<Cell, 6>> m_cells;
+    // Each row's cell widths, by the row's position, and per column how many cells have each width.
+    QList<QVarLengthArray<Cell, 6>> m_cells;
     std::vector<std::map<int, qsizetype>> m_counts;
     // What a cell asks for besides its text, by what it shows beside the text (icon, check box).
     QHash<QPair<qint64, int>, int> m_frames;

@@ -21,7 +21,7 @@ constexpr char FlatProperty[] = "flat";
 // A button's own autoRaise, kept while the toolbar is flat.
 constexpr char SavedAutoRaiseProperty[] = "autoRaiseBeforeFlat";
 
-bool isReportView(const QTreeWidget* list)
+bool isReportView(const QTreeView* list)
 {
     return list->property("view").toString() != QLatin1String("icon");
 }
@@ -30,24 +30,25 @@ void selectRow(QWidget* window, const char* listName, int row)
 {
     if (!window)
         return;
-    auto* list = window->findChild<QTreeWidget*>(QLatin1String(listName));
-    if (!list || list->topLevelItemCount() == 0)
+    auto* list = window->findChild<QTreeView*>(QLatin1String(listName));
+    if (!list || !list->model() || list->model()->rowCount() == 0)
         return;
-    if (QTreeWidgetItem* item = row >= 1 ? list->topLevelItem(row - 1) : nullptr) {
-        list->setCurrentItem(item);
-        item->setSelected(true);
+    if (row >= 1 && row <= list->model()->rowCount()) {
+        const QModelIndex index = list->model()->index(row - 1, 0);
+        list->setCurrentIndex(index);
+        list->selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
     list->setFocus();
 }
 } // namespace
 
-void AutoSizeColumns(QTreeWidget* list, int lastColumn)
+void AutoSizeColumns(QTreeView* list, int lastColumn)
 {
-    if (!list || list->topLevelItemCount() == 0 || !isReportView(list))
+    if (!list || !list->model() || list->model()->rowCount() == 0 || !isReportView(list))
         return;
-    QPointer<QTreeWidget> guard(list);
+    QPointer<QTreeView> guard(list);
     for (int i = 0; i <= lastColumn; ++i) {
-        if (i < guard->columnCount()) {
+        if (i < guard->model()->columnCount()) {
             if (ColumnWidths* kept = ColumnWidths::Of(guard))
                 kept->Fit(i);
             else
@@ -154,6 +155,6 @@ public:
 
 } // namespace
 
-void ShowGridLines(QTreeWidget* list) { list->setItemDelegate(new GridLineDelegate(list)); }
+void ShowGridLines(QTreeView* list) { list->setItemDelegate(new GridLineDelegate(list)); }
 
 } // namespace TalveskB

@@ -1,6 +1,6 @@
 #pragma once
-// Helpers for the windows' list views and toolbars. A list view is a QTreeWidget; it shows the report
-// view unless its dynamic property "view" is "icon". Rows are numbered from 1.
+// Helpers for the windows' list views and toolbars. A list view is a QTreeView (most are QTreeWidgets);
+// it shows the report view unless its dynamic property "view" is "icon". Rows are numbered from 1.
 #include <QString>
 
 #include <functional>
@@ -8,6 +8,7 @@
 
 class ImageList;
 class QMainWindow;
+class QTreeView;
 class QTreeWidget;
 class QStatusBar;
 class QToolBar;
@@ -38,7 +39,7 @@ QStatusBar* AddStatusBar(QMainWindow* window, const char* name);
 // column: with the widths kept with the list when it has them (ColumnWidths, for a list that is sized
 // again and again: a fit then does not grow with the rows), else by resizeColumnToContents. An empty
 // list, or one in icon view, is left alone.
-void AutoSizeColumns(QTreeWidget* list, int lastColumn);
+void AutoSizeColumns(QTreeView* list, int lastColumn);
 
 // Switches the flat look of a toolbar: flat gives every tool button autoRaise; switching back restores
 // each button's own setting. The state is the toolbar's dynamic property "flat" (absent: not flat).
@@ -46,7 +47,7 @@ void ToggleFlatToolbar(QToolBar* toolBar);
 
 // Grid lines on a report list: each item is painted as usual, then a light line (the palette's midlight)
 // along its right and bottom edge. The list keeps its check boxes and icons.
-void ShowGridLines(QTreeWidget* list);
+void ShowGridLines(QTreeView* list);
 
 // Selects row `row` of the window's list "LstView" (or "lvwAddFile") and gives the list the focus. Only
 // when the list has rows; a row beyond the list selects nothing but the list still gets the focus.

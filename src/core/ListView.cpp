@@ -13,7 +13,7 @@ void ListView::timerEvent(QTimerEvent* event)
 {
     const int outer = m_timerId;
     m_timerId = event->timerId();
-    QTreeWidget::timerEvent(event);
+    QTreeView::timerEvent(event);
     m_timerId = outer;
 }
 
@@ -39,7 +39,7 @@ void ListView::doItemsLayout()
         scheduleDelayedItemsLayout();
         return;
     }
-    QTreeWidget::doItemsLayout();
+    QTreeView::doItemsLayout();
     m_laidOut.start();
 }
 

@@ -1,5 +1,6 @@
 #include "mainwindow/AbsenceMode.h"
 
+#include "core/NamedControls.h"
 #include "core/TalveskB.h"
 #include "mainwindow/TrayIcon.h"
 #include "mainwindow/frmNoStay.h"
@@ -7,40 +8,53 @@
 #include "platform/WindowPlacement.h"
 
 #include <QAction>
-#include <QPointer>
+#include <QMenu>
 
 namespace TalveskB {
 
-void mnuPopUpNotStay_Click(frmServer* form)
+AbsenceMode::AbsenceMode(frmServer* window, QMenu* menu)
+    : QObject(window), mnuPopUpNotStay(NamedItem(menu, "mnuPopUpNotStay", QStringLiteral("不在通知ﾓｰﾄﾞ(&F)"))),
+      mnuPopUpNotStaySet(NamedItem(menu, "mnuPopUpNotStaySet", QStringLiteral("不在通知文設定(&S)..."))),
+      m_window(window)
 {
-    if (!form)
-        return;
-    if (form->mnuPopUpNotStay->isChecked()) {
-        form->mnuPopUpNotStay->setChecked(false);
-        SetTrayIcon(form, NIF_MESSAGE | NIF_ICON | NIF_TIP, NIM_MODIFY, QStringLiteral("NormalIcon"),
+    mnuPopUpNotStay->setCheckable(true);
+    // The item is checkable, so a trigger has toggled the mark already; Switch toggles it itself.
+    connect(mnuPopUpNotStay, &QAction::triggered, this, [this](bool checked) {
+        mnuPopUpNotStay->setChecked(!checked);
+        Switch();
+    });
+    connect(mnuPopUpNotStaySet, &QAction::triggered, this, [this] { EditText(); });
+}
+
+bool AbsenceMode::On() const { return mnuPopUpNotStay->isChecked(); }
+
+void AbsenceMode::Switch()
+{
+    if (mnuPopUpNotStay->isChecked()) {
+        mnuPopUpNotStay->setChecked(false);
+        SetTrayIcon(m_window, NIF_MESSAGE | NIF_ICON | NIF_TIP, NIM_MODIFY, QStringLiteral("NormalIcon"),
                     IdleTrayTip());
     } else {
-        SetAbsenceMode(form);
+        SetOn();
     }
 }
 
-void SetAbsenceMode(frmServer* form)
+void AbsenceMode::SetOn()
 {
-    if (!form)
-        return;
-    form->mnuPopUpNotStay->setChecked(true);
-    SetTrayIcon(form, NIF_MESSAGE | NIF_ICON | NIF_TIP, NIM_MODIFY, QStringLiteral("Fuzai"), AbsenceTrayTip);
+    mnuPopUpNotStay->setChecked(true);
+    SetTrayIcon(m_window, NIF_MESSAGE | NIF_ICON | NIF_TIP, NIM_MODIFY, QStringLiteral("Fuzai"),
+                AbsenceTrayTip);
 }
 
-void mnuPopUpNotStaySet_Click(frmServer* form)
+void AbsenceMode::EditText()
 {
-    if (!form)
+    QPointer<frmServer> self = m_window;
+    if (!self)
         return;
-    QPointer<frmServer> self(form);
     bool restored = false;
-    if (WindowPlacement::GetState(form) == WindowPlacement::State::Minimized) {
-        WindowPlacement::SetState(form, WindowPlacement::State::Normal);
-        form->show();
+    if (WindowPlacement::GetState(self) == WindowPlacement::State::Minimized) {
+        WindowPlacement::SetState(self, WindowPlacement::State::Normal);
+        self->show();
         restored = true;
     }
     QPointer<frmNoStay> dialog = Instance<frmNoStay>();
@@ -54,17 +68,22 @@ void mnuPopUpNotStaySet_Click(frmServer* form)
         self->Minimize();
 }
 
-void ConnectAbsenceMode(frmServer* form)
+void mnuPopUpNotStay_Click(frmServer* form)
 {
-    if (!form)
-        return;
-    // The item is checkable, so a trigger has toggled the mark already; the Click handler toggles it itself.
-    QObject::connect(form->mnuPopUpNotStay, &QAction::triggered, form, [form](bool checked) {
-        form->mnuPopUpNotStay->setChecked(!checked);
-        mnuPopUpNotStay_Click(form);
-    });
-    QObject::connect(form->mnuPopUpNotStaySet, &QAction::triggered, form,
-                     [form] { mnuPopUpNotStaySet_Click(form); });
+    if (form)
+        form->Absence().Switch();
+}
+
+void SetAbsenceMode(frmServer* form)
+{
+    if (form)
+        form->Absence().SetOn();
+}
+
+void mnuPopUpNotStaySet_Click(frmServer* form)
+{
+    if (form)
+        form->Absence().EditText();
 }
 
 } // namespace TalveskB

@@ -1,18 +1,39 @@
 #pragma once
 // Absence mode: the check mark of the tray menu item mnuPopUpNotStay is the mode; mnuPopUpNotStaySet
 // opens the absence text dialog frmNoStay.
+#include <QObject>
+#include <QPointer>
+
+class QAction;
+class QMenu;
 class frmServer;
 
 namespace TalveskB {
 
-// Switches the mode and shows it in the tray ("Fuzai" on, "NormalIcon" with the idle tip off).
-void mnuPopUpNotStay_Click(frmServer* form);
-// Sets the mode on (it stays on when it is on already).
-void SetAbsenceMode(frmServer* form);
-// Shows frmNoStay modally; a minimized main window is shown meanwhile and minimized again afterwards.
-void mnuPopUpNotStaySet_Click(frmServer* form);
+// The mode's two items of the main window's tray menu, and what they do.
+class AbsenceMode : public QObject {
+public:
+    // Adds the items at the end of the menu.
+    AbsenceMode(frmServer* window, QMenu* menu);
 
-// Connects both menu items of the main window.
-void ConnectAbsenceMode(frmServer* form);
+    QAction* const mnuPopUpNotStay;
+    QAction* const mnuPopUpNotStaySet;
+
+    bool On() const;
+    // Switches the mode and shows it in the tray ("Fuzai" on, "NormalIcon" with the idle tip off).
+    void Switch();
+    // Sets the mode on (it stays on when it is on already).
+    void SetOn();
+    // Shows frmNoStay modally; a minimized main window is shown meanwhile and minimized again afterwards.
+    void EditText();
+
+private:
+    QPointer<frmServer> m_window;
+};
+
+// The commands above on the main window's absence mode; nothing without a window.
+void mnuPopUpNotStay_Click(frmServer* form);
+void SetAbsenceMode(frmServer* form);
+void mnuPopUpNotStaySet_Click(frmServer* form);
 
 } // namespace TalveskB

@@ -1,10 +1,12 @@
 #include "mainwindow/AttachPane.h"
 
 #include "core/AttachIcons.h"
+#include "core/ListHelpers.h"
 #include "core/ShellFileOps.h"
 #include "core/TalveskB.h"
 #include "mainwindow/MainLayout.h"
 #include "mainwindow/frmServer.h"
+#include "messaging/Messenger.h"
 #include "platform/NetworkPath.h"
 #include "platform/ProgramFolder.h"
 #include "platform/FolderProbe.h"
@@ -97,17 +99,10 @@ void mnuPopUpTempOpen_Click(frmServer* form)
 {
     if (!form)
         return;
-    QString path;
-    bool found = false;
-    for (int i = 0; i < form->lvwAddFile->topLevelItemCount() && !found; ++i) {
-        const QTreeWidgetItem* row = form->lvwAddFile->topLevelItem(i);
-        if (row->isSelected()) {
-            path = row->text(0);
-            found = true;
-        }
-    }
-    if (!found)
+    const QList<int> selected = form->SelectedAttachments();
+    if (selected.isEmpty())
         return;
+    const QString path = form->Messages().Attachments().At(selected.first()).path;
     const QString hostPath = NetworkPath::ToHostPath(path);
     const FolderProbe::Probe probe = FolderProbe::ProbePath(hostPath);
     if (!probe.answered || !probe.exists)
@@ -129,7 +124,7 @@ void lvwAddFile_MouseDown(frmServer* form, Qt::MouseButtons buttons)
 void lvwAddFile_Click(frmServer* form)
 {
     if (form && form->AddFileRightClick)
-        form->mnuPopUpTempMenu->exec(QCursor::pos());
+        form->ShowAttachmentMenu();
 }
 
 void lvwAddFile_DblClick(frmServer* form) { mnuPopUpTempOpen_Click(form); }
@@ -138,29 +133,24 @@ void lvwAddFile_KeyDown(frmServer* form, int KeyCode)
 {
     if (!form || KeyCode != vbKeyDelete)
         return;
-    QTreeWidget* list = form->lvwAddFile;
-    for (int i = list->topLevelItemCount() - 1; i >= 0; --i)
-        if (list->topLevelItem(i)->isSelected())
-            delete list->takeTopLevelItem(i);
-    if (list->topLevelItemCount() == 0) {
-        InitAttachList(form);
+    AttachmentList& attachments = form->Messages().Attachments();
+    const QList<int> selected = form->SelectedAttachments();
+    for (auto it = selected.crbegin(); it != selected.crend(); ++it)
+        attachments.RemoveAt(*it);
+    if (attachments.IsEmpty()) {
+        attachments.Clear();
         AddFileWidth = MainLayout::CollapsedPaneWidth;
         form->Form_Resize();
         return;
     }
-    QTreeWidgetItem* first = list->topLevelItem(0);
-    list->setCurrentItem(first);
-    first->setSelected(true);
-    list->setFocus();
+    SelectAddFileItem(form, 1);
 }
 
-void ConnectAttachPane(frmServer* form)
+void ConnectAttachPane(frmServer* form, QTreeWidget* list, QAction* open, QAction* remove)
 {
-    new AttachPaneEvents(form, form->lvwAddFile);
-    QObject::connect(form->mnuPopUpTempOpen, &QAction::triggered, form,
-                     [form] { mnuPopUpTempOpen_Click(form); });
-    QObject::connect(form->mnuPopUpTempDelete, &QAction::triggered, form,
-                     [form] { mnuPopUpTempDelete_Click(form); });
+    new AttachPaneEvents(form, list);
+    QObject::connect(open, &QAction::triggered, form, [form] { mnuPopUpTempOpen_Click(form); });
+    QObject::connect(remove, &QAction::triggered, form, [form] { mnuPopUpTempDelete_Click(form); });
 }
 
 } // namespace TalveskB

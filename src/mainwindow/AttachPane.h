@@ -3,6 +3,8 @@
 // attachments, the Delete key and the popup menu `mnuPopUpTempMenu` on the right button.
 #include <Qt>
 
+class QAction;
+class QTreeWidget;
 class frmServer;
 
 namespace TalveskB {
@@ -27,6 +29,6 @@ void lvwAddFile_DblClick(frmServer* form);
 void lvwAddFile_KeyDown(frmServer* form, int KeyCode);
 
 // Connects the list's mouse and key events and the popup items to the commands above.
-void ConnectAttachPane(frmServer* form);
+void ConnectAttachPane(frmServer* form, QTreeWidget* list, QAction* open, QAction* remove);
 
 } // namespace TalveskB

@@ -6,6 +6,7 @@
 #include "core/PathHelpers.h"
 #include "core/TalveskB.h"
 #include "core/TextHelpers.h"
+#include "mainwindow/PageControls.h"
 #include "mainwindow/frmServer.h"
 #include "platform/AnsiCodec.h"
 #include "platform/Clock.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFrame>
 #include <QLabel>
 #include <QPointer>
 #include <QTextEdit>
@@ -94,11 +96,23 @@ QString ReadTextFile(const QString& path)
     return text;
 }
 
-void LogRead()
+LogPage::LogPage(QFrame* page)
+    : QObject(page), cmdLogRead(PageButton(page, "cmdLogRead", QStringLiteral("ﾛｸﾞ読込(&L)"), 1215, 375)),
+      cmdKakoLog(PageButton(page, "cmdKakoLog", QStringLiteral("過去のﾛｸﾞ(&K)"), 1215, 375)),
+      cmdLogDelete(PageButton(page, "cmdLogDelete", QStringLiteral("ﾛｸﾞ削除(&D)"), 1215, 375)),
+      lblLogFileName(PageLabel(page, "lblLogFileName", QString(), true)), rtxLog(new QTextEdit(page))
 {
-    frmServer* form = Existing<frmServer>();
-    if (!form)
-        return;
+    rtxLog->setObjectName(QStringLiteral("rtxLog"));
+    rtxLog->setAcceptRichText(false);
+    connect(cmdLogRead, &QPushButton::clicked, this, [this] { Read(); });
+    connect(cmdKakoLog, &QPushButton::clicked, this, [this] { ReadEarlier(); });
+    connect(cmdLogDelete, &QPushButton::clicked, this, [this] { Delete(); });
+}
+
+void LogPage::show(const QString& text, const QString& name) { showLog(rtxLog, lblLogFileName, text, name); }
+
+void LogPage::Read()
+{
     if (!logFolderExists()) {
         makeTrafficLogFolder();
         return;
@@ -106,30 +120,26 @@ void LogRead()
     const QString name = TrafficLogName(Clock::now().date());
     const QString path = AddBackslash(TrafficLogFolder()) + name;
     createLogFile(path);
-    showLog(form->rtxLog, form->lblLogFileName, ReadTextFile(path), name);
+    show(ReadTextFile(path), name);
 }
 
-void KakoLog()
+void LogPage::ReadEarlier()
 {
-    QPointer<frmServer> form = Existing<frmServer>();
-    if (!form)
-        return;
+    QPointer<LogPage> self(this);
     if (!logFolderExists() && !makeTrafficLogFolder())
         return;
     const QString path =
-        FileOpenDialog(form, QStringLiteral("ﾛｸﾞﾌｧｲﾙの参照"), QStringLiteral("Log Files (*.log)|*.log"),
-                       QString(), 1, TrafficLogFolder());
-    if (!form || path.isEmpty())
+        FileOpenDialog(rtxLog->window(), QStringLiteral("ﾛｸﾞﾌｧｲﾙの参照"),
+                       QStringLiteral("Log Files (*.log)|*.log"), QString(), 1, TrafficLogFolder());
+    if (!self || path.isEmpty())
         return;
-    showLog(form->rtxLog, form->lblLogFileName, ReadTextFile(path), GetFileName(path));
+    show(ReadTextFile(path), GetFileName(path));
 }
 
-void LogDelete()
+void LogPage::Delete()
 {
-    QPointer<frmServer> form = Existing<frmServer>();
-    if (!form)
-        return;
-    const QString shown = form->lblLogFileName->text();
+    QPointer<LogPage> self(this);
+    const QString shown = lblLogFileName->text();
     const QString name = Trim(shown);
     if (name.isEmpty())
         return;
@@ -139,15 +149,33 @@ void LogDelete()
     const int answer =
         MsgBox::show(QStringLiteral("\"") + shown + QStringLiteral("\" を削除します　よろしいですか"),
                      MsgBox::vbOKCancel + MsgBox::vbExclamation);
-    if (answer != MsgBox::vbOK || !form)
+    if (answer != MsgBox::vbOK || !self)
         return;
     // The link itself when the entry is one, never a folder.
     const QFileInfo info(path);
     if (info.isSymLink() || (info.exists() && !info.isDir()))
         QFile::remove(path);
-    form->rtxLog->clear();
-    form->lblLogFileName->setText(QString());
-    form->lblLogFileName->adjustSize();
+    rtxLog->clear();
+    lblLogFileName->setText(QString());
+    lblLogFileName->adjustSize();
+}
+
+void LogRead()
+{
+    if (frmServer* form = Existing<frmServer>())
+        form->Log().Read();
+}
+
+void KakoLog()
+{
+    if (frmServer* form = Existing<frmServer>())
+        form->Log().ReadEarlier();
+}
+
+void LogDelete()
+{
+    if (frmServer* form = Existing<frmServer>())
+        form->Log().Delete();
 }
 
 } // namespace TalveskB

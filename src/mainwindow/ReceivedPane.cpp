@@ -41,15 +41,9 @@ namespace TalveskB {
 
 namespace {
 
-// The refusals while the pane is locked.
-const QString LockedClearText = QStringLiteral("ﾊﾟｽﾜｰﾄﾞにより保護されていますのでｸﾘｱできません");
-const QString LockedFilesText = QStringLiteral("ﾊﾟｽﾜｰﾄﾞにより保護されていますので受信一覧を参照できません");
+// The refusal to print while the pane is locked (the other refusals are in the header).
 const QString LockedPrintText = QStringLiteral("ﾊﾟｽﾜｰﾄﾞにより保護されていますので印刷できません");
-const QString LockedReplyText = QStringLiteral("ﾊﾟｽﾜｰﾄﾞにより保護されていますので返信できません");
-const QString LockedFontText = QStringLiteral("ﾊﾟｽﾜｰﾄﾞにより保護されていますのでﾌｫﾝﾄの変更はできません");
-
 const QString NoReceivedText = QStringLiteral("受信ﾒｯｾｰｼﾞはありません");
-const QString NoDropFolderText = QStringLiteral("添付ﾌｧｲﾙ受信用ﾌｫﾙﾀﾞが指定されていません");
 const QString NothingToPrintText = QStringLiteral("印刷する受信ﾒｯｾｰｼﾞはありません");
 const QString PrintQuestionText = QStringLiteral("受信ﾒｯｾｰｼﾞを印刷します よろしいですか");
 const QString NoPrinterText = QStringLiteral("既定のﾌﾟﾘﾝﾀが設定されていないので印刷できません");

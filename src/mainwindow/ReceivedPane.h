@@ -14,6 +14,15 @@ class frmServer;
 
 namespace TalveskB {
 
+// ---- Refusals of the received text's commands, the main pane's and a received-message window's ----
+inline const QString LockedReplyText = QStringLiteral("ﾊﾟｽﾜｰﾄﾞにより保護されていますので返信できません");
+inline const QString LockedClearText = QStringLiteral("ﾊﾟｽﾜｰﾄﾞにより保護されていますのでｸﾘｱできません");
+inline const QString LockedFontText =
+    QStringLiteral("ﾊﾟｽﾜｰﾄﾞにより保護されていますのでﾌｫﾝﾄの変更はできません");
+inline const QString LockedFilesText =
+    QStringLiteral("ﾊﾟｽﾜｰﾄﾞにより保護されていますので受信一覧を参照できません");
+inline const QString NoDropFolderText = QStringLiteral("添付ﾌｧｲﾙ受信用ﾌｫﾙﾀﾞが指定されていません");
+
 // ---- The pane's text ----
 // The pane keeps its text with CR LF line ends; the widget shows it with LF and holds its characters. A
 // text that other code put into the widget directly is read back from the widget.

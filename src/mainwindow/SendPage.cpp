@@ -8,6 +8,7 @@
 #include "core/TalveskB.h"
 #include "mainwindow/MainLayout.h"
 #include "mainwindow/frmServer.h"
+#include "messaging/Messenger.h"
 #include "messaging/SendCommand.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Yield.h"
@@ -24,9 +25,9 @@ void cmdSendClear_Click(frmServer* form)
     if (!form)
         return;
     form->SetSendText(QString());
-    InitAttachList(form);
-    if (form->chkDoho->isChecked())
-        form->chkDoho->setChecked(false);
+    form->Messages().Attachments().Clear();
+    if (form->BroadcastTicked())
+        form->SetBroadcastTicked(false);
     else
         SetAllUserChecks(&form->Users(), UserCheckOff);
     AddFileWidth = MainLayout::CollapsedPaneWidth;
@@ -83,21 +84,13 @@ void cmdAddFile_Click(frmServer* form)
                 return;
         }
     }
-    if (self->lvwAddFile->topLevelItemCount() > 0)
+    if (!self->Messages().Attachments().IsEmpty())
         SelectAddFileItem(self, 1);
 }
 
 void chkDoho_Click(frmServer* form)
 {
     if (form)
-        SetAllUserChecks(&form->Users(), form->chkDoho->isChecked() ? UserCheckOn : UserCheckOff);
-}
-
-void ConnectSendCommands(frmServer* form)
-{
-    QObject::connect(form->cmdSend, &QPushButton::clicked, form, [form] { cmdSend_Click(form); });
-    QObject::connect(form->cmdSendClear, &QPushButton::clicked, form, [form] { cmdSendClear_Click(form); });
-    QObject::connect(form->cmdAddFile, &QPushButton::clicked, form, [form] { cmdAddFile_Click(form); });
-    QObject::connect(form->chkDoho, &QCheckBox::toggled, form, [form] { chkDoho_Click(form); });
+        SetAllUserChecks(&form->Users(), form->BroadcastTicked() ? UserCheckOn : UserCheckOff);
 }
 } // namespace TalveskB

@@ -14,7 +14,4 @@ void cmdAddFile_Click(frmServer* form);
 // The broadcast box changed: every row is ticked or unticked with it.
 void chkDoho_Click(frmServer* form);
 
-// Connects the send page's buttons and the broadcast box to the send command and the commands above.
-void ConnectSendCommands(frmServer* form);
-
 } // namespace TalveskB

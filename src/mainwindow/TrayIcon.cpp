@@ -4,7 +4,6 @@
 #include "core/TalveskB.h"
 #include "mainwindow/frmServer.h"
 #include "platform/AnsiCodec.h"
-#include "platform/Timer.h"
 #include "platform/Tray.h"
 #include "platform/UdpSocket.h"
 
@@ -14,9 +13,9 @@ void SetTrayIcon(frmServer* form, int flags, int message, const QString& iconKey
 {
     TrayIconRecord& r = TrayIconData;
     r.flags = flags;
-    if (form && form->ImgList && form->ImgList->contains(iconKey)) {
+    if (const ImageList* pictures = form ? form->Images() : nullptr; pictures && pictures->contains(iconKey)) {
         r.key = iconKey;
-        r.hIcon = form->ImgList->icon(iconKey);
+        r.hIcon = pictures->icon(iconKey);
     }
     r.tip = AnsiCodec::cutText(tip, TrayTipBytes);
 
@@ -45,7 +44,7 @@ QString IdleTrayTip()
 void ShowModemStatus(bool free)
 {
     frmServer* f = Existing<frmServer>();
-    if (f && f->timBlink && f->timBlink->Enabled())
+    if (f && f->BlinkTimerOn())
         return;
     if (free)
         SetTrayIcon(f, 7, NIM_MODIFY, QStringLiteral("NormalIcon"), IdleTrayTip());
@@ -56,10 +55,8 @@ void ShowModemStatus(bool free)
 void ClearArrivalNotice(bool resetCaption)
 {
     frmServer* f = Existing<frmServer>();
-    if (f && f->timBlink) {
-        f->timBlink->setInterval(0);
-        f->timBlink->setEnabled(false);
-    }
+    if (f)
+        f->StopBlinkTimer();
     if (resetCaption && f)
         f->setWindowTitle(frmServer::Caption);
     // The title bar needs no setting back: desktops end a window's attention request when it is activated.

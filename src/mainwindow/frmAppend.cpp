@@ -63,7 +63,7 @@ bool movesBetweenControls(const QEvent* event)
 
 } // namespace
 
-frmAppend::frmAppend(QWidget* owner) : QDialog(owner ? owner : qobject_cast<QWidget*>(MainForm()))
+frmAppend::frmAppend(QWidget* owner) : QDialog(owner ? owner : static_cast<QWidget*>(Existing<frmServer>()))
 {
     setObjectName(QStringLiteral("frmAppend"));
     setWindowTitle(Caption);

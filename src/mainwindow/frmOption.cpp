@@ -554,7 +554,7 @@ void frmOption::cmdEnd_Click()
     takeIdentity();
 
     if (main)
-        FillUserList(main);
+        FillUserList(&main->Messages());
     if (main) {
         if (frmServer::hooks().broadcastLogin)
             frmServer::hooks().broadcastLogin(true);
@@ -562,7 +562,7 @@ void frmOption::cmdEnd_Click()
             BroadcastLogin(true);
     }
     if (main && !UserEntries.isEmpty())
-        UpdateUser(main, UserEntries[0].ComputerName, QString(), true);
+        UpdateUser(&main->Messages(), UserEntries[0].ComputerName, QString(), true);
     if (!self)
         return;
     m_okRunning = false;

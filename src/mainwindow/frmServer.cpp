@@ -18,6 +18,7 @@
 #include "core/TextHelpers.h"
 #include "mainwindow/AbsenceMode.h"
 #include "mainwindow/AttachPane.h"
+#include "mainwindow/PageControls.h"
 #include "mainwindow/ReceiveWindows.h"
 #include "mainwindow/ReceivedPane.h"
 #include "mainwindow/SendPage.h"
@@ -26,13 +27,15 @@
 #include "mainwindow/TrayIcon.h"
 #include "mainwindow/UnsentMessage.h"
 #include "mainwindow/UserListEvents.h"
-#include "mainwindow/UserListRows.h"
+#include "mainwindow/UserListModel.h"
 #include "mainwindow/frmAbout.h"
 #include "mainwindow/frmAppend.h"
 #include "mainwindow/frmOption.h"
 #include "messaging/AttachQueue.h"
 #include "messaging/DataArrival.h"
 #include "messaging/Datagram.h"
+#include "messaging/Messenger.h"
+#include "messaging/SendCommand.h"
 #include "messaging/UserDirectory.h"
 #include "platform/CaretBlink.h"
 #include "platform/Fonts.h"
@@ -87,6 +90,8 @@ frmServer::frmServer()
     setWindowTitle(Caption);
     setFont(MakeFont(WindowFontName, 9));
     setWindowIcon(Pictures::Image(QStringLiteral("NormalIcon")));
+    m_messenger = new Messenger(this);
+    tcpServer = &m_messenger->Socket();
 
     ImgList = new ImageList(QStringLiteral("ImgList"), this);
     for (const QString& key : Pictures::ImageKeys()) {
@@ -102,16 +107,18 @@ frmServer::frmServer()
     buildMenus();
     buildToolbar();
     buildControls();
+    showAttachments();
 
-    tcpServer = new UdpSocket(this);
-    tcpServer->setObjectName(QStringLiteral("tcpServer"));
     timReflesh = new Timer(QStringLiteral("timReflesh"), this, 60000, false);
     timModem = new Timer(QStringLiteral("timModem"), this, 5000, false);
     timBlink = new Timer(QStringLiteral("timBlink"), this, 0, false);
     connect(timBlink, &Timer::tick, this, &frmServer::timBlink_Timer);
     connect(timModem, &Timer::tick, this, &frmServer::timModem_Timer);
-    ConnectSendCommands(this);
-    ConnectAttachPane(this);
+    connect(cmdSend, &QPushButton::clicked, this, [this] { cmdSend_Click(this); });
+    connect(cmdSendClear, &QPushButton::clicked, this, [this] { cmdSendClear_Click(this); });
+    connect(cmdAddFile, &QPushButton::clicked, this, [this] { cmdAddFile_Click(this); });
+    connect(chkDoho, &QCheckBox::toggled, this, [this] { chkDoho_Click(this); });
+    ConnectAttachPane(this, lvwAddFile, mnuPopUpTempOpen, mnuPopUpTempDelete);
     // The tray menu's options item restores the window first (its own handler runs before this one).
     connect(mnuSound, &QAction::triggered, this, [] { ShowOptions(); });
     connect(mnuPopUpSound, &QAction::triggered, this, [] { ShowOptions(); });
@@ -120,21 +127,15 @@ frmServer::frmServer()
     connect(mnuHelp, &QAction::triggered, this, [] { ShowHelp(); });
     connect(mnuPopUpHelp, &QAction::triggered, this, [] { ShowHelp(); });
     connect(mnuVersion, &QAction::triggered, this, [] { ShowAbout(); });
-    connect(cmdLogRead, &QPushButton::clicked, this, [] { LogRead(); });
-    connect(cmdKakoLog, &QPushButton::clicked, this, [] { KakoLog(); });
-    connect(cmdLogDelete, &QPushButton::clicked, this, [] { LogDelete(); });
     connect(qApp, &QCoreApplication::aboutToQuit, this, &frmServer::Shutdown);
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { mnuEnd_Click(); });
-    SetMainForm([] { return static_cast<QWidget*>(Existing<frmServer>()); });
-    SetMessengerWindow([]() -> MessengerWindow* { return Existing<frmServer>(); });
-    connect(tcpServer, &UdpSocket::DataArrival, this,
-            [this](const QByteArray& datagram, const QString& senderIp, quint16 senderPort) {
-                tcpServer_DataArrival(this, datagram, senderIp, senderPort);
-            });
-    ConnectAbsenceMode(this);
+    m_messenger->SetWindow(this);
+    RegisterMessenger(m_messenger);
     qApp->installEventFilter(this);
     ConnectReceivedPane(this);
-    ConnectUserCommands(this);
+    ConnectUserCommands({this, LstView, mnuListPopUpMenu, mnuUserAppend, mnuUserUpdate, mnuUserDelete,
+                         mnuUserReflesh, mnuListPopUpMyComputer, mnuListPopUpAdd, mnuListPopUpUpdate,
+                         mnuListPopUpDelete});
     connect(timReflesh, &Timer::tick, this, [] { timReflesh_Timer(); });
 
     resize(Twips::toPixelsX(9600), Twips::toPixelsY(6600));
@@ -197,9 +198,7 @@ void frmServer::buildMenus()
     mnuPopUpHelp = item(mnuPopUp, "mnuPopUpHelp", QStringLiteral("ﾍﾙﾌﾟ(H)..."));
     mnuPopUp->addSeparator();
     mnuPopUpNoBlink = item(mnuPopUp, "mnuPopUpNoBlink", QStringLiteral("ｱｲｺﾝ点滅解除(&K)"));
-    mnuPopUpNotStay = item(mnuPopUp, "mnuPopUpNotStay", QStringLiteral("不在通知ﾓｰﾄﾞ(&F)"));
-    mnuPopUpNotStay->setCheckable(true);
-    mnuPopUpNotStaySet = item(mnuPopUp, "mnuPopUpNotStaySet", QStringLiteral("不在通知文設定(&S)..."));
+    m_absence = new AbsenceMode(this, mnuPopUp);
     mnuPopUp->addSeparator();
     mnuPopUpEnd = item(mnuPopUp, "mnuPopUpEnd", QStringLiteral("終了(&E)"));
 
@@ -254,24 +253,6 @@ void frmServer::buildControls()
     client->setObjectName(QStringLiteral("Client"));
     setCentralWidget(client);
 
-    auto button = [](QWidget* parent, const char* name, const QString& caption, int w, int h,
-                     const QString& tip = QString()) {
-        auto* b = new QPushButton(caption, parent);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        if (!tip.isEmpty())
-            b->setToolTip(tip);
-        design(b, 0, 0, w, h);
-        return b;
-    };
-    auto label = [](QWidget* parent, const char* name, const QString& caption, bool autoSize) {
-        auto* l = new QLabel(caption, parent);
-        l->setObjectName(QLatin1String(name));
-        l->setTextFormat(Qt::PlainText);
-        if (autoSize)
-            l->adjustSize();
-        return l;
-    };
 
     tabStrip =
         new TabStrip({QStringLiteral("送信"), QStringLiteral("受信"), QStringLiteral("ﾛｸﾞ表示")}, client);
@@ -288,15 +269,15 @@ void frmServer::buildControls()
     // Send page.
     QFrame* send = fraFrame[0];
     cmdSend =
-        button(send, "cmdSend", QStringLiteral("送信(&S)"), 1095, 375, QStringLiteral("ﾒｯｾｰｼﾞを送信します"));
-    cmdSendClear = button(send, "cmdSendClear", QStringLiteral("送信ｸﾘｱ(&C)"), 1095, 375,
+        PageButton(send, "cmdSend", QStringLiteral("送信(&S)"), 1095, 375, QStringLiteral("ﾒｯｾｰｼﾞを送信します"));
+    cmdSendClear = PageButton(send, "cmdSendClear", QStringLiteral("送信ｸﾘｱ(&C)"), 1095, 375,
                           QStringLiteral("送信ﾒｯｾｰｼﾞをｸﾘｱします"));
     chkDoho = new QCheckBox(QStringLiteral("同報(&D)"), send);
     chkDoho->setObjectName(QStringLiteral("chkDoho"));
     design(chkDoho, 0, 0, 1095, 375);
     chkDoho->resize(chkDoho->sizeHint().width(), chkDoho->height()); // as wide as its text
 
-    cmdAddFile = button(send, "cmdAddFile", QStringLiteral("添付(&T)"), 1095, 375);
+    cmdAddFile = PageButton(send, "cmdAddFile", QStringLiteral("添付(&T)"), 1095, 375);
     picFrame = new QWidget(send);
     picFrame->setObjectName(QStringLiteral("picFrame"));
     picLine = new QWidget(picFrame);
@@ -321,8 +302,8 @@ void frmServer::buildControls()
 
     // Receive page.
     QFrame* recv = fraFrame[1];
-    cmdRecv = button(recv, "cmdRecv", QStringLiteral("受信(&R)"), 1095, 375);
-    cmdRecvClear = button(recv, "cmdRecvClear", QStringLiteral("受信ｸﾘｱ(&C)"), 1095, 375,
+    cmdRecv = PageButton(recv, "cmdRecv", QStringLiteral("受信(&R)"), 1095, 375);
+    cmdRecvClear = PageButton(recv, "cmdRecvClear", QStringLiteral("受信ｸﾘｱ(&C)"), 1095, 375,
                           QStringLiteral("受信ﾒｯｾｰｼﾞをｸﾘｱします"));
     txtOutPut = new QPlainTextEdit(recv);
     txtOutPut->setObjectName(QStringLiteral("txtOutPut"));
@@ -332,15 +313,7 @@ void frmServer::buildControls()
     txtOutPut->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtOutPut->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
-    // Log page.
-    QFrame* log = fraFrame[2];
-    cmdLogRead = button(log, "cmdLogRead", QStringLiteral("ﾛｸﾞ読込(&L)"), 1215, 375);
-    cmdKakoLog = button(log, "cmdKakoLog", QStringLiteral("過去のﾛｸﾞ(&K)"), 1215, 375);
-    cmdLogDelete = button(log, "cmdLogDelete", QStringLiteral("ﾛｸﾞ削除(&D)"), 1215, 375);
-    lblLogFileName = label(log, "lblLogFileName", QString(), true);
-    rtxLog = new QTextEdit(log);
-    rtxLog->setObjectName(QStringLiteral("rtxLog"));
-    rtxLog->setAcceptRichText(false);
+    m_log = new LogPage(fraFrame[2]);
 
     // Right-hand column.
     LstView = new ListView(client);
@@ -349,28 +322,28 @@ void frmServer::buildControls()
     LstView->setUniformRowHeights(true);
     LstView->setSelectionMode(QAbstractItemView::ExtendedSelection);
     LstView->setIconSize(ImgList->imageSize());
-    InitUserListColumns(LstView);
-    Label3 = label(client, "Label3", QStringLiteral("ﾕｰｻﾞ一覧(&U)"), true);
+    UserListModel::Attach(LstView, &m_messenger->Users());
+    Label3 = PageLabel(client, "Label3", QStringLiteral("ﾕｰｻﾞ一覧(&U)"), true);
     Label3->setTextFormat(Qt::AutoText);
     Label3->setBuddy(LstView);
     Label3->adjustSize();
-    Label2[0] = label(client, "Label20", QStringLiteral("自ｺﾝﾋﾟｭｰﾀ："), false);
-    Label2[1] = label(client, "Label21", QStringLiteral("自IPｱﾄﾞﾚｽ："), false);
+    Label2[0] = PageLabel(client, "Label20", QStringLiteral("自ｺﾝﾋﾟｭｰﾀ："), false);
+    Label2[1] = PageLabel(client, "Label21", QStringLiteral("自IPｱﾄﾞﾚｽ："), false);
     for (int i = 0; i < 2; ++i) {
         Label2[i]->setProperty("Index", i);
         Label2[i]->setFont(MakeFont(WindowFontName, 9, true));
         Label2[i]->adjustSize();
     }
     Label2[0]->setToolTip(QStringLiteral("ﾕｰｻﾞ一覧より自ｺﾝﾋﾟｭｰﾀ名をﾀﾞﾌﾞﾙｸﾘｯｸして下さい"));
-    lblMyComputer = label(client, "lblMyComputer", QString(), false);
-    lblMyIPAddress = label(client, "lblMyIPAddress", QString(), false);
+    lblMyComputer = PageLabel(client, "lblMyComputer", QString(), false);
+    lblMyIPAddress = PageLabel(client, "lblMyIPAddress", QString(), false);
     for (QLabel* l : {lblMyComputer, lblMyIPAddress})
         l->setFont(MakeFont(WindowFontName, 9, true));
-    lblLocalPort = label(client, "lblLocalPort", QString(), false);
+    lblLocalPort = PageLabel(client, "lblLocalPort", QString(), false);
     design(lblMyComputer, 0, 0, 2100, 225);
     design(lblMyIPAddress, 0, 0, 1380, 225);
     design(lblLocalPort, 0, 0, 720, 225);
-    cmdEnd = button(client, "cmdEnd", QStringLiteral("閉じる(&E)"), 1215, 375);
+    cmdEnd = PageButton(client, "cmdEnd", QStringLiteral("閉じる(&E)"), 1215, 375);
     connect(cmdEnd, &QPushButton::clicked, this, &frmServer::cmdEnd_Click);
 
     // Invisible helpers: the tray callback window, the dialog control and the icon drawing surfaces.
@@ -379,8 +352,8 @@ void frmServer::buildControls()
     picTray->hide();
     CommonDialog1 = new QObject(this);
     CommonDialog1->setObjectName(QStringLiteral("CommonDialog1"));
-    PicDummy = label(client, "PicDummy", QString(), false);
-    picLargeDummy = label(client, "picLargeDummy", QString(), false);
+    PicDummy = PageLabel(client, "PicDummy", QString(), false);
+    picLargeDummy = PageLabel(client, "picLargeDummy", QString(), false);
     design(PicDummy, 0, 0, Twips::fromPixelsX(16), Twips::fromPixelsY(16));
     design(picLargeDummy, 0, 0, Twips::fromPixelsX(32), Twips::fromPixelsY(32));
     PicDummy->hide();
@@ -397,8 +370,8 @@ void frmServer::buildControls()
     design(picLine, 0, 0, 5100, 3660);
     design(cmdRecv, 120, 240, 1095, 375);
     design(txtOutPut, 120, 655, 5160, 3545);
-    design(cmdLogRead, 120, 240, 1215, 375);
-    design(rtxLog, 100, 645, 5160, 3555);
+    design(m_log->cmdLogRead, 120, 240, 1215, 375);
+    design(m_log->rtxLog, 100, 645, 5160, 3555);
     design(LstView, 5880, 300, 3135, 3600);
     tabStrip->Select(1);
     BringFrameToFront(0);
@@ -441,6 +414,16 @@ void frmServer::SetBlinkTimerOn(bool on)
     timBlink->setEnabled(on);
 }
 
+bool frmServer::BlinkTimerOn() const { return timBlink && timBlink->Enabled(); }
+
+void frmServer::StopBlinkTimer()
+{
+    if (!timBlink)
+        return;
+    timBlink->setInterval(0);
+    timBlink->setEnabled(false);
+}
+
 void frmServer::EnableToolbarButton(const QString& key, bool enabled)
 {
     if (QAction* a = tolBar ? tolBar->findChild<QAction*>(key) : nullptr)
@@ -457,7 +440,7 @@ void frmServer::restoreUnsentMessage()
     SetSendText(restored->sendText);
     for (const QString& path : restored->attachments)
         AddFileRow(path, GetIconKey(this, 6, path, GetExtension(path)));
-    if (lvwAddFile->topLevelItemCount() > 0) {
+    if (!m_messenger->Attachments().IsEmpty()) {
         QPointer<frmServer> self(this);
         if (AddFileWidth <= MainLayout::AttachedPaneWidth) {
             AddFileWidth = MainLayout::AttachedPaneWidth;
@@ -611,15 +594,15 @@ QWidget* frmServer::layoutWidget(int c) const
     case MainLayout::txtOutPut:
         return txtOutPut;
     case MainLayout::cmdLogRead:
-        return cmdLogRead;
+        return m_log->cmdLogRead;
     case MainLayout::cmdKakoLog:
-        return cmdKakoLog;
+        return m_log->cmdKakoLog;
     case MainLayout::cmdLogDelete:
-        return cmdLogDelete;
+        return m_log->cmdLogDelete;
     case MainLayout::lblLogFileName:
-        return lblLogFileName;
+        return m_log->lblLogFileName;
     case MainLayout::rtxLog:
-        return rtxLog;
+        return m_log->rtxLog;
     case MainLayout::Label3:
         return Label3;
     case MainLayout::LstView:
@@ -841,10 +824,7 @@ void frmServer::Shutdown()
     if (tcpServer->State() != UdpSocket::SocketState::Closed)
         tcpServer->Close();
     discardQueueFolders();
-    QStringList rows;
-    for (int i = 0; i < lvwAddFile->topLevelItemCount(); ++i)
-        rows.append(lvwAddFile->topLevelItem(i)->text(0));
-    UnsentMessage::Write(SendText(), rows);
+    UnsentMessage::Write(SendText(), m_messenger->Attachments().Paths());
 }
 
 void frmServer::unloadReceivedWindows()
@@ -875,11 +855,41 @@ void frmServer::discardQueueFolders() { DiscardQueueFolders(&Users()); }
 
 QTreeWidgetItem* frmServer::AddFileRow(const QString& path, const QString& iconKey)
 {
-    auto* item = new QTreeWidgetItem(lvwAddFile, QStringList{path});
-    const ImageList* icons = SmallIconList(lvwAddFile);
-    item->setIcon(0, icons && icons->contains(iconKey) ? icons->icon(iconKey) : ImgList->icon(iconKey));
-    item->setData(0, Qt::UserRole, iconKey);
-    return item;
+    m_nextAttachmentKey = iconKey;
+    m_messenger->Attachments().Append(path, iconKey == QLatin1String("Closed"));
+    m_nextAttachmentKey.reset();
+    return lvwAddFile->topLevelItem(lvwAddFile->topLevelItemCount() - 1);
+}
+
+QList<int> frmServer::SelectedAttachments() const
+{
+    QList<int> selected;
+    for (int i = 0; i < lvwAddFile->topLevelItemCount(); ++i)
+        if (lvwAddFile->topLevelItem(i)->isSelected())
+            selected << i;
+    return selected;
+}
+
+void frmServer::ShowAttachmentMenu() { mnuPopUpTempMenu->exec(QCursor::pos()); }
+
+void frmServer::showAttachments()
+{
+    AttachmentList& attachments = m_messenger->Attachments();
+    connect(&attachments, &AttachmentList::appended, this, [this](int position) {
+        const Attachment& a = m_messenger->Attachments().At(position);
+        const QString iconKey = m_nextAttachmentKey ? *m_nextAttachmentKey
+                                : a.folder ? GetIconKey(this, 16, QString(), QString())
+                                           : GetIconKey(this, 6, a.path, GetExtension(a.path));
+        auto* item = new QTreeWidgetItem(QStringList{a.path});
+        const ImageList* icons = SmallIconList(lvwAddFile);
+        item->setIcon(0, icons && icons->contains(iconKey) ? icons->icon(iconKey) : ImgList->icon(iconKey));
+        item->setData(0, Qt::UserRole, iconKey);
+        lvwAddFile->insertTopLevelItem(position, item);
+    });
+    connect(&attachments, &AttachmentList::removed, this,
+            [this](int position) { delete lvwAddFile->takeTopLevelItem(position); });
+    // The list emptied, the icon caches back to their base pictures.
+    connect(&attachments, &AttachmentList::cleared, this, [this] { InitAttachList(this); });
 }
 
 QString frmServer::SendText() const { return FromWidgetText(txtSendData->toPlainText()); }
@@ -895,19 +905,6 @@ bool frmServer::BroadcastTicked() const { return chkDoho->isChecked(); }
 
 void frmServer::SetBroadcastTicked(bool ticked) { chkDoho->setChecked(ticked); }
 
-QStringList frmServer::AttachmentPaths() const
-{
-    QStringList paths;
-    for (int i = 0; i < lvwAddFile->topLevelItemCount(); ++i)
-        paths << lvwAddFile->topLevelItem(i)->text(0);
-    return paths;
-}
-
-void frmServer::AddAttachmentRow(const QString& path, bool folder)
-{
-    AddFileRow(path, folder ? GetIconKey(this, 16, QString(), QString())
-                            : GetIconKey(this, 6, path, GetExtension(path)));
-}
 
 // ---------------------------------------------------------------- users
 
@@ -919,7 +916,7 @@ void frmServer::ShowOwnIdentity()
     lblLocalPort->setText(own.LocalPort);
 }
 
-UserRows& frmServer::Users() { return *UserListRows::Of(LstView); }
+UserRows& frmServer::Users() { return m_messenger->Users(); }
 
 void frmServer::SelectUserRow(int position) { SelectListItem(this, position); }
 
@@ -935,7 +932,7 @@ void frmServer::SetWaitCursor(bool on)
 
 // ---------------------------------------------------------------- arrivals
 
-bool frmServer::AbsenceModeOn() const { return mnuPopUpNotStay->isChecked(); }
+bool frmServer::AbsenceModeOn() const { return m_absence->On(); }
 
 void frmServer::AnnounceArrival()
 {
@@ -1009,7 +1006,7 @@ void frmServer::picTray_MouseMove(int x)
         QString tip;
         if (!ModemFree)
             tip = ModemBusyTrayTip;
-        else if (mnuPopUpNotStay->isChecked())
+        else if (m_absence->On())
             tip = AbsenceTrayTip;
         else
             tip = IdleTrayTip();

@@ -32,11 +32,17 @@ class QPushButton;
 class QStatusBar;
 class QTextEdit;
 class QToolBar;
+class QTreeView;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TabStrip;
 class Timer;
 class UdpSocket;
+
+namespace TalveskB {
+class Messenger;
+class UserRows;
+}
 
 class frmServer : public QMainWindow, public TalveskB::MessengerWindow {
     Q_OBJECT
@@ -78,8 +84,13 @@ public:
     // it (else the one it had); off, and with clearIntervalWhenOff its interval 0 as well.
     void ArmModemTimer(bool clearIntervalWhenOff);
     void SetModemTimerOn(bool on);
-    // The blink of the arrival notice: on at the caret blink rate, or off.
+    // The blink of the arrival notice: on at the caret blink rate, or off; whether it runs; stopped with
+    // its interval 0.
     void SetBlinkTimerOn(bool on);
+    bool BlinkTimerOn() const;
+    void StopBlinkTimer();
+    // The window's pictures (ImgList).
+    const ImageList* Images() const { return ImgList; }
     // The toolbar button with that key enabled or not.
     void EnableToolbarButton(const QString& key, bool enabled);
     // True while the received pane's text is hidden (the lock).
@@ -95,7 +106,12 @@ public:
 
     // Shows page 0..2 (the send, receive or log page) in front of the others.
     void BringFrameToFront(int index);
-    // Adds an attachment row at the end of lvwAddFile with its icon key (small and large icon).
+    // The positions of the attachment rows selected in lvwAddFile, top to bottom; the pane's popup menu
+    // at the pointer.
+    QList<int> SelectedAttachments() const;
+    void ShowAttachmentMenu();
+    // Adds an attachment at the end of the list, shown in lvwAddFile with its icon key (small and large
+    // icon); "Closed" is a folder's.
     QTreeWidgetItem* AddFileRow(const QString& path, const QString& iconKey);
     // The own-identity labels from entry 0: lblMyComputer "user(computer)", lblMyIPAddress the address,
     // lblLocalPort the port.
@@ -112,12 +128,15 @@ public:
     QMetaObject::Connection WatchSendText(std::function<void()> changed) override;
     bool BroadcastTicked() const override;
     void SetBroadcastTicked(bool ticked) override;
-    QStringList AttachmentPaths() const override;
-    void AddAttachmentRow(const QString& path, bool folder) override;
     bool AttachCommandRunning() const override { return AddFileBusy; }
-    TalveskB::UserRows& Users() override;
+    // The log page and the absence mode.
+    TalveskB::LogPage& Log() { return *m_log; }
+    TalveskB::AbsenceMode& Absence() { return *m_absence; }
+    // The messenger the window shows: its socket and the rows of its user list.
+    TalveskB::Messenger& Messages() { return *m_messenger; }
+    TalveskB::UserRows& Users();
     void SelectUserRow(int position) override;
-    UdpSocket& Socket() override { return *tcpServer; }
+    UdpSocket& Socket() { return *tcpServer; }
     bool OpenUserEntry(const TalveskB::UserEntryPreset* preset) override;
     bool AbsenceModeOn() const override;
     void AnnounceArrival() override;
@@ -150,25 +169,6 @@ protected:
 
 private:
     // The window's own code in the other files of this folder: its pages, tray and commands.
-    friend void TalveskB::ConnectAttachPane(frmServer*);
-    friend void TalveskB::mnuPopUpTempOpen_Click(frmServer*);
-    friend void TalveskB::lvwAddFile_Click(frmServer*);
-    friend void TalveskB::lvwAddFile_KeyDown(frmServer*, int);
-    friend void TalveskB::ConnectAbsenceMode(frmServer*);
-    friend void TalveskB::mnuPopUpNotStay_Click(frmServer*);
-    friend void TalveskB::SetAbsenceMode(frmServer*);
-    friend void TalveskB::ConnectSendCommands(frmServer*);
-    friend void TalveskB::cmdSendClear_Click(frmServer*);
-    friend void TalveskB::cmdAddFile_Click(frmServer*);
-    friend void TalveskB::chkDoho_Click(frmServer*);
-    friend void TalveskB::ConnectUserCommands(frmServer*);
-    friend class TalveskB::UserListEvents;
-    friend void TalveskB::SetTrayIcon(frmServer*, int, int, const QString&, const QString&);
-    friend void TalveskB::ShowModemStatus(bool);
-    friend void TalveskB::ClearArrivalNotice(bool);
-    friend void TalveskB::LogRead();
-    friend void TalveskB::KakoLog();
-    friend void TalveskB::LogDelete();
     friend QString TalveskB::ReceivedText(const frmServer*);
     friend void TalveskB::SetReceivedText(frmServer*, const QString&);
     friend void TalveskB::AppendReceivedText(frmServer*, const QString&);
@@ -190,8 +190,7 @@ private:
     QMenu* mnuHelpMenu;
     QAction *mnuHelp, *mnuVersion;
     QMenu* mnuPopUp;
-    QAction *mnuPopUpMotoSize, *mnuPopUpSound, *mnuPopUpHelp, *mnuPopUpNoBlink, *mnuPopUpNotStay,
-        *mnuPopUpNotStaySet, *mnuPopUpEnd;
+    QAction *mnuPopUpMotoSize, *mnuPopUpSound, *mnuPopUpHelp, *mnuPopUpNoBlink, *mnuPopUpEnd;
     QMenu* mnuListPopUpMenu;
     QAction *mnuListPopUpMyComputer, *mnuListPopUpAdd, *mnuListPopUpUpdate, *mnuListPopUpDelete;
     QMenu* mnuPopUpTempMenu;
@@ -209,16 +208,16 @@ private:
     QWidget* picLine;
     QPushButton *cmdRecv, *cmdRecvClear;
     QPlainTextEdit* txtOutPut;
-    QPushButton *cmdLogRead, *cmdKakoLog, *cmdLogDelete;
-    QTextEdit* rtxLog;
-    QLabel* lblLogFileName;
+    TalveskB::LogPage* m_log;
+    TalveskB::AbsenceMode* m_absence;
     QLabel* Label3;
-    QTreeWidget* LstView;
+    QTreeView* LstView;
     std::array<QLabel*, 2> Label2;
     QLabel *lblMyComputer, *lblMyIPAddress, *lblLocalPort;
     QPushButton* cmdEnd;
     QStatusBar* StatusBar1;
-    UdpSocket* tcpServer;
+    TalveskB::Messenger* m_messenger;
+    UdpSocket* tcpServer; // the messenger's
     Timer *timReflesh, *timModem, *timBlink;
     QWidget* picTray;
     QObject* CommonDialog1;
@@ -237,6 +236,9 @@ private:
     int clientOffsetY() const;
     void unloadReceivedWindows();
     void discardQueueFolders();
+    // The attachment pane as a view of the messenger's attachments.
+    void showAttachments();
+    std::optional<QString> m_nextAttachmentKey;
 
     bool m_inResize = false;
     bool m_resizeAgain = false;

@@ -18,7 +18,7 @@
 
 namespace TalveskB {
 
-class MessengerWindow;
+class Messenger;
 
 enum class DatagramKind {
     Acknowledgement, // trimmed body begins "##OK"
@@ -56,8 +56,9 @@ inline const QString BusyText = QStringLiteral("只今ﾒｯｾｰｼﾞは受�
 inline const QString WaitingCaption = QStringLiteral("ﾒｯｾｰｼﾞを受信しています");
 constexpr int AutomaticAnswerInterval = 30;
 
-// The handler of tcpServer's DataArrival: one datagram with its source address and port.
-void tcpServer_DataArrival(MessengerWindow* form, const QByteArray& datagram, const QString& senderIp,
+// The handler of tcpServer's DataArrival: one datagram with its source address and port, shown in the
+// messenger's window (dropped without one).
+void tcpServer_DataArrival(Messenger* messenger, const QByteArray& datagram, const QString& senderIp,
                            quint16 senderPort);
 
 } // namespace TalveskB

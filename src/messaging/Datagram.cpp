@@ -2,7 +2,7 @@
 
 #include "core/TalveskB.h"
 #include "core/TextHelpers.h"
-#include "messaging/MessengerWindow.h"
+#include "messaging/Messenger.h"
 #include "messaging/OwnIdentity.h"
 #include "messaging/UserRows.h"
 #include "platform/AnsiCodec.h"
@@ -138,8 +138,8 @@ void BroadcastLoginRows(UserRows* lst, UdpSocket& socket, bool booLogin)
 
 void BroadcastLogin(bool booLogin)
 {
-    if (MessengerWindow* w = TheMessengerWindow())
-        BroadcastLoginRows(&w->Users(), w->Socket(), booLogin);
+    if (Messenger* m = TheMessenger())
+        BroadcastLoginRows(&m->Users(), m->Socket(), booLogin);
 }
 
 } // namespace TalveskB

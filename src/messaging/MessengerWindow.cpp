@@ -1,41 +1,25 @@
 #include "messaging/MessengerWindow.h"
 
+#include "messaging/Messenger.h"
+
 namespace TalveskB {
-
-namespace {
-
-std::function<MessengerWindow*()>& finder()
-{
-    static std::function<MessengerWindow*()> find;
-    return find;
-}
-
-} // namespace
-
-void SetMessengerWindow(std::function<MessengerWindow*()> find) { finder() = std::move(find); }
 
 MessengerWindow* TheMessengerWindow()
 {
-    const auto& find = finder();
-    return find ? find() : nullptr;
+    const Messenger* messenger = TheMessenger();
+    return messenger ? messenger->Window() : nullptr;
 }
 
-MessengerWindowPtr::MessengerWindowPtr(MessengerWindow* window)
-    : m_window(window), m_object(window ? window->WindowObject() : nullptr)
-{}
-
-MessengerWindow* MessengerWindowPtr::get() const { return m_object ? m_window : nullptr; }
-
-MessengerWindow::InUse::InUse(MessengerWindow* window) : m_window(window)
+WindowHost::InUse::InUse(WindowHost* host) : m_host(host)
 {
-    if (window)
-        window->BeginUse();
+    if (host)
+        host->BeginUse();
 }
 
-MessengerWindow::InUse::~InUse()
+WindowHost::InUse::~InUse()
 {
-    if (MessengerWindow* window = m_window.get())
-        window->EndUse();
+    if (WindowHost* host = m_host.get())
+        host->EndUse();
 }
 
 } // namespace TalveskB

@@ -1,7 +1,7 @@
 #pragma once
-// What messaging and the other windows need of the main window: the send text, the broadcast box and the
-// ticks, the attachment list, the socket, the received pane, the arrival notice, the received-message
-// windows and the user entry dialog. The main window implements it; nobody else sees its widgets.
+// What messaging and the other windows need of the main window, in four ports named for their role: the
+// window host, the send view, the arrival view and the user entry. Each function of messaging takes the
+// ports it uses. The main window implements them all (MessengerWindow); nobody else sees its widgets.
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
@@ -11,11 +11,9 @@
 #include <functional>
 
 class QWidget;
-class UdpSocket;
 
 namespace TalveskB {
 
-class UserRows;
 
 // What the user entry dialog comes up with for the update command.
 struct UserEntryPreset {
@@ -29,14 +27,13 @@ struct UserEntryPreset {
     int entryIndex = -1;
 };
 
-class MessengerWindow {
+// The window as a host of what messaging does: the object that is guarded across yields, the owner of
+// the boxes and progress windows that messaging opens, the wait cursor and the window's modes.
+class WindowHost {
 public:
-    virtual ~MessengerWindow() = default;
+    virtual ~WindowHost() = default;
 
-    // The window as an object: what is guarded across yields, what keeps per-window records and what the
-    // user directory functions take.
     virtual QObject* WindowObject() = 0;
-    // The window itself: the owner of the boxes and progress windows that messaging opens.
     virtual QWidget* Window() = 0;
     // The wait cursor over the window, on or off.
     virtual void SetWaitCursor(bool on) = 0;
@@ -47,8 +44,20 @@ public:
     virtual void BeginUse() = 0;
     virtual void EndUse() = 0;
     class InUse;
+    virtual bool Minimized() const = 0;
+    // Shows a minimized window in its normal state.
+    virtual void ShowRestored() = 0;
+    // True while absence mode is on.
+    virtual bool AbsenceModeOn() const = 0;
+    // True while the attach command runs (its dialogs are open).
+    virtual bool AttachCommandRunning() const = 0;
+};
 
-    // ---- The send page ----
+// The send page: the send text, the broadcast box, the page itself and the font of its texts.
+class SendView {
+public:
+    virtual ~SendView() = default;
+
     // The send text as the program keeps it (CR LF line ends), and setting it.
     virtual QString SendText() const = 0;
     virtual void SetSendText(const QString& text) = 0;
@@ -62,33 +71,16 @@ public:
     virtual void FocusSendText() = 0;
     // The stored font applied to the window's texts.
     virtual void ApplyStoredFont() = 0;
-    // The attachment list's paths, top to bottom.
-    virtual QStringList AttachmentPaths() const = 0;
-    // Appends an attachment row for a file or a folder with its icon.
-    virtual void AddAttachmentRow(const QString& path, bool folder) = 0;
-    // True while the attach command runs (its dialogs are open).
-    virtual bool AttachCommandRunning() const = 0;
+};
 
-    // ---- The user list and the socket ----
-    // The user list's rows.
-    virtual UserRows& Users() = 0;
-    // Selects the user-list row at the position (1 for the first).
-    virtual void SelectUserRow(int position) = 0;
-    // Shows entry 0 as the own computer, address and port.
-    virtual void ShowOwnIdentity() = 0;
-    virtual UdpSocket& Socket() = 0;
-    // Opens the user entry dialog modally, empty or with the preset; false, and nothing shown, while one
-    // is open already.
-    virtual bool OpenUserEntry(const UserEntryPreset* preset) = 0;
+// Where arrivals are shown: the arrival notice, the received pane, the receive page and the
+// received-message windows.
+class ArrivalView {
+public:
+    virtual ~ArrivalView() = default;
 
-    // ---- Arrivals ----
-    // True while absence mode is on.
-    virtual bool AbsenceModeOn() const = 0;
     // The arrival notice: caption, blinking tray icon and its tip.
     virtual void AnnounceArrival() = 0;
-    virtual bool Minimized() const = 0;
-    // Shows a minimized window in its normal state.
-    virtual void ShowRestored() = 0;
     // The received pane's text; adding a text at its end; hiding it.
     virtual void SetReceived(const QString& text) = 0;
     virtual void AppendReceived(const QString& text) = 0;
@@ -102,34 +94,63 @@ public:
                                      const QString& sender, const std::function<void()>& afterShown) = 0;
 };
 
-// The program's main window as messaging reaches it; nullptr while there is none. The main window
-// registers itself when it is made.
-void SetMessengerWindow(std::function<MessengerWindow*()> find);
+// The user entry dialog and what the user commands show after it.
+class UserEntryView {
+public:
+    virtual ~UserEntryView() = default;
+
+    // Selects the user-list row at the position (1 for the first).
+    virtual void SelectUserRow(int position) = 0;
+    // Shows entry 0 as the own computer, address and port.
+    virtual void ShowOwnIdentity() = 0;
+    // Opens the user entry dialog modally, empty or with the preset; false, and nothing shown, while one
+    // is open already.
+    virtual bool OpenUserEntry(const UserEntryPreset* preset) = 0;
+};
+
+// The main window as messaging and the other windows see it: the four ports in one.
+class MessengerWindow : public WindowHost, public SendView, public ArrivalView, public UserEntryView {};
+
+// The window of the registered messenger (TheMessenger()), as messaging reaches it; nullptr while there
+// is none.
 MessengerWindow* TheMessengerWindow();
 
-// A pointer to the window that turns null once the window has been deleted (as QPointer does).
-class MessengerWindowPtr {
+// A pointer to a port of a window that turns null once the window has been deleted (as QPointer does).
+template <class Port>
+class WindowPortPtr {
 public:
-    MessengerWindowPtr(MessengerWindow* window = nullptr);
-    MessengerWindow* get() const;
-    MessengerWindow* operator->() const { return get(); }
+    WindowPortPtr(Port* port = nullptr, QObject* window = nullptr) : m_port(port), m_object(window) {}
+    Port* get() const { return m_object ? m_port : nullptr; }
+    Port* operator->() const { return get(); }
     explicit operator bool() const { return get() != nullptr; }
-    operator MessengerWindow*() const { return get(); }
+    operator Port*() const { return get(); }
 
 private:
-    MessengerWindow* m_window;
+    Port* m_port;
     QPointer<QObject> m_object;
 };
 
-class MessengerWindow::InUse {
+class WindowHostPtr : public WindowPortPtr<WindowHost> {
 public:
-    explicit InUse(MessengerWindow* window);
+    WindowHostPtr(WindowHost* host = nullptr) : WindowPortPtr(host, host ? host->WindowObject() : nullptr) {}
+};
+
+class MessengerWindowPtr : public WindowPortPtr<MessengerWindow> {
+public:
+    MessengerWindowPtr(MessengerWindow* window = nullptr)
+        : WindowPortPtr(window, window ? window->WindowObject() : nullptr)
+    {}
+};
+
+class WindowHost::InUse {
+public:
+    explicit InUse(WindowHost* host);
     ~InUse();
     InUse(const InUse&) = delete;
     InUse& operator=(const InUse&) = delete;
 
 private:
-    MessengerWindowPtr m_window;
+    WindowHostPtr m_host;
 };
 
 } // namespace TalveskB

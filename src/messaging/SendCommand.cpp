@@ -6,6 +6,7 @@
 #include "core/TextHelpers.h"
 #include "messaging/AttachQueue.h"
 #include "messaging/Datagram.h"
+#include "messaging/Messenger.h"
 #include "messaging/MessengerWindow.h"
 #include "messaging/TrafficLog.h"
 #include "messaging/UserDirectory.h"
@@ -69,7 +70,7 @@ bool isRecipientNow(const UserRow& row, bool broadcast)
 // The window's wait cursor while the send runs.
 class WindowBusy {
 public:
-    explicit WindowBusy(MessengerWindow* w) : m_window(w) { m_window->SetWaitCursor(true); }
+    explicit WindowBusy(WindowHost* w) : m_window(w) { m_window->SetWaitCursor(true); }
     ~WindowBusy()
     {
         if (m_window)
@@ -79,7 +80,7 @@ public:
     WindowBusy& operator=(const WindowBusy&) = delete;
 
 private:
-    MessengerWindowPtr m_window;
+    WindowHostPtr m_window;
 };
 
 } // namespace
@@ -132,18 +133,24 @@ bool AddAttachment(MessengerWindow* form, const QString& path, bool folder)
         ShowAttachRefused(path);
         return false;
     }
-    form->AddAttachmentRow(path, folder);
+    if (Messenger* messenger = TheMessenger())
+        messenger->Attachments().Append(path, folder);
     return true;
 }
 
 bool SendLoopRunning() { return sendRunning; }
 
-void cmdSend_Click(MessengerWindow* form)
+void cmdSend_Click(MessengerWindow* form) { cmdSend_Click(form, form); }
+
+void cmdSend_Click(WindowHost* host, SendView* form)
 {
-    if (!form || sendRunning)
+    if (!host || !form || sendRunning)
         return;
-    const UserRows& list = form->Users();
-    if (IsBlank(form->SendText()) && form->AttachmentPaths().isEmpty())
+    Messenger* messenger = TheMessenger();
+    if (!messenger)
+        return;
+    const UserRows& list = messenger->Users();
+    if (IsBlank(form->SendText()) && messenger->Attachments().IsEmpty())
         return;
     if (UserEntries.isEmpty() || UserEntries.first().LocalPort.isEmpty()) {
         MsgBox::show(
@@ -151,7 +158,7 @@ void cmdSend_Click(MessengerWindow* form)
             MsgBox::vbOKOnly + MsgBox::vbExclamation);
         return;
     }
-    if (form->AbsenceModeOn()) {
+    if (host->AbsenceModeOn()) {
         MsgBox::show(QStringLiteral("不在通知ﾓｰﾄﾞになっています\r\n解除後再度送信して下さい"),
                      MsgBox::vbOKOnly + MsgBox::vbExclamation);
         return;
@@ -169,8 +176,8 @@ void cmdSend_Click(MessengerWindow* form)
     struct Running {
         ~Running() { sendRunning = false; }
     } running;
-    MessengerWindowPtr self(form);
-    WindowBusy cursor(form);
+    WindowHostPtr self(host);
+    WindowBusy cursor(host);
 
     // The recipients and the attachments, taken once; nothing lets events run from here to the loop.
     const bool broadcastAtStart = form->BroadcastTicked();
@@ -183,7 +190,7 @@ void cmdSend_Click(MessengerWindow* form)
             recipients.append(row);
     }
     const QString recipientList = RecipientListField(recipients);
-    const QStringList attachments = form->AttachmentPaths();
+    const QStringList attachments = messenger->Attachments().Paths();
     const QString attachmentList = AttachmentListField(attachments);
     QString sourceList;
     for (const QString& path : attachments)
@@ -205,7 +212,7 @@ void cmdSend_Click(MessengerWindow* form)
         const QMetaObject::Connection& connection;
         ~Unwatch() { QObject::disconnect(connection); }
     } unwatch{watchText};
-    const auto datagram = [&made, &recipientList, &attachmentList](MessengerWindow* w) -> const QByteArray& {
+    const auto datagram = [&made, &recipientList, &attachmentList](const SendView* w) -> const QByteArray& {
         const QString user = SenderUserField(), computer = SenderComputerField();
         if (made.textChanged || user != made.user || computer != made.computer) {
             made = {user, computer,
@@ -216,10 +223,10 @@ void cmdSend_Click(MessengerWindow* form)
     };
 
     for (const RowKey& key : rows) {
-        std::optional<UserRow> row = findRow(self->Users(), key);
+        std::optional<UserRow> row = findRow(TheMessenger()->Users(), key);
         if (!row)
             continue;
-        const bool broadcast = self->BroadcastTicked();
+        const bool broadcast = form->BroadcastTicked();
         if (!isRecipientNow(*row, broadcast))
             continue;
 
@@ -232,7 +239,7 @@ void cmdSend_Click(MessengerWindow* form)
             if (answer == MsgBox::vbCancel)
                 continue;
             // The list may have changed while the box was open.
-            row = findRow(self->Users(), key);
+            row = findRow(TheMessenger()->Users(), key);
             if (!row)
                 continue;
         }
@@ -243,13 +250,13 @@ void cmdSend_Click(MessengerWindow* form)
                 QueueAttachments(self->Window(), computerName, sourceList);
             if (!self)
                 return;
-            row = findRow(self->Users(), key);
+            row = findRow(TheMessenger()->Users(), key);
             if (!row)
                 continue;
         }
 
-        UdpSocket& socket = self->Socket();
-        const bool sent = SendToRow(socket, *row, datagram(self));
+        UdpSocket& socket = TheMessenger()->Socket();
+        const bool sent = SendToRow(socket, *row, datagram(form));
         const int errorNumber = socket.ErrorNumber();
         const QString errorText = socket.ErrorText();
         Yield();
@@ -264,7 +271,7 @@ void cmdSend_Click(MessengerWindow* form)
         }
     }
 
-    self->SetBroadcastTicked(false);
+    form->SetBroadcastTicked(false);
 }
 
 void SetAllUserChecks(UserRows* list, int lngState)
@@ -288,8 +295,8 @@ void TickOnlyComputer(UserRows& list, const QString& computerName)
 
 void SetAllUserChecks(int lngState)
 {
-    if (MessengerWindow* w = TheMessengerWindow())
-        SetAllUserChecks(&w->Users(), lngState);
+    if (Messenger* m = TheMessenger())
+        SetAllUserChecks(&m->Users(), lngState);
 }
 
 } // namespace TalveskB

@@ -9,6 +9,8 @@
 namespace TalveskB {
 
 class MessengerWindow;
+class SendView;
+class WindowHost;
 
 // Check-box states of user-list rows, as SetAllUserChecks takes them.
 constexpr int UserCheckOff = 0x1000;
@@ -41,6 +43,7 @@ bool AddAttachment(MessengerWindow* form, const QString& path, bool folder);
 // The send command: one message to every ticked row of the user list, or with the broadcast box ticked
 // to every row but the own computer's; attachments are copied into each recipient's drop folder (queued
 // under "Send" when that fails). A send started while another one runs is ignored.
+void cmdSend_Click(WindowHost* host, SendView* view);
 void cmdSend_Click(MessengerWindow* form);
 // True while the send loop of cmdSend_Click runs.
 bool SendLoopRunning();

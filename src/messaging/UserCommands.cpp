@@ -7,6 +7,7 @@
 #include "core/TextHelpers.h"
 #include "messaging/AttachQueue.h"
 #include "messaging/Datagram.h"
+#include "messaging/Messenger.h"
 #include "messaging/MessengerWindow.h"
 #include "messaging/UserDirectory.h"
 #include "messaging/UserRows.h"
@@ -42,21 +43,21 @@ int rowEntryIndex(const UserRow& row)
     return ok ? n : -1;
 }
 
-void markOwnRowPresent(MessengerWindow* form)
+void markOwnRowPresent()
 {
-    UpdateUser(form->WindowObject(), UserEntries.value(0).ComputerName, QString(), true);
+    UpdateUser(TheMessenger(), UserEntries.value(0).ComputerName, QString(), true);
 }
 
 // After a change: the list rebuilt, the start notice out whatever Login says, the own row present.
-void announceChange(const MessengerWindowPtr& form)
+void announceChange(const WindowHostPtr& form)
 {
-    FillUserList(form->WindowObject());
+    FillUserList(TheMessenger());
     if (!form)
         return;
     BroadcastLogin(true);
     if (!form)
         return;
-    markOwnRowPresent(form);
+    markOwnRowPresent();
 }
 
 // Entry 0 without the blank entries that a delete left, as the save and load would give them.
@@ -81,7 +82,7 @@ void UserAppend()
         return;
     if (!AppendOk || !form)
         return;
-    announceChange(form);
+    announceChange(WindowHostPtr(form.get()));
 }
 
 void UserUpdate()
@@ -89,12 +90,12 @@ void UserUpdate()
     MessengerWindowPtr form = TheMessengerWindow();
     if (!form)
         return;
-    const int selected = firstSelectedRow(form->Users());
+    const int selected = firstSelectedRow(TheMessenger()->Users());
     if (selected < 0)
         return;
     const int position = selected + 1;
     // The row as it is now; the list may change while the dialog is open.
-    const UserRow row = form->Users().At(selected);
+    const UserRow row = TheMessenger()->Users().At(selected);
     UserEntryPreset preset;
     preset.computerName = Trim(row.ComputerName);
     preset.userNameEditable = preset.computerName == Trim(UserEntries.value(0).ComputerName);
@@ -107,7 +108,7 @@ void UserUpdate()
         return;
     if (!AppendOk || !form)
         return;
-    announceChange(form);
+    announceChange(WindowHostPtr(form.get()));
     if (!form)
         return;
     form->SelectUserRow(position);
@@ -124,15 +125,15 @@ void UserDelete()
     if (!form)
         return;
     bool deleted = false;
-    const int rows = form->Users().Count();
+    const int rows = TheMessenger()->Users().Count();
     for (int r = 0; r < rows; ++r) {
         if (!form)
             return;
-        if (r >= form->Users().Count())
+        if (r >= TheMessenger()->Users().Count())
             break;
-        if (!form->Users().IsSelected(r))
+        if (!TheMessenger()->Users().IsSelected(r))
             continue;
-        const UserRow row = form->Users().At(r);
+        const UserRow row = TheMessenger()->Users().At(r);
         // The row as it was confirmed; the boxes let events run.
         const QString computer = row.ComputerName;
         const int index = rowEntryIndex(row);
@@ -162,7 +163,7 @@ void UserDelete()
         if (!form)
             return;
     }
-    announceChange(form);
+    announceChange(WindowHostPtr(form.get()));
 }
 
 // ---------------------------------------------------------------- refresh
@@ -191,14 +192,14 @@ void UserReflesh()
         Busy& operator=(const Busy&) = delete;
     } busy;
 
-    MarkAllUsersAbsent(form->WindowObject());
+    MarkAllUsersAbsent(TheMessenger());
     BroadcastLogin(true);
     if (!form)
         return;
-    markOwnRowPresent(form);
+    markOwnRowPresent();
     if (!form)
         return;
-    SendPendingFiles(&form->Users());
+    SendPendingFiles(&TheMessenger()->Users());
 }
 
 // ---------------------------------------------------------------- register own
@@ -208,8 +209,8 @@ void RegisterOwnComputer()
     MessengerWindowPtr form = TheMessengerWindow();
     if (!form)
         return;
-    if (const int selected = firstSelectedRow(form->Users()); selected >= 0) {
-        const UserRow row = form->Users().At(selected);
+    if (const int selected = firstSelectedRow(TheMessenger()->Users()); selected >= 0) {
+        const UserRow row = TheMessenger()->Users().At(selected);
         if (UserEntries.isEmpty())
             UserEntries.resize(1);
         UserEntry& own = UserEntries[0];
@@ -221,7 +222,7 @@ void RegisterOwnComputer()
         form->ShowOwnIdentity();
 
         if (!own.LocalPort.isEmpty()) {
-            UdpSocket* socket = &form->Socket();
+            UdpSocket* socket = &TheMessenger()->Socket();
             if (socket->State() != UdpSocket::SocketState::Closed)
                 socket->Close();
             bool ok = false;

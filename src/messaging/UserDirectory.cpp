@@ -4,6 +4,7 @@
 #include "core/TalveskB.h"
 #include "core/TextHelpers.h"
 #include "messaging/Datagram.h"
+#include "messaging/Messenger.h"
 #include "messaging/UserRows.h"
 #include "platform/BusyPointer.h"
 #include "platform/NetworkPath.h"
@@ -19,44 +20,6 @@
 namespace TalveskB {
 
 namespace {
-
-std::function<QObject*()>& mainFormHook()
-{
-    static std::function<QObject*()> hook;
-    return hook;
-}
-
-// Counts fills; a fill that finds the count changed after a yield has been replaced by a newer one.
-quint64 fillGeneration = 0;
-// While a fill runs: rows that UpdateUser made for entries the fill has not reached yet, by entry index;
-// the entries by computer name (upper case, trimmed) up to entriesIndexed, indexed when an update first
-// needs them.
-bool filling = false;
-QHash<int, UserRows::Row> rowsAheadOfFill;
-QMultiHash<QString, int> entriesOfFill;
-int entriesIndexed = 0;
-
-bool isInside(const QObject* object, const QObject* ancestor)
-{
-    for (const QObject* o = object; o; o = o->parent())
-        if (o == ancestor)
-            return true;
-    return false;
-}
-
-// The rows of the window's user list; the last ones found are kept, as this runs for every datagram.
-UserRows* rowsOf(QObject* form)
-{
-    static QPointer<QObject> lastForm;
-    static QPointer<UserRows> lastRows;
-    if (!form)
-        return nullptr;
-    if (form != lastForm || !lastRows || !isInside(lastRows, form)) {
-        lastForm = form;
-        lastRows = form->findChild<UserRows*>();
-    }
-    return lastRows;
-}
 
 UserRow rowFor(const UserEntry& e, int index, bool present)
 {
@@ -107,42 +70,34 @@ QString printable(QString text)
 
 // Logs a drop folder that a datagram announced and that was not taken, once for each station (at most
 // MaxReportedStations of them) of the window's list.
-void reportRefusedFolder(QObject* form, const QString& computerName, const QString& folder)
+void reportRefusedFolder(Messenger* messenger, const QString& computerName, const QString& folder)
 {
-    constexpr char Reported[] = "refusedFolderStations";
     constexpr qsizetype MaxReportedStations = 100;
-    QStringList reported = form->property(Reported).toStringList();
+    QStringList& reported = messenger->RefusedFolderStations();
     const QString station = UCase(Trim(computerName));
     if (reported.contains(station) || reported.size() >= MaxReportedStations)
         return;
-    form->setProperty(Reported, reported << station);
+    reported << station;
     std::fprintf(stderr, "talvesk: drop folder \"%s\" from %s is no network folder; not taken\n",
                  qPrintable(printable(folder)), qPrintable(printable(station)));
 }
 
 } // namespace
 
-void SetMainForm(std::function<QObject*()> hook) { mainFormHook() = std::move(hook); }
-
-QObject* MainForm()
-{
-    const auto& hook = mainFormHook();
-    return hook ? hook() : nullptr;
-}
-
 bool ComputerNameMatches(const QString& strName, const QString& strOther)
 {
     return UCase(Trim(strName)) == UCase(Trim(strOther));
 }
 
-void FillUserList(QObject* form)
+void FillUserList(Messenger* messenger)
 {
-    QPointer<UserRows> list = rowsOf(form);
-    if (!list)
+    if (!messenger)
         return;
+    QPointer<UserRows> list = &messenger->Users();
+    UserFillState& fill = messenger->Fill();
     const BusyPointer::Scope wait;
     list->PrepareFill();
-    const quint64 generation = ++fillGeneration;
+    const quint64 generation = ++fill.generation;
     list->Clear();
     // The list is painted once when filled, not after every row: the yields still run every other event.
     struct PaintOnceFilled {
@@ -155,33 +110,38 @@ void FillUserList(QObject* form)
     } paint{list};
     list->SetPainting(false);
     struct Filling {
-        Filling()
+        QPointer<Messenger> messenger;
+        explicit Filling(Messenger* m) : messenger(m)
         {
-            filling = true;
-            rowsAheadOfFill.clear();
-            entriesOfFill.clear();
-            entriesIndexed = 0;
+            UserFillState& fill = m->Fill();
+            fill.filling = true;
+            fill.rowsAhead.clear();
+            fill.entries.clear();
+            fill.entriesIndexed = 0;
         }
         ~Filling()
         {
-            filling = false;
-            rowsAheadOfFill.clear();
-            entriesOfFill.clear();
+            if (!messenger)
+                return;
+            UserFillState& fill = messenger->Fill();
+            fill.filling = false;
+            fill.rowsAhead.clear();
+            fill.entries.clear();
         }
-    } running;
+    } running{messenger};
     const int upper = UserUBound();
     for (int i = 1; i <= upper; ++i) {
         // Entries may have been reloaded with fewer elements during a yield.
         if (i > UserUBound())
             break;
         // A row made during a yield for this entry moves to its place in entry order.
-        const UserRows::Row ahead = rowsAheadOfFill.take(i);
+        const UserRows::Row ahead = fill.rowsAhead.take(i);
         if (ahead && list->PositionOf(ahead) >= 0)
             list->MoveToEnd(ahead);
         else
             list->Append(rowFor(UserEntries[i], i, false));
         Yield();
-        if (!list || generation != fillGeneration)
+        if (!list || generation != fill.generation)
             return;
     }
     list->SetPainting(true);
@@ -189,14 +149,15 @@ void FillUserList(QObject* form)
         list->FitColumns();
 }
 
-void FillUserList() { FillUserList(MainForm()); }
+void FillUserList() { FillUserList(TheMessenger()); }
 
-void UpdateUser(QObject* form, const QString& strComputerName, const QString& strLoginInfo, bool booPresent,
-                const QString& strSourceAddress)
+void UpdateUser(Messenger* messenger, const QString& strComputerName, const QString& strLoginInfo,
+                bool booPresent, const QString& strSourceAddress)
 {
-    UserRows* list = rowsOf(form);
-    if (!list)
+    if (!messenger)
         return;
+    UserRows* list = &messenger->Users();
+    UserFillState& fill = messenger->Fill();
 
     LoginInfo info = splitLoginInfo(strLoginInfo);
     if (!strSourceAddress.isEmpty() && Trim(info.address) != Trim(strSourceAddress))
@@ -207,7 +168,7 @@ void UpdateUser(QObject* form, const QString& strComputerName, const QString& st
         if (NetworkPath::IsNetworkFolder(Trim(info.folder))) {
             info.folder = Trim(info.folder);
         } else {
-            reportRefusedFolder(form, strComputerName, info.folder);
+            reportRefusedFolder(messenger, strComputerName, info.folder);
             info.folder.clear();
         }
     }
@@ -215,23 +176,23 @@ void UpdateUser(QObject* form, const QString& strComputerName, const QString& st
     const int highest = list->HighestNumber();
     QList<UserRows::Row> matching = list->RowsOf(strComputerName);
     // A station that a running fill has not reached yet has its entries: their rows come now, from them.
-    if (matching.isEmpty() && filling) {
+    if (matching.isEmpty() && fill.filling) {
         // The entries as they are now, indexed as far as they go (again from the start when they shrank).
-        if (UserUBound() < entriesIndexed) {
-            entriesOfFill.clear();
-            entriesIndexed = 0;
+        if (UserUBound() < fill.entriesIndexed) {
+            fill.entries.clear();
+            fill.entriesIndexed = 0;
         }
-        for (; entriesIndexed < UserUBound(); ++entriesIndexed)
-            entriesOfFill.insert(UCase(Trim(UserEntries[entriesIndexed + 1].ComputerName)),
-                                 entriesIndexed + 1);
-        QList<int> entries = entriesOfFill.values(UCase(Trim(strComputerName)));
+        for (; fill.entriesIndexed < UserUBound(); ++fill.entriesIndexed)
+            fill.entries.insert(UCase(Trim(UserEntries[fill.entriesIndexed + 1].ComputerName)),
+                                fill.entriesIndexed + 1);
+        QList<int> entries = fill.entries.values(UCase(Trim(strComputerName)));
         std::sort(entries.begin(), entries.end());
         for (int i : entries) {
             if (i > UserUBound() || !ComputerNameMatches(UserEntries[i].ComputerName, strComputerName) ||
-                rowsAheadOfFill.contains(i))
+                fill.rowsAhead.contains(i))
                 continue;
             matching.append(list->Append(rowFor(UserEntries[i], i, false)));
-            rowsAheadOfFill.insert(i, matching.last());
+            fill.rowsAhead.insert(i, matching.last());
         }
     }
     const bool matched = !matching.isEmpty();
@@ -282,18 +243,18 @@ void UpdateUser(QObject* form, const QString& strComputerName, const QString& st
 void UpdateUser(const QString& strComputerName, const QString& strLoginInfo, bool booPresent,
                 const QString& strSourceAddress)
 {
-    UpdateUser(MainForm(), strComputerName, strLoginInfo, booPresent, strSourceAddress);
+    UpdateUser(TheMessenger(), strComputerName, strLoginInfo, booPresent, strSourceAddress);
 }
 
-void MarkAllUsersAbsent(QObject* form)
+void MarkAllUsersAbsent(Messenger* messenger)
 {
-    UserRows* list = rowsOf(form);
-    if (!list)
+    if (!messenger)
         return;
+    UserRows* list = &messenger->Users();
     for (int r = 0; r < list->Count(); ++r)
         list->SetPresent(list->RowAt(r), false);
 }
 
-void MarkAllUsersAbsent() { MarkAllUsersAbsent(MainForm()); }
+void MarkAllUsersAbsent() { MarkAllUsersAbsent(TheMessenger()); }
 
 } // namespace TalveskB

@@ -3,27 +3,19 @@
 // absent. Each row stands for one user entry; its "No" holds the entry's index, which ties the row to
 // TalveskB::UserEntries.
 //
-// Every operation takes the window that owns the list and works on the window's UserRows; the overloads
-// without a window work on MainForm().
+// Every operation takes the messenger whose rows it works on; the overloads without one work on
+// TheMessenger(). Without a messenger they do nothing.
 #include <QString>
 
 #include "messaging/UserListColumns.h"
 
-#include <functional>
-
-class QObject;
-
 namespace TalveskB {
+
+class Messenger;
 
 // Image keys of the presence icons.
 inline const QString UserPresentKey = QStringLiteral("User");
 inline const QString UserAbsentKey = QStringLiteral("NoUser");
-
-// The main window, for the overloads below. The main window's code sets the hook once it exists
-// (e.g. SetMainForm([] { return Existing<frmServer>(); })); until then MainForm() is nullptr and the
-// overloads do nothing.
-void SetMainForm(std::function<QObject*()> hook);
-QObject* MainForm();
 
 // A computer name matches another when both, trimmed of blanks, are equal without regard to ASCII case.
 bool ComputerNameMatches(const QString& strName, const QString& strOther);
@@ -31,7 +23,7 @@ bool ComputerNameMatches(const QString& strName, const QString& strOther);
 // Rebuilds the list from user entries 1..n: one unticked "NoUser" row per entry, in entry order, then
 // the columns sized to their contents. Yields after every row; a datagram handled meanwhile may add
 // rows, and a fill started meanwhile replaces this one, which then stops.
-void FillUserList(QObject* form);
+void FillUserList(Messenger* messenger);
 void FillUserList();
 
 // Takes what a station announces into every row whose computer name matches, and into those rows'
@@ -44,13 +36,13 @@ void FillUserList();
 // only when it is a network folder (NetworkPath::IsNetworkFolder), any other one is logged to stderr once
 // per station and left out. Empty means a trusted caller (start-up, the user commands marking the own
 // row present). Yields while it sizes the columns, after all changes.
-void UpdateUser(QObject* form, const QString& strComputerName, const QString& strLoginInfo, bool booPresent,
+void UpdateUser(Messenger* messenger, const QString& strComputerName, const QString& strLoginInfo, bool booPresent,
                 const QString& strSourceAddress = QString());
 void UpdateUser(const QString& strComputerName, const QString& strLoginInfo, bool booPresent,
                 const QString& strSourceAddress = QString());
 
 // Every row shows "NoUser"; nothing else changes.
-void MarkAllUsersAbsent(QObject* form);
+void MarkAllUsersAbsent(Messenger* messenger);
 void MarkAllUsersAbsent();
 
 } // namespace TalveskB

@@ -16,6 +16,7 @@
 #include "mainwindow/ReceivedPane.h"
 #include "mainwindow/TabStrip.h"
 #include "mainwindow/TrayIcon.h"
+#include "messaging/Messenger.h"
 #include "messaging/MessengerWindow.h"
 #include "messaging/SendCommand.h"
 #include "messaging/UserDirectory.h"
@@ -54,12 +55,7 @@ namespace {
 // Text box sizes the font dialog offers at most; larger or broken settings leave the size alone.
 constexpr double MaxFontSize = 1638;
 
-const QString LockedReplyText = QStringLiteral("ﾊﾟｽﾜｰﾄﾞにより保護されていますので返信できません");
-const QString LockedClearText = QStringLiteral("ﾊﾟｽﾜｰﾄﾞにより保護されていますのでｸﾘｱできません");
-const QString LockedFontText = QStringLiteral("ﾊﾟｽﾜｰﾄﾞにより保護されていますのでﾌｫﾝﾄの変更はできません");
-const QString NoDropFolderText = QStringLiteral("添付ﾌｧｲﾙ受信用ﾌｫﾙﾀﾞが指定されていません");
 const QString ClearQuestionText = QStringLiteral("受信ﾒｯｾｰｼﾞをｸﾘｱしますか");
-const QString LockedFilesText = QStringLiteral("ﾊﾟｽﾜｰﾄﾞにより保護されていますので受信一覧を参照できません");
 
 // The stored font (FontSize, FontName, FontStyle) over a base font: the size rounded to a whole number
 // (a half to the even one) when asked; exactly the one style of FontStyle, the other three off.
@@ -620,7 +616,7 @@ void frmReceive::cmdSend_Click()
         main->SetSendText(QuoteText(text));
     unload();
     if (main)
-        TickOnlyComputer(main->Users(), sender);
+        TickOnlyComputer(TheMessenger()->Users(), sender);
     ClearArrivalNotice(true);
     if (main)
         main->FocusSendText();

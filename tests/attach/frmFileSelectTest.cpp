@@ -2,6 +2,7 @@
 
 #include "core/ImageList.h"
 #include "core/Settings.h"
+#include "messaging/Messenger.h"
 #include "messaging/UserDirectory.h"
 #include "platform/AnsiCodec.h"
 #include "platform/MsgBox.h"
@@ -148,7 +149,7 @@ TEST_F(FileSelectTest, OkAppendsFoldersAndFilesAsTheyAreAndRefusesBadNames)
 
     // OK with an empty selection still widens a collapsed pane.
     AddFileWidth = 120;
-    Control<QTreeWidget>(main, "lvwAddFile")->clear();
+    main->Messages().Attachments().Clear();
     attach([](frmFileSelect* w) { w->Command4->click(); });
     EXPECT_TRUE(DialogOk);
     EXPECT_EQ(AddFileWidth, 1215);
@@ -220,7 +221,7 @@ TEST_F(FileSelectTest, ADatagramMeanwhileIsAnsweredBusy)
                       QString::number(Control<UdpSocket>(main, "tcpServer")->LocalPort()), QString()};
     UserEntries.append({QStringLiteral("Peer"), QStringLiteral("花子"), QStringLiteral("127.0.0.1"),
                         QString::number(peer.port()), QString()});
-    FillUserList(main);
+    FillUserList(&main->Messages());
     attach([&](frmFileSelect*) {
         const QByteArray message =
             AnsiCodec::encode(QStringLiteral("花子\rPEER           \r山田太郎(MYPC)\r \rこんにちは"));

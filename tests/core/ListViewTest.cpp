@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QStandardItemModel>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -31,7 +32,8 @@ TEST(ListView, RowsAddedBetweenYieldsAreLaidOutOncePerFrameAndFoundAtOnce)
     // Painting lays the rows out as well; it is paced, as in the program.
     const ScopedHook paced(PacePainting, true);
     CountingList list;
-    list.setColumnCount(2);
+    QStandardItemModel rows(0, 2);
+    list.setModel(&rows);
     list.setUniformRowHeights(true);
     list.resize(300, 2000);
     list.show();
@@ -43,7 +45,7 @@ TEST(ListView, RowsAddedBetweenYieldsAreLaidOutOncePerFrameAndFoundAtOnce)
     clock.start();
     constexpr int Rows = 300;
     for (int r = 0; r < Rows; ++r) {
-        new QTreeWidgetItem(&list, QStringList{QStringLiteral("row %1").arg(r), QStringLiteral("x")});
+        rows.appendRow({new QStandardItem(QStringLiteral("row %1").arg(r)), new QStandardItem(QStringLiteral("x"))});
         QCoreApplication::processEvents();
     }
     const qint64 frames = clock.elapsed() / 16 + 1;

@@ -58,7 +58,7 @@ TEST(ReceivedFilesE2E, AnAttachmentFromAStationIsListedAndMoved)
                       QString::number(Control<UdpSocket>(main, "tcpServer")->LocalPort()), drop};
     LoopbackPeer station;
     UserEntries.append({"Peer", "花子", "127.0.0.1", QString::number(station.port()), "//PEER/drop"});
-    FillUserList(main);
+    FillUserList(&main->Messages());
 
     // The station's copy puts the attachment into the drop folder first, then sends the names.
     ASSERT_TRUE(writeFileBytes(work.path() + "/out/議事録 4月.txt", "minutes"));

@@ -8,6 +8,7 @@
 #include "messaging/SendCommand.h"
 #include "messaging/UserCommands.h"
 #include "messaging/UserListColumns.h"
+#include "messaging/UserRows.h"
 #include "platform/FileOperations.h"
 #include "platform/SmbCopy.h"
 #include "platform/UdpSocket.h"
@@ -27,7 +28,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -193,16 +193,13 @@ protected:
         QFile::remove(QDir::homePath() + QStringLiteral("/.smb/credentials.") + Server);
     }
 
-    QTreeWidgetItem* addPeer(const QString& computer, const LoopbackPeer& peer, const QString& dropFolder)
+    void addPeer(const QString& computer, const LoopbackPeer& peer, const QString& dropFolder)
     {
-        auto* tree = Control<QTreeWidget>(w, "LstView");
-        auto* row =
-            new QTreeWidgetItem(tree, QStringList{computer, computer.toLower(), QStringLiteral("127.0.0.1"),
-                                                  QString::number(peer.port()), dropFolder,
-                                                  QString::number(tree->topLevelItemCount() + 1)});
-        row->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-        row->setCheckState(LstCol::ComputerName, Qt::Checked);
-        return row;
+        UserRows& rows = w->Users();
+        const UserRows::Row row = rows.Append({computer, computer.toLower(), QStringLiteral("127.0.0.1"),
+                                               QString::number(peer.port()), dropFolder,
+                                               QString::number(rows.Count() + 1)});
+        rows.SetTicked(rows.PositionOf(row), true);
     }
 
     QString makeFile(const QString& name, const QByteArray& bytes)

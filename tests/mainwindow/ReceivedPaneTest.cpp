@@ -7,6 +7,7 @@
 #include "messaging/UserDirectory.h"
 #include "platform/MsgBox.h"
 #include "platform/Timer.h"
+#include "support/UserListView.h"
 #include "support/FakeDialogs.h"
 #include "support/FakeMsgBox.h"
 #include "support/FakePasswordPrompt.h"
@@ -659,10 +660,10 @@ TEST_F(ReceivedPaneTest, ReplyEditingQuotesAndTicksTheSender)
                         QStringLiteral("1003"), QString()});
     UserEntries.append({QStringLiteral("GAMMA"), QStringLiteral("c"), QStringLiteral("127.0.0.4"),
                         QStringLiteral("1004"), QString()});
-    FillUserList(w);
-    ASSERT_EQ(Control<QTreeWidget>(w, "LstView")->topLevelItemCount(), 3);
-    Control<QTreeWidget>(w, "LstView")->topLevelItem(0)->setCheckState(0, Qt::Checked);
-    Control<QTreeWidget>(w, "LstView")->topLevelItem(0)->setSelected(true);
+    FillUserList(&w->Messages());
+    ASSERT_EQ(UserListRowCount(w), 3);
+    UserListRow(w, 0)->setCheckState(0, Qt::Checked);
+    UserListRow(w, 0)->setSelected(true);
     LastSender = QStringLiteral(" beta-pc ");
     arrive(w, QStringLiteral("Hi\r\nthere\r\n"));
     w->SetSendText(QStringLiteral("old draft"));
@@ -690,10 +691,10 @@ TEST_F(ReceivedPaneTest, ReplyEditingQuotesAndTicksTheSender)
     EXPECT_TRUE(Control<QFrame>(w, "fraFrame2")->isHidden());
     for (int i = 0; i < 3; ++i) {
         const bool sender = i == 1;
-        EXPECT_EQ(Control<QTreeWidget>(w, "LstView")->topLevelItem(i)->checkState(0),
+        EXPECT_EQ(UserListRow(w, i)->checkState(0),
                   sender ? Qt::Checked : Qt::Unchecked)
             << i;
-        EXPECT_EQ(Control<QTreeWidget>(w, "LstView")->topLevelItem(i)->isSelected(), sender) << i;
+        EXPECT_EQ(UserListRow(w, i)->isSelected(), sender) << i;
     }
     EXPECT_EQ(w->windowTitle(), QStringLiteral("たるべすく"));
     EXPECT_FALSE(MessageWaiting);
@@ -706,13 +707,13 @@ TEST_F(ReceivedPaneTest, ReplyEditingBeforeAnyMessage)
     frmServer* w = open();
     UserEntries.append({QStringLiteral("ALPHA"), QStringLiteral("a"), QStringLiteral("127.0.0.2"),
                         QStringLiteral("1002"), QString()});
-    FillUserList(w);
-    Control<QTreeWidget>(w, "LstView")->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    FillUserList(&w->Messages());
+    UserListRow(w, 0)->setCheckState(0, Qt::Checked);
     w->SetSendText(QStringLiteral("old"));
     Quote = QStringLiteral("1");
     Control<QAction>(w, "mnuFileRecvEdit")->trigger();
     EXPECT_EQ(w->SendText(), QStringLiteral("> ")) << "only the quote prefix";
-    EXPECT_EQ(Control<QTreeWidget>(w, "LstView")->topLevelItem(0)->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(UserListRow(w, 0)->checkState(0), Qt::Unchecked);
     Quote = QStringLiteral("0");
     Control<QAction>(w, "mnuFileRecvEdit")->trigger();
     EXPECT_EQ(w->SendText(), QString());

@@ -3,7 +3,7 @@
 #include "core/TalveskB.h"
 #include "mainwindow/ReceivedPane.h"
 #include "mainwindow/ToolbarDispatch.h"
-#include "mainwindow/UserListRows.h"
+#include "support/UserListView.h"
 #include "messaging/UserDirectory.h"
 #include "platform/Timer.h"
 #include "platform/WindowPlacement.h"
@@ -91,10 +91,10 @@ TEST_F(MainWindowTest, RefreshTickMarksEveryRowAbsentAndTheOwnRowPresent)
 {
     frmServer* w = openPlaced();
     UserEntries = {{"Me", "me", "", "", ""}, {"Me", "me", "", "", ""}, {"Other", "other", "", "", ""}};
-    FillUserList(w);
-    UpdateUser(w, QStringLiteral("Other"), QString(), true);
-    ASSERT_EQ(UserRowIconKey(Control<QTreeWidget>(w, "LstView")->topLevelItem(1)), QStringLiteral("User"));
+    FillUserList(&w->Messages());
+    UpdateUser(&w->Messages(), QStringLiteral("Other"), QString(), true);
+    ASSERT_EQ(UserRowIconKey(UserListRow(w, 1)), QStringLiteral("User"));
     emit Control<Timer>(w, "timReflesh")->tick();
-    EXPECT_EQ(UserRowIconKey(Control<QTreeWidget>(w, "LstView")->topLevelItem(0)), QStringLiteral("User"));
-    EXPECT_EQ(UserRowIconKey(Control<QTreeWidget>(w, "LstView")->topLevelItem(1)), QStringLiteral("NoUser"));
+    EXPECT_EQ(UserRowIconKey(UserListRow(w, 0)), QStringLiteral("User"));
+    EXPECT_EQ(UserRowIconKey(UserListRow(w, 1)), QStringLiteral("NoUser"));
 }

@@ -3,7 +3,7 @@
 #include "core/AttachIcons.h"
 #include "core/Settings.h"
 #include "mainwindow/TabStrip.h"
-#include "mainwindow/UserListRows.h"
+#include "support/UserListView.h"
 #include "mainwindow/frmOption.h"
 #include "messaging/UserDirectory.h"
 #include "platform/CaretBlink.h"
@@ -357,12 +357,12 @@ TEST_F(OptionsTest, OkSwitchesTheRefreshTimer)
 TEST_F(OptionsTest, OkRebuildsTheListAnnouncesAndMarksTheOwnRowPresent)
 {
     openDialog();
-    ASSERT_EQ(Control<QTreeWidget>(window, "LstView")->topLevelItemCount(), 0);
+    ASSERT_EQ(UserListRowCount(window), 0);
     dialog->cmdEnd->click();
-    ASSERT_EQ(Control<QTreeWidget>(window, "LstView")->topLevelItemCount(), 2);
+    ASSERT_EQ(UserListRowCount(window), 2);
     EXPECT_EQ(calls, QStringList{"login"}) << "with Login off too";
-    EXPECT_EQ(UserRowIconKey(Control<QTreeWidget>(window, "LstView")->topLevelItem(0)), UserPresentKey);
-    EXPECT_EQ(UserRowIconKey(Control<QTreeWidget>(window, "LstView")->topLevelItem(1)), UserAbsentKey);
+    EXPECT_EQ(UserRowIconKey(UserListRow(window, 0)), UserPresentKey);
+    EXPECT_EQ(UserRowIconKey(UserListRow(window, 1)), UserAbsentKey);
     EXPECT_EQ(Existing<frmOption>(), nullptr);
     EXPECT_TRUE(dialog->isHidden());
 }
@@ -575,7 +575,7 @@ TEST_F(OptionsTest, CancelTakesNothing)
     EXPECT_TRUE(calls.isEmpty());
     EXPECT_EQ(prompts, 0);
     EXPECT_EQ(Existing<frmOption>(), nullptr);
-    EXPECT_EQ(Control<QTreeWidget>(window, "LstView")->topLevelItemCount(), 0);
+    EXPECT_EQ(UserListRowCount(window), 0);
 
     // Esc and a close by the window manager are a Cancel too.
     openDialog();

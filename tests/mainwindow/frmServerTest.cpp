@@ -4,10 +4,12 @@
 #include "core/ImageList.h"
 #include "mainwindow/TabStrip.h"
 #include "mainwindow/UnsentMessage.h"
+#include "messaging/UserRows.h"
 #include "platform/Fonts.h"
 #include "platform/TerminationSignals.h"
 #include "platform/Timer.h"
 #include "platform/Twips.h"
+#include "support/UserListView.h"
 #include "support/MainControls.h"
 
 #include <QAction>
@@ -90,8 +92,8 @@ TEST_F(MainWindowTest, ControlsAndMenus)
     EXPECT_TRUE(Control<QPlainTextEdit>(w, "txtOutPut")->isReadOnly());
     EXPECT_EQ(Control<TabStrip>(w, "tabStrip")->tabCount(), 3);
     EXPECT_EQ(Control<TabStrip>(w, "tabStrip")->tabCaption(3), QStringLiteral("ﾛｸﾞ表示"));
-    EXPECT_EQ(Control<QTreeWidget>(w, "LstView")->headerItem()->text(4), QStringLiteral("添付ﾌｧｲﾙ送信先"));
-    EXPECT_EQ(Control<QTreeWidget>(w, "LstView")->headerItem()->text(5), QStringLiteral("No"));
+    EXPECT_EQ(UserList(w)->model()->headerData(4, Qt::Horizontal).toString(), QStringLiteral("添付ﾌｧｲﾙ送信先"));
+    EXPECT_EQ(UserList(w)->model()->headerData(5, Qt::Horizontal).toString(), QStringLiteral("No"));
 
     QStringList keys;
     for (int i = 1; i <= Control<ImageList>(w, "ImgList")->count(); ++i)
@@ -136,7 +138,7 @@ TEST_F(MainWindowTest, ControlsAndMenus)
     EXPECT_EQ(Control<Timer>(w, "timModem")->Interval(), 0)
         << "the load disarms the modem timer while ModemCheck is off";
     EXPECT_FALSE(Control<Timer>(w, "timBlink")->Enabled());
-    EXPECT_TRUE(Control<QTreeWidget>(w, "LstView")->property("checkBoxes").toBool());
+    EXPECT_TRUE(Control<QTreeView>(w, "LstView")->property("checkBoxes").toBool());
 }
 
 TEST_F(MainWindowTest, ModemTimerInterval)
@@ -334,7 +336,7 @@ TEST_F(MainWindowTest, LayoutSnapsBackToTheMinimumSize)
     EXPECT_EQ(WindowPlacement::OuterRectTwips(w).width(), 9000);
 
     // The controls follow the window: the user list ends where the right column begins.
-    EXPECT_EQ(Twips::fromPixelsX(Control<QTreeWidget>(w, "LstView")->width()), 3135);
+    EXPECT_EQ(Twips::fromPixelsX(Control<QTreeView>(w, "LstView")->width()), 3135);
     EXPECT_GT(Control<QPlainTextEdit>(w, "txtSendData")->width(), 0);
 }
 
@@ -383,7 +385,7 @@ TEST_F(MainWindowTest, ShutDownRunsItsStepsInOrderOnce)
 
     frmServer* w = openPlaced(QRect(300, 450, 9600, 6600));
     for (const char* name : {"Pc2", "Pc3", "..", "Unlisted"})
-        new QTreeWidgetItem(Control<QTreeWidget>(w, "LstView"), QStringList{QLatin1String(name)});
+        w->Users().Append({QLatin1String(name), {}, {}, {}, {}, {}});
     ReceiveForms = {new RecordingWindow(calls, "close slot 0"), nullptr,
                     new RecordingWindow(calls, "close slot 2"), nullptr};
     ReceiveSlots = {"0", "", "2", ""};
@@ -484,14 +486,14 @@ TEST_F(MainWindowTest, Screenshot)
                              {"Pc-05", "Pc-05", "", "1000", ""}};
     int n = 1;
     for (const auto& r : rows) {
-        auto* item = new QTreeWidgetItem(Control<QTreeWidget>(w, "LstView"),
-                                         QStringList{r[0], r[1], r[2], r[3], r[4], QString::number(n)});
-        item->setIcon(0, Control<ImageList>(w, "ImgList")->icon(n == 1 ? "User" : "NoUser"));
-        item->setCheckState(0, n == 2 ? Qt::Checked : Qt::Unchecked);
+        UserRow row{r[0], r[1], r[2], r[3], r[4], QString::number(n)};
+        row.present = n == 1;
+        w->Users().Append(row);
+        w->Users().SetTicked(n - 1, n == 2);
         ++n;
     }
     for (int c = 0; c < 6; ++c)
-        Control<QTreeWidget>(w, "LstView")->resizeColumnToContents(c);
+        Control<QTreeView>(w, "LstView")->resizeColumnToContents(c);
     Control<QLabel>(w, "lblMyComputer")->setText(QStringLiteral("taro(Taro-pc)"));
     Control<QLabel>(w, "lblMyIPAddress")->setText(QStringLiteral("192.168.10.5"));
     Control<QLabel>(w, "lblLocalPort")->setText(QStringLiteral("1005"));

@@ -11,6 +11,7 @@
 #include "platform/Sound.h"
 #include "platform/UdpSocket.h"
 #include "platform/Yield.h"
+#include "support/UserListView.h"
 #include "support/FakeMsgBox.h"
 #include "support/FakeTray.h"
 #include "support/FixedClock.h"
@@ -72,7 +73,7 @@ protected:
                             QString::number(ownStation.port()), QString()});
         UserEntries.append({QStringLiteral("Peer"), QStringLiteral("花子"), QStringLiteral("127.0.0.1"),
                             QString::number(peer.port()), QStringLiteral("//PEER/drop")});
-        FillUserList(window);
+        FillUserList(&window->Messages());
     }
 
     void TearDown() override
@@ -89,12 +90,12 @@ protected:
     // Hands a datagram to the handler as the socket would.
     void arrive(const QByteArray& bytes, const QString& senderIp = QStringLiteral("127.0.0.1"))
     {
-        TalveskB::tcpServer_DataArrival(window, bytes, senderIp, peer.port());
+        TalveskB::tcpServer_DataArrival(&window->Messages(), bytes, senderIp, peer.port());
     }
     quint16 windowPort() const { return Control<UdpSocket>(window, "tcpServer")->LocalPort(); }
 
-    QTreeWidgetItem* ownRow() const { return Control<QTreeWidget>(window, "LstView")->topLevelItem(0); }
-    QTreeWidgetItem* peerRow() const { return Control<QTreeWidget>(window, "LstView")->topLevelItem(1); }
+    ShownUserRow ownRow() const { return UserListRow(window, 0); }
+    ShownUserRow peerRow() const { return UserListRow(window, 1); }
     QString pane() const { return TalveskB::ReceivedText(window); }
 
     // What a station has received since the last call (after a moment for stray datagrams).

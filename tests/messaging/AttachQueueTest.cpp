@@ -1,7 +1,6 @@
 #include "messaging/AttachQueue.h"
 
-#include "mainwindow/UserListRows.h"
-#include "messaging/UserListColumns.h"
+#include "messaging/UserRows.h"
 #include "platform/ProgramFolder.h"
 #include "support/DeadFolder.h"
 #include "support/FakeShell.h"
@@ -14,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 using namespace TalveskB;
@@ -27,14 +25,14 @@ protected:
     {
         ProgramFolder::ensure();
         QDir().mkpath(QueueRoot());
-        m_list.setColumnCount(LstCol::Last + 1);
     }
     // A row of the user list with a computer name and a drop folder.
     void addRow(const QString& computer, const QString& dropFolder)
     {
-        auto* item = new QTreeWidgetItem(&m_list);
-        item->setText(LstCol::ComputerName, computer);
-        item->setText(LstCol::AddFolderName, dropFolder);
+        UserRow row;
+        row.ComputerName = computer;
+        row.AddFolderName = dropFolder;
+        m_list.Append(row);
     }
     QString send(const QString& rel) const { return QueueRoot() + u'/' + rel; }
     QString path(const QString& rel) const { return m_dir.path() + u'/' + rel; }
@@ -52,7 +50,7 @@ protected:
 
     ScopedProgramFolder m_folder;
     QTemporaryDir m_dir;
-    QTreeWidget m_list;
+    UserRows m_list;
     FakeShell m_shell;
 };
 
@@ -105,7 +103,7 @@ TEST_F(Queue, DeliveryCopiesTheQueuedFilesAndRemovesTheQueueFolder)
     queue("Pc2", "b b.txt", "b");
     addRow("Pc2", path("drop2"));
     addRow("Pc3", path("drop3")); // nothing queued
-    SendPendingFiles(UserListRows::Of(&m_list));
+    SendPendingFiles(&m_list);
     EXPECT_EQ(entries(path("drop2")), QStringList({"a.txt", "b b.txt"}));
     EXPECT_EQ(readFileBytes(path("drop2/a.txt")), "a");
     EXPECT_FALSE(QFileInfo::exists(send("Pc2")));
@@ -113,7 +111,7 @@ TEST_F(Queue, DeliveryCopiesTheQueuedFilesAndRemovesTheQueueFolder)
 
     // A second refresh copies nothing.
     writeFileBytes(path("drop2/a.txt"), "changed since");
-    SendPendingFiles(UserListRows::Of(&m_list));
+    SendPendingFiles(&m_list);
     EXPECT_EQ(readFileBytes(path("drop2/a.txt")), "changed since");
 }
 
@@ -130,7 +128,7 @@ TEST_F(Queue, QueuedFoldersAreDeliveredWholeWithoutFollowingLinks)
     queue("Pc3", "only/x.txt", "x"); // a folder and no file
     addRow("Pc2", path("drop2"));
     addRow("Pc3", path("drop3"));
-    SendPendingFiles(UserListRows::Of(&m_list));
+    SendPendingFiles(&m_list);
 
     EXPECT_EQ(entries(path("drop2")), QStringList({"a.txt", "sub"}));
     EXPECT_EQ(entries(path("drop2/sub")), QStringList({"c.txt", "deeper", "link.txt"}));
@@ -149,13 +147,13 @@ TEST_F(Queue, AQueuedFolderThatCannotBeDeliveredKeepsTheWholeQueue)
     queue("Pc2", "a.txt");
     queue("Pc2", "sub/c.txt");
     addRow("Pc2", path("drop"));
-    SendPendingFiles(UserListRows::Of(&m_list));
+    SendPendingFiles(&m_list);
     EXPECT_EQ(entries(send("Pc2")), QStringList({"a.txt", "sub"}));
     EXPECT_TRUE(QFileInfo::exists(send("Pc2/sub/c.txt")));
 
     // Delivered whole once the drop folder can take it.
     QFile::remove(path("drop/sub"));
-    SendPendingFiles(UserListRows::Of(&m_list));
+    SendPendingFiles(&m_list);
     EXPECT_TRUE(QFileInfo::exists(path("drop/sub/c.txt")));
     EXPECT_FALSE(QFileInfo::exists(send("Pc2")));
 }
@@ -169,7 +167,7 @@ TEST_F(Queue, ADropFolderThatCannotBeListedEndsTheDelivery)
     addRow("Pc1", path("drop1"));
     addRow("Pc2", path("drop2")); // not there
     addRow("Pc3", path("drop3"));
-    SendPendingFiles(UserListRows::Of(&m_list));
+    SendPendingFiles(&m_list);
     EXPECT_TRUE(QFileInfo::exists(path("drop1/a.txt")));
     EXPECT_FALSE(QFileInfo::exists(send("Pc1")));
     EXPECT_TRUE(QFileInfo::exists(send("Pc2/a.txt")));
@@ -178,7 +176,7 @@ TEST_F(Queue, ADropFolderThatCannotBeListedEndsTheDelivery)
 
     // Once the drop folder is there, the next refresh delivers both.
     QDir().mkpath(path("drop2"));
-    SendPendingFiles(UserListRows::Of(&m_list));
+    SendPendingFiles(&m_list);
     EXPECT_TRUE(QFileInfo::exists(path("drop2/a.txt")));
     EXPECT_TRUE(QFileInfo::exists(path("drop3/a.txt")));
     EXPECT_TRUE(entries(QueueRoot()).isEmpty());
@@ -196,7 +194,7 @@ TEST_F(Queue, AFailedCopyKeepsTheQueueAndGoesOn)
     addRow("Pc2", path("drop2"));
     addRow("..", path("drop2"));
     addRow("a\\b", path("drop2"));
-    SendPendingFiles(UserListRows::Of(&m_list));
+    SendPendingFiles(&m_list);
     EXPECT_TRUE(QFileInfo::exists(send("Pc1/a.txt")));
     EXPECT_TRUE(QFileInfo::exists(send("Pc3/c.txt")));
     EXPECT_TRUE(QFileInfo::exists(path("drop2/b.txt")));
@@ -212,7 +210,7 @@ TEST_F(Queue, ADropFolderThatDoesNotAnswerKeepsTheQueue)
     DeadFolder dead(path("dead"));
     QElapsedTimer timer;
     timer.start();
-    SendPendingFiles(UserListRows::Of(&m_list));
+    SendPendingFiles(&m_list);
     EXPECT_LT(timer.elapsed(), 10000);
     EXPECT_TRUE(QFileInfo::exists(send("Pc1/a.txt")));
 }
@@ -231,7 +229,7 @@ TEST_F(Queue, ShutDownDiscardsOnlyQueueFoldersOfListedRows)
 
     for (const char* pc : {"Pc2", "Pc3", "..", ".", "Evil", "Ghost", "a/../..", ""})
         addRow(QString::fromUtf8(pc), QString());
-    DiscardQueueFolders(UserListRows::Of(&m_list));
+    DiscardQueueFolders(&m_list);
 
     EXPECT_EQ(entries(send("Pc2")), QStringList{"sub"}) << "a folder with a subfolder stays, with it";
     EXPECT_TRUE(QFileInfo::exists(send("Pc2/sub/c.txt")));
@@ -260,13 +258,13 @@ TEST_F(Queue, ADropFolderWithoutAHostPathIsListedAndDeliveredOverSmb)
     queue("Pc2", "b.txt");
     addRow("Pc1", "\\\\PC1\\drop\\");
     addRow("Pc2", "//PC2/drop/");
-    SendPendingFiles(UserListRows::Of(&m_list));
+    SendPendingFiles(&m_list);
     EXPECT_EQ(smb.listed(), QStringList{"\\\\PC1\\drop\\"}) << "the first that does not answer ends it";
     EXPECT_TRUE(smb.copies().isEmpty());
     EXPECT_TRUE(QFileInfo::exists(send("Pc1/a.txt")));
 
     smb.setListable(true);
-    SendPendingFiles(UserListRows::Of(&m_list));
+    SendPendingFiles(&m_list);
     ASSERT_EQ(smb.copies().size(), 2);
     EXPECT_EQ(smb.copies()[0].folder, "\\\\PC1\\drop\\");
     EXPECT_EQ(smb.copies()[0].sources, QStringList{send("Pc1/a.txt")});

@@ -1,7 +1,7 @@
 #include "ArrivalFixture.h"
 
 #include "mainwindow/TabStrip.h"
-#include "mainwindow/UserListRows.h"
+#include "support/UserListView.h"
 #include "messaging/TrafficLog.h"
 #include "platform/AnsiCodec.h"
 #include "platform/CaretBlink.h"
@@ -189,11 +189,11 @@ TEST_P(ModeMatrix, RepliesRowsAndDisplay)
     EXPECT_EQ(sentTo(sender), expected);
     EXPECT_TRUE(sentTo(other).isEmpty());
 
-    QTreeWidgetItem* senderRow = c.own ? ownRow() : peerRow();
-    QTreeWidgetItem* otherRow = c.own ? peerRow() : ownRow();
+    ShownUserRow senderRow = c.own ? ownRow() : peerRow();
+    ShownUserRow otherRow = c.own ? peerRow() : ownRow();
     EXPECT_EQ(UserRowIconKey(senderRow), QString::fromLatin1(c.senderIcon));
     EXPECT_EQ(UserRowIconKey(otherRow), QStringLiteral("NoUser"));
-    EXPECT_EQ(Control<QTreeWidget>(window, "LstView")->topLevelItemCount(), 2);
+    EXPECT_EQ(UserListRowCount(window), 2);
     EXPECT_EQ(peerRow()->text(LstCol::LocalPort), QString::number(peer.port()));
 
     EXPECT_EQ(!pane().isEmpty(), c.shown);
@@ -324,7 +324,7 @@ TEST_F(ArrivalTest, StartNoticesChangeARowOnlyFromTheAddressTheyClaim)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FillUserList(window);
+        FillUserList(&window->Messages());
         arrive(B(c.datagram), QString::fromLatin1(c.source));
         EXPECT_EQ(UserRowIconKey(peerRow()), QStringLiteral("User"));
         EXPECT_EQ((QStringList{peerRow()->text(LstCol::UserName), peerRow()->text(LstCol::IPAddress),
@@ -360,7 +360,7 @@ TEST_F(ArrivalTest, ADropFolderFromTheNetworkIsTakenOnlyAsANetworkFolder)
         SCOPED_TRACE(c.body);
         UserEntries[2].UserName = QStringLiteral("花子");
         UserEntries[2].AddFolderName = QStringLiteral("//PEER/drop");
-        FillUserList(window);
+        FillUserList(&window->Messages());
         arrive(B(FROM_PEER "Mypc\r \r") + c.body);
         EXPECT_EQ(UserRowIconKey(peerRow()), QStringLiteral("User"));
         EXPECT_EQ(peerRow()->text(LstCol::UserName), QStringLiteral("Hanako")) << "the rest is taken";
@@ -371,10 +371,10 @@ TEST_F(ArrivalTest, ADropFolderFromTheNetworkIsTakenOnlyAsANetworkFolder)
     // A station that is not listed gets its row without the folder.
     arrive(B("x\rSTRANGER\rMypc\r \r##LOGIN ##127.0.0.1#x#\x1b]0;owned\x07/home/taro"));
     const std::string logged = testing::internal::GetCapturedStderr();
-    ASSERT_EQ(Control<QTreeWidget>(window, "LstView")->topLevelItemCount(), 3);
-    EXPECT_EQ(Control<QTreeWidget>(window, "LstView")->topLevelItem(2)->text(LstCol::IPAddress),
+    ASSERT_EQ(UserListRowCount(window), 3);
+    EXPECT_EQ(UserListRow(window, 2)->text(LstCol::IPAddress),
               QStringLiteral("127.0.0.1"));
-    EXPECT_EQ(Control<QTreeWidget>(window, "LstView")->topLevelItem(2)->text(LstCol::AddFolderName),
+    EXPECT_EQ(UserListRow(window, 2)->text(LstCol::AddFolderName),
               QString());
     EXPECT_EQ(UserEntries.last().AddFolderName, QString());
 
@@ -393,8 +393,8 @@ TEST_F(ArrivalTest, ADropFolderFromTheNetworkIsTakenOnlyAsANetworkFolder)
 TEST_F(ArrivalTest, ForgedNoticeOfAnUnlistedStationAddsARowWithoutAddressAndGetsNoAnswer)
 {
     arrive(B("x\rSTRANGER\rMypc\r \r##LOGIN ##127.0.0.1#x#//S/d"), QStringLiteral("127.0.0.2"));
-    ASSERT_EQ(Control<QTreeWidget>(window, "LstView")->topLevelItemCount(), 3);
-    QTreeWidgetItem* row = Control<QTreeWidget>(window, "LstView")->topLevelItem(2);
+    ASSERT_EQ(UserListRowCount(window), 3);
+    ShownUserRow row = UserListRow(window, 2);
     EXPECT_EQ(row->text(LstCol::ComputerName), QStringLiteral("Stranger"));
     EXPECT_EQ(row->text(LstCol::IPAddress), QString());
     EXPECT_EQ(row->text(LstCol::AddFolderName), QString());
@@ -405,7 +405,7 @@ TEST_F(ArrivalTest, ForgedNoticeOfAnUnlistedStationAddsARowWithoutAddressAndGets
 
 TEST_F(ArrivalTest, StopNoticeMarksAbsentAndStopAnswerIsIgnored)
 {
-    UpdateUser(window, QStringLiteral("Peer"), QString(), true);
+    UpdateUser(&window->Messages(), QStringLiteral("Peer"), QString(), true);
     arrive(B(FROM_PEER "Mypc\r \r@@LOGOUT@@"));
     EXPECT_EQ(UserRowIconKey(peerRow()), QStringLiteral("User"));
     arrive(B(FROM_PEER "Mypc\r \r##LOGOUT##"));
@@ -660,10 +660,10 @@ TEST_F(ArrivalTest, WithoutReceiveDialogTheReceiveTabShowsIt)
 TEST_F(ArrivalTest, UnlistedStationGetsARowAfterTheAcknowledgementAttempt)
 {
     arrive(B("x\rNEWPC\r \r \rhello"));
-    ASSERT_EQ(Control<QTreeWidget>(window, "LstView")->topLevelItemCount(), 3);
-    EXPECT_EQ(Control<QTreeWidget>(window, "LstView")->topLevelItem(2)->text(LstCol::ComputerName),
+    ASSERT_EQ(UserListRowCount(window), 3);
+    EXPECT_EQ(UserListRow(window, 2)->text(LstCol::ComputerName),
               QStringLiteral("Newpc"));
-    EXPECT_EQ(Control<QTreeWidget>(window, "LstView")->topLevelItem(2)->text(LstCol::IPAddress), QString());
+    EXPECT_EQ(UserListRow(window, 2)->text(LstCol::IPAddress), QString());
     EXPECT_TRUE(sentTo(peer).isEmpty());
     EXPECT_TRUE(sentTo(ownStation).isEmpty());
     EXPECT_EQ(LastSender, QStringLiteral("NEWPC"));
@@ -682,15 +682,15 @@ TEST_F(ArrivalTest, NamesThatReadBackEmptyAddNoRow)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field2);
-        const int rowsBefore = Control<QTreeWidget>(window, "LstView")->topLevelItemCount();
+        const int rowsBefore = UserListRowCount(window);
         const int entriesBefore = int(UserEntries.size());
         arrive(B("x\r") + c.field2 + "\r \r \rhello");
         const int added = c.row ? 1 : 0;
-        ASSERT_EQ(Control<QTreeWidget>(window, "LstView")->topLevelItemCount(), rowsBefore + added);
+        ASSERT_EQ(UserListRowCount(window), rowsBefore + added);
         EXPECT_EQ(int(UserEntries.size()), entriesBefore + added);
         if (c.row) {
             EXPECT_EQ(
-                Control<QTreeWidget>(window, "LstView")->topLevelItem(rowsBefore)->text(LstCol::ComputerName),
+                UserListRow(window, rowsBefore)->text(LstCol::ComputerName),
                 c.row);
         }
     }

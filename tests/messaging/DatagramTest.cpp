@@ -1,6 +1,6 @@
 #include "messaging/Datagram.h"
 #include "core/TalveskB.h"
-#include "mainwindow/UserListRows.h"
+#include "messaging/UserRows.h"
 #include "platform/HostResolver.h"
 #include "platform/UdpSocket.h"
 #include "platform/Yield.h"
@@ -8,7 +8,6 @@
 #include "support/ScopedHook.h"
 
 #include <QPointer>
-#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -26,22 +25,18 @@ protected:
     {
         UserEntries[0] = {QStringLiteral("pc01"), QStringLiteral("山田太郎"), QStringLiteral("192.168.1.5"),
                           QStringLiteral("1005"), QString()};
-        list.setColumnCount(6);
-        list.setRootIsDecorated(false);
     }
 
-    QTreeWidgetItem* addRow(const QString& computer, const QString& user, const QString& ip,
-                            const QString& port, const QString& folder = QString())
+    UserRows::Row addRow(const QString& computer, const QString& user, const QString& ip, const QString& port,
+                         const QString& folder = QString())
     {
-        auto* row = new QTreeWidgetItem(&list, QStringList{computer, user, ip, port, folder,
-                                                           QString::number(list.topLevelItemCount() + 1)});
-        return row;
+        return list.Append({computer, user, ip, port, folder, QString::number(list.Count() + 1)});
     }
     QString peerPort(const LoopbackPeer& p) const { return QString::number(p.port()); }
 
     std::unique_ptr<UdpSocket> tcpServer = bindLoopbackSocket();
     LoopbackPeer peer;
-    QTreeWidget list;
+    UserRows list;
 };
 } // namespace
 
@@ -113,7 +108,7 @@ TEST_F(DatagramTest, StartNoticeGoesToEveryOtherRowByteExact)
     int yields = 0;
     const ScopedHook yieldHook(SetYieldHook, [&] { ++yields; });
 
-    BroadcastLoginRows(UserListRows::Of(&list), *tcpServer, true);
+    BroadcastLoginRows(&list, *tcpServer, true);
 
     ASSERT_TRUE(peer.waitForCount(1));
     EXPECT_EQ(peer.settle(), 1) << "the own row and a row without an address get nothing";
@@ -132,7 +127,7 @@ TEST_F(DatagramTest, StopNoticeByteExact)
     UserEntries[0].AddFolderName = QStringLiteral("//PC01/drop");
     addRow(QStringLiteral("Peer-pc"), QStringLiteral("花子"), QStringLiteral("127.0.0.1"), peerPort(peer));
 
-    BroadcastLoginRows(UserListRows::Of(&list), *tcpServer, false);
+    BroadcastLoginRows(&list, *tcpServer, false);
 
     ASSERT_TRUE(peer.waitForCount(1));
     EXPECT_EQ(peer.received()[0].data, QByteArray(YAMADA_TARO "\r"
@@ -146,7 +141,7 @@ TEST_F(DatagramTest, StartNoticeCarriesTheDropFolderAsStored)
 {
     UserEntries[0].AddFolderName = QStringLiteral(" \\\\PC01\\drop ");
     addRow(QStringLiteral("peer"), QStringLiteral("x"), QStringLiteral("127.0.0.1"), peerPort(peer));
-    BroadcastLoginRows(UserListRows::Of(&list), *tcpServer, true);
+    BroadcastLoginRows(&list, *tcpServer, true);
     ASSERT_TRUE(peer.waitForCount(1));
     EXPECT_TRUE(peer.received()[0].data.endsWith("\r##LOGIN ##192.168.1.5#" YAMADA_TARO "# \\\\PC01\\drop "));
 }
@@ -157,7 +152,7 @@ TEST_F(DatagramTest, LoginAnswerThroughSendToComputerByteExact)
     int yields = 0;
     const ScopedHook yieldHook(SetYieldHook, [&] { ++yields; });
 
-    SendToComputer(UserListRows::Of(&list), *tcpServer, QStringLiteral(" peer-pc"), LoginAnswerBody());
+    SendToComputer(&list, *tcpServer, QStringLiteral(" peer-pc"), LoginAnswerBody());
 
     ASSERT_TRUE(peer.waitForCount(1));
     EXPECT_EQ(peer.received()[0].data, QByteArray(YAMADA_TARO "\r"
@@ -172,7 +167,7 @@ TEST_F(DatagramTest, AcknowledgementByteExact)
     UserEntries[0].ComputerName = QStringLiteral("abcd");
     addRow(QStringLiteral("PEER-PC"), QStringLiteral("花子"), QStringLiteral("127.0.0.1"), peerPort(peer));
 
-    SendToComputer(UserListRows::Of(&list), *tcpServer, QStringLiteral("peer-pc"), MarkerOk);
+    SendToComputer(&list, *tcpServer, QStringLiteral("peer-pc"), MarkerOk);
 
     ASSERT_TRUE(peer.waitForCount(1));
     EXPECT_EQ(peer.received()[0].data, QByteArray(YAMADA_TARO "\r"
@@ -188,7 +183,7 @@ TEST_F(DatagramTest, SendToComputerPicksTheLastMatchingRow)
     addRow(QStringLiteral(" PEER-PC "), QStringLiteral("b"), QStringLiteral("127.0.0.1"), peerPort(other));
     addRow(QStringLiteral("unrelated"), QStringLiteral("c"), QStringLiteral("127.0.0.1"), peerPort(peer));
 
-    SendToComputer(UserListRows::Of(&list), *tcpServer, QStringLiteral("Peer-PC"), QStringLiteral("hello"));
+    SendToComputer(&list, *tcpServer, QStringLiteral("Peer-PC"), QStringLiteral("hello"));
 
     ASSERT_TRUE(other.waitForCount(1));
     EXPECT_TRUE(other.received()[0].data.contains("\rb(PEER-PC),\r"));
@@ -199,8 +194,8 @@ TEST_F(DatagramTest, SendToComputerPicksTheLastMatchingRow)
 TEST_F(DatagramTest, SendToComputerWithoutRowOrAddressSendsNothing)
 {
     addRow(QStringLiteral("no-address"), QStringLiteral("a"), QString(), peerPort(peer));
-    SendToComputer(UserListRows::Of(&list), *tcpServer, QStringLiteral("no-address"), MarkerOk);
-    SendToComputer(UserListRows::Of(&list), *tcpServer, QStringLiteral("not-listed"), MarkerOk);
+    SendToComputer(&list, *tcpServer, QStringLiteral("no-address"), MarkerOk);
+    SendToComputer(&list, *tcpServer, QStringLiteral("not-listed"), MarkerOk);
     SendToComputer(nullptr, *tcpServer, QStringLiteral("no-address"), MarkerOk);
     EXPECT_EQ(peer.settle(), 0);
 }
@@ -208,11 +203,11 @@ TEST_F(DatagramTest, SendToComputerWithoutRowOrAddressSendsNothing)
 TEST_F(DatagramTest, RowsWithoutAUsablePortGetNothing)
 {
     for (const char* port : {"", "abc", "0", "70000", "10x"}) {
-        list.clear();
+        list.Clear();
         addRow(QStringLiteral("peer"), QStringLiteral("a"), QStringLiteral("127.0.0.1"),
                QString::fromLatin1(port));
-        SendToComputer(UserListRows::Of(&list), *tcpServer, QStringLiteral("peer"), MarkerOk);
-        BroadcastLoginRows(UserListRows::Of(&list), *tcpServer, true);
+        SendToComputer(&list, *tcpServer, QStringLiteral("peer"), MarkerOk);
+        BroadcastLoginRows(&list, *tcpServer, true);
     }
     EXPECT_EQ(peer.settle(), 0);
 }
@@ -236,12 +231,12 @@ TEST_F(DatagramTest, SendModeChoosesNameOrAddress)
         const ScopedHook lookup(HostResolver::SetLookupHook, [&](const QString& name) {
             return name == QLatin1String("peer-pc") ? QString::fromLatin1(c.resolvesTo) : QString();
         });
-        list.clear();
+        list.Clear();
         addRow(QStringLiteral("peer-pc"), QStringLiteral("a"), QString::fromLatin1(c.addressColumn),
                peerPort(peer));
         peer.clear();
-        SendToComputer(UserListRows::Of(&list), *tcpServer, QStringLiteral("peer-pc"), MarkerOk);
-        BroadcastLoginRows(UserListRows::Of(&list), *tcpServer, false);
+        SendToComputer(&list, *tcpServer, QStringLiteral("peer-pc"), MarkerOk);
+        BroadcastLoginRows(&list, *tcpServer, false);
         EXPECT_EQ(peer.settle(), c.arrives ? 2 : 0) << "SendMode " << c.sendMode << " " << c.addressColumn;
     }
 }
@@ -253,9 +248,9 @@ TEST_F(DatagramTest, LineBreaksInNamesBecomeBlanks)
     addRow(QStringLiteral("peer\n-pc"), QStringLiteral("ha\rnako"), QStringLiteral("127.0.0.1"),
            peerPort(peer));
 
-    SendToComputer(UserListRows::Of(&list), *tcpServer, QStringLiteral("PEER\n-PC"),
+    SendToComputer(&list, *tcpServer, QStringLiteral("PEER\n-PC"),
                    QStringLiteral("line1\r\nline2"));
-    BroadcastLoginRows(UserListRows::Of(&list), *tcpServer, true);
+    BroadcastLoginRows(&list, *tcpServer, true);
 
     ASSERT_TRUE(peer.waitForCount(2));
     EXPECT_EQ(peer.received()[0].data, QByteArray("\x8E\x52\x93\x63"
@@ -288,23 +283,21 @@ TEST_F(DatagramTest, BroadcastSurvivesAListChangedOrDestroyedWhileYielding)
     int yields = 0;
     const ScopedHook yieldHook(SetYieldHook, [&] {
         if (++yields == 2)
-            list.clear();
+            list.Clear();
     });
-    BroadcastLoginRows(UserListRows::Of(&list), *tcpServer, true);
+    BroadcastLoginRows(&list, *tcpServer, true);
     EXPECT_EQ(yields, 2);
     EXPECT_EQ(peer.settle(), 2);
 
-    auto* owned = new QTreeWidget;
-    owned->setColumnCount(6);
+    auto* owned = new UserRows;
     for (int i = 0; i < 3; ++i)
-        new QTreeWidgetItem(
-            owned, QStringList{QStringLiteral("peer%1").arg(i), "u", "127.0.0.1", peerPort(peer), "", ""});
+        owned->Append({QStringLiteral("peer%1").arg(i), "u", "127.0.0.1", peerPort(peer), "", ""});
     yields = 0;
     SetYieldHook([&] {
         ++yields;
         delete owned;
         owned = nullptr;
     });
-    BroadcastLoginRows(UserListRows::Of(owned), *tcpServer, true);
+    BroadcastLoginRows(owned, *tcpServer, true);
     EXPECT_EQ(yields, 1) << "the loop ends when the list is gone";
 }

@@ -1,11 +1,13 @@
 #include "messaging/SendCommand.h"
 #include "mainwindow/SendPage.h"
-#include "mainwindow/UserListRows.h"
+#include "support/UserListView.h"
 
 #include "core/TalveskB.h"
 #include "mainwindow/MainWindowFixture.h"
 #include "messaging/AttachQueue.h"
+#include "messaging/Messenger.h"
 #include "messaging/UserListColumns.h"
+#include "messaging/UserRows.h"
 #include "platform/AnsiCodec.h"
 #include "platform/MsgBox.h"
 #include "platform/ProgramFolder.h"
@@ -92,23 +94,19 @@ protected:
         MainWindowTest::TearDown();
     }
 
-    QTreeWidgetItem* addRow(const QString& computer, const QString& user, const QString& ip,
+    ShownUserRow addRow(const QString& computer, const QString& user, const QString& ip,
                             const QString& port, const QString& folder = QString())
     {
-        auto* row =
-            new QTreeWidgetItem(Control<QTreeWidget>(w, "LstView"),
-                                QStringList{computer, user, ip, port, folder, QString::number(rows() + 1)});
-        row->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-        row->setCheckState(LstCol::ComputerName, Qt::Unchecked);
-        return row;
+        w->Users().Append({computer, user, ip, port, folder, QString::number(rows() + 1)});
+        return row(rows());
     }
-    QTreeWidgetItem* addPeerRow(const QString& computer, const QString& user, const LoopbackPeer& p,
+    ShownUserRow addPeerRow(const QString& computer, const QString& user, const LoopbackPeer& p,
                                 const QString& folder = QString())
     {
         return addRow(computer, user, QStringLiteral("127.0.0.1"), QString::number(p.port()), folder);
     }
-    int rows() const { return Control<QTreeWidget>(w, "LstView")->topLevelItemCount(); }
-    QTreeWidgetItem* row(int n) const { return Control<QTreeWidget>(w, "LstView")->topLevelItem(n - 1); }
+    int rows() const { return UserListRowCount(w); }
+    ShownUserRow row(int n) const { return UserListRow(w, n - 1); }
     void tick(int n) { row(n)->setCheckState(LstCol::ComputerName, Qt::Checked); }
     QList<int> tickedRows() const
     {
@@ -192,7 +190,7 @@ TEST_F(SendCommandTest, BlankTextWithAnAttachmentIsSentWithoutAttachmentNone)
     EXPECT_EQ(peer.received()[0].data, QByteArray(YAMADA_TARO "\rPC01           \rpeer(PEER)\ra.txt\r   "));
 
     // With nothing attached the field is one blank.
-    Control<QTreeWidget>(w, "lvwAddFile")->clear();
+    w->Messages().Attachments().Clear();
     w->SetSendText(QStringLiteral("x"));
     cmdSend_Click(w);
     ASSERT_TRUE(peer.waitForCount(2));
@@ -334,7 +332,7 @@ TEST_F(SendCommandTest, RecipientDecisionTable)
             boxes.queue(a);
         SendCheck = QString::fromLatin1(c.sendCheck);
         DohoNoCheck = QString::fromLatin1(c.dohoNoCheck);
-        SetAllUserChecks(UserListRows::Of(Control<QTreeWidget>(w, "LstView")), UserCheckOff);
+        SetAllUserChecks(&w->Users(), UserCheckOff);
         for (int n : c.ticks)
             tick(n);
         Control<QCheckBox>(w, "chkDoho")->setChecked(c.broadcast);
@@ -469,10 +467,10 @@ TEST_F(SendCommandTest, ListChangesWhileABoxIsOpenAreFollowed)
             {"a", "", "127.0.0.1", QString::number(a.port()), "", "1"},
             {"c", "", "127.0.0.1", QString::number(c.port()), "", "3"},
         };
-        Control<QTreeWidget>(w, "LstView")->clear();
+        w->Users().Clear();
         for (const QStringList& t : texts) {
-            auto* item = new QTreeWidgetItem(Control<QTreeWidget>(w, "LstView"), t);
-            item->setCheckState(LstCol::ComputerName, Qt::Checked);
+            w->Users().Append({t[0], t[1], t[2], t[3], t[4], t[5]});
+            w->Users().SetTicked(w->Users().Count() - 1, true);
         }
         cmdSend_Click(w);
     });
@@ -623,7 +621,7 @@ TEST_F(SendCommandTest, BroadcastBoxTicksAndUnticksEveryRow)
     Control<QCheckBox>(w, "chkDoho")->setChecked(false);
     EXPECT_TRUE(tickedRows().isEmpty()) << "unticking the box unticks rows ticked by hand as well";
 
-    SetAllUserChecks(UserListRows::Of(Control<QTreeWidget>(w, "LstView")), UserCheckOn);
+    SetAllUserChecks(&w->Users(), UserCheckOn);
     EXPECT_EQ(tickedRows(), (QList<int>{1, 2, 3}));
     SetAllUserChecks(UserCheckOff);
     EXPECT_TRUE(tickedRows().isEmpty()) << "the overload without a list works on the main window";
@@ -650,7 +648,7 @@ TEST_F(SendCommandTest, SendClearEmptiesTextAttachmentsTicksAndCollapsesThePane)
         EXPECT_TRUE(tickedRows().isEmpty()) << broadcast;
         EXPECT_EQ(AddFileWidth, 120);
         EXPECT_TRUE(boxes.boxes().isEmpty());
-        Control<QTreeWidget>(w, "LstView")->clear();
+        w->Users().Clear();
     }
 }
 
@@ -718,7 +716,7 @@ TEST_F(SendCommandTest, AttachCommandRefusesNamesThatBreakTheDatagram)
     };
     for (const Case& c : cases) {
         FakeMsgBox boxes;
-        Control<QTreeWidget>(w, "lvwAddFile")->clear();
+        w->Messages().Attachments().Clear();
         const QString path = makeFile(c.rel, "x");
         dialogs.queueFile(path);
 

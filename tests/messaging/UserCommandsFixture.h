@@ -4,7 +4,7 @@
 //   row 1 "Mypc" (the own row), row 2 "Pc-a" (peer A), row 3 "Pc-b" (peer B), row 4 "Pc-c" (no address).
 #include "core/Settings.h"
 #include "core/TalveskB.h"
-#include "mainwindow/UserListRows.h"
+#include "support/UserListView.h"
 #include "mainwindow/frmAppend.h"
 #include "mainwindow/frmServer.h"
 #include "messaging/AttachQueue.h"
@@ -75,9 +75,9 @@ protected:
             {"Pc-b", "b", ip, QString::number(peerB.port()), ""},
             {"Pc-c", "c", "", "1000", ""},
         };
-        FillUserList(window);
+        FillUserList(&window->Messages());
         window->ShowOwnIdentity();
-        ASSERT_EQ(list()->topLevelItemCount(), 4);
+        ASSERT_EQ(rowCount(), 4);
         ASSERT_TRUE(writeFileBytes(QueueRoot() + QStringLiteral("/Pc-a/qa.txt"), "queued a"));
         ASSERT_TRUE(writeFileBytes(QueueRoot() + QStringLiteral("/Pc-b/qb.txt"), "queued b"));
         peerA.settle(20);
@@ -87,8 +87,9 @@ protected:
         boxes = std::make_unique<FakeMsgBox>();
     }
 
-    QTreeWidget* list() const { return Control<QTreeWidget>(window, "LstView"); }
-    QTreeWidgetItem* row(int n) const { return list()->topLevelItem(n - 1); }
+    QTreeView* list() const { return Control<QTreeView>(window, "LstView"); }
+    int rowCount() const { return UserListRowCount(window); }
+    ShownUserRow row(int n) const { return UserListRow(window, n - 1); }
     void select(const QList<int>& rows)
     {
         list()->clearSelection();
@@ -98,15 +99,15 @@ protected:
     QStringList rowNames() const
     {
         QStringList names;
-        for (int r = 0; r < list()->topLevelItemCount(); ++r)
-            names << list()->topLevelItem(r)->text(TalveskB::LstCol::ComputerName);
+        for (int r = 0; r < rowCount(); ++r)
+            names << row(r + 1)->text(TalveskB::LstCol::ComputerName);
         return names;
     }
     QStringList rowIcons() const
     {
         QStringList keys;
-        for (int r = 0; r < list()->topLevelItemCount(); ++r)
-            keys << TalveskB::UserRowIconKey(list()->topLevelItem(r));
+        for (int r = 0; r < rowCount(); ++r)
+            keys << row(r + 1).iconKey();
         return keys;
     }
     static QStringList entryNames()

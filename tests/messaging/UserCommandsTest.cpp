@@ -5,6 +5,7 @@
 #include "platform/Profile.h"
 #include "support/MainControls.h"
 #include "support/ScopedHook.h"
+#include "support/UserRowText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -100,7 +101,7 @@ TEST_F(UserCommandsTest, DeleteAsksForEveryRowAndSavesWhatWasConfirmed)
                       expectedEntries[i]);
         EXPECT_FALSE(
             ini.contains("ComputerName", QString::number(expectedEntries.size()).rightJustified(3, u'0')));
-        for (int r = 1; r <= list()->topLevelItemCount(); ++r)
+        for (int r = 1; r <= rowCount(); ++r)
             EXPECT_EQ(row(r)->text(LstCol::No), QString::number(r));
         // The start notice goes out to the remaining peers; the own row is marked present.
         const bool aRemains = c.rowsAfter.contains("Pc-a");
@@ -116,7 +117,7 @@ TEST_F(UserCommandsTest, DeletingTheOwnRowAddsItBackAsAStationWithoutAddress)
 {
     select({1});
     UserDelete(); // OK to both questions
-    ASSERT_EQ(list()->topLevelItemCount(), 4);
+    ASSERT_EQ(rowCount(), 4);
     QStringList last;
     for (int c = 0; c <= LstCol::AddFolderName; ++c)
         last << row(4)->text(c);
@@ -171,8 +172,8 @@ TEST_F(UserCommandsTest, RegisterOwnBindsToTheRowsPortOrReportsWhyItCannot)
         if (c.port == Port::Free)
             holder.reset(); // free again for the command
         if (c.selected) {
-            row(c.selected)
-                ->setText(LstCol::LocalPort, c.port == Port::Empty ? QString() : QString::number(port));
+            SetUserRowText(window->Users(), c.selected - 1, LstCol::LocalPort,
+                           c.port == Port::Empty ? QString() : QString::number(port));
             select({c.selected});
         }
         const QString name = c.selected ? row(c.selected)->text(0) : QStringLiteral("Mypc");
@@ -211,7 +212,7 @@ TEST_F(UserCommandsTest, RegisteredSocketReceivesOnItsNewPort)
     std::unique_ptr<UdpSocket> probe = bindLoopbackSocket();
     const quint16 port = probe->LocalPort();
     probe.reset();
-    row(2)->setText(LstCol::LocalPort, QString::number(port));
+    SetUserRowText(window->Users(), 1, LstCol::LocalPort, QString::number(port));
     select({2});
     RegisterOwnComputer();
     QByteArray got;
@@ -226,7 +227,7 @@ TEST_F(UserCommandsTest, RegisteredSocketReceivesOnItsNewPort)
 TEST_F(UserCommandsTest, RefreshMarksAllAbsentAnnouncesAndDeliversTheQueue)
 {
     for (const char* name : {"Pc-a", "Pc-b", "Pc-c"})
-        UpdateUser(window, name, QString(), true);
+        UpdateUser(&window->Messages(), name, QString(), true);
     ASSERT_EQ(rowIcons(), (QStringList{"NoUser", "User", "User", "User"}));
     QStringList iconsAtFirstNotice;
     const ScopedHook yieldHook(SetYieldHook, [&] {
@@ -257,7 +258,7 @@ TEST_F(UserCommandsTest, RefreshMarksAllAbsentAnnouncesAndDeliversTheQueue)
 
 TEST_F(UserCommandsTest, RefreshAddsTheOwnRowWhenTheListHasNone)
 {
-    delete row(1);
+    window->Users().Remove(window->Users().RowAt(0));
     UserReflesh();
     EXPECT_EQ(rowNames(), (QStringList{"Pc-a", "Pc-b", "Pc-c", "Mypc"}));
     EXPECT_EQ(UserRowIconKey(row(4)), UserPresentKey);
@@ -285,7 +286,7 @@ TEST_F(UserCommandsTest, RefreshIsSkippedWhileARefreshOrTheSendLoopRuns)
     // While the send loop runs, a refresh does nothing at all.
     peerA.clear();
     peerB.clear();
-    UpdateUser(window, "Pc-a", QString(), true);
+    UpdateUser(&window->Messages(), "Pc-a", QString(), true);
     ASSERT_TRUE(writeFileBytes(QueueRoot() + QStringLiteral("/Pc-a/again.txt"), "again"));
     bool sending = true;
     const ScopedHook sendRunning(SetSendRunningHook, [&] { return sending; });
@@ -336,7 +337,7 @@ TEST_F(UserCommandsTest, BackInTheDialogChangesNothing)
         d->txtIpAddress->setText("127.0.0.1");
         d->cmdEnd->click();
     });
-    UpdateUser(window, "Pc-a", QString(), true);
+    UpdateUser(&window->Messages(), "Pc-a", QString(), true);
     Control<QAction>(window, "mnuUserAppend")->trigger();
     EXPECT_FALSE(AppendOk);
     EXPECT_EQ(rowNames(), (QStringList{"Mypc", "Pc-a", "Pc-b", "Pc-c"}));
@@ -358,7 +359,7 @@ TEST_F(UserCommandsTest, UpdatePresetsTheDialogFromTheRow)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         prepare();
-        row(c.row)->setText(LstCol::UserName, QStringLiteral("  padded  "));
+        SetUserRowText(window->Users(), c.row - 1, LstCol::UserName, QStringLiteral("  padded  "));
         select({c.row});
         QStringList texts;
         bool computerEnabled = true, browseEnabled = true, userEnabled = !c.userEnabled;
@@ -394,7 +395,7 @@ TEST_F(UserCommandsTest, UpdatingAnotherUsersRowKeepsItsPlaceAndSelectsIt)
     EXPECT_EQ(texts, (QStringList{"Pc-b", "b", "127.0.0.1", "1001", "//Srv/drop/", "3"}))
         << "the port follows the address";
     EXPECT_TRUE(row(3)->isSelected());
-    EXPECT_EQ(list()->currentItem(), row(3));
+    EXPECT_EQ(list()->currentIndex().row(), row(3).position());
     EXPECT_EQ(labels(), (QStringList{"me(Mypc)", "127.0.0.1", ownPort}));
 }
 
@@ -417,7 +418,7 @@ TEST_F(UserCommandsTest, UpdatingTheOwnRowChangesTheLabelsButNotTheSocket)
 TEST_F(UserCommandsTest, UpdatingARowNamedInOtherCaseChangesThatEntry)
 {
     UserEntries[2].ComputerName = "PC-A";
-    FillUserList(window);
+    FillUserList(&window->Messages());
     select({2});
     whenAppendOpens([](frmAppend* d) {
         d->txtAddFolderName->setText("//Srv/a");
@@ -461,7 +462,7 @@ TEST_F(UserCommandsTest, EveryMenuItemRunsItsCommand)
         SCOPED_TRACE(c.name);
         prepare();
         select({3});
-        row(3)->setText(LstCol::LocalPort, QString()); // registering it leaves the socket alone
+        SetUserRowText(window->Users(), 2, LstCol::LocalPort, QString()); // registering it leaves the socket alone
         QString dialogComputer = QStringLiteral("<not shown>");
         whenAppendOpens([&](frmAppend* d) {
             dialogComputer = d->txtComputer->text();
@@ -516,18 +517,18 @@ TEST_F(UserCommandsTest, ListKeysMouseAndDoubleClick)
     QWidget* viewport = list()->viewport();
     // A point of a row inside the viewport (the row is wider than the list).
     auto center = [&](int n) {
-        return QPoint(viewport->width() / 2, list()->visualItemRect(row(n)).center().y());
+        return QPoint(viewport->width() / 2, list()->visualRect(row(n).index(0)).center().y());
     };
 
     // Keys other than Delete start nothing; the arrow keys still move through the list.
     list()->setFocus();
-    list()->setCurrentItem(row(2));
+    list()->setCurrentIndex(row(2).index(0));
     select({2});
     for (Qt::Key key : {Qt::Key_A, Qt::Key_Space, Qt::Key_Return, Qt::Key_Backspace, Qt::Key_Down})
         QTest::keyClick(list(), key);
     QTest::qWait(20);
     EXPECT_TRUE(boxes->boxes().isEmpty());
-    EXPECT_EQ(list()->currentItem(), row(3)) << "Down moved to the next row";
+    EXPECT_EQ(list()->currentIndex().row(), row(3).position()) << "Down moved to the next row";
 
     // Delete runs the delete command on the selection.
     select({3});

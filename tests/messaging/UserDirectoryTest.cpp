@@ -1,16 +1,16 @@
 #include "messaging/UserDirectory.h"
 #include "core/ImageList.h"
 #include "core/TalveskB.h"
-#include "mainwindow/UserListRows.h"
-#include "mainwindow/UserRowIndex.h"
+#include "support/UserListView.h"
+#include "messaging/Messenger.h"
 #include "platform/Twips.h"
 #include "platform/Yield.h"
-#include "support/MemoryUserRows.h"
 #include "support/ScopedHook.h"
+#include "support/UserRowText.h"
 
 #include <QHeaderView>
 #include <QPixmap>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -28,21 +28,22 @@ QIcon solidIcon(Qt::GlobalColor color)
     return QIcon(p);
 }
 
-// A window with what the user directory reaches by name: the list "LstView" and the images "ImgList".
+// A window with a messenger whose rows the list "LstView" shows, with the images "ImgList".
 struct TestWindow {
     std::unique_ptr<QWidget> form = std::make_unique<QWidget>();
-    QTreeWidget* list = new QTreeWidget(form.get());
+    QTreeView* list = new QTreeView(form.get());
     ImageList* images = new ImageList(QStringLiteral("ImgList"), form.get());
+    Messenger* messenger = new Messenger(form.get());
 
     TestWindow()
     {
         list->setObjectName(QStringLiteral("LstView"));
-        InitUserListColumns(list);
+        UserListModel::Attach(list, &messenger->Users());
         images->add(QStringLiteral("User"), solidIcon(Qt::green));
         images->add(QStringLiteral("NoUser"), solidIcon(Qt::gray));
     }
-    int rows() const { return list->topLevelItemCount(); }
-    QTreeWidgetItem* row(int n) const { return list->topLevelItem(n - 1); } // rows count from 1
+    int rows() const { return list->model()->rowCount(); }
+    ShownUserRow row(int n) const { return {list, n - 1}; } // rows count from 1
     QStringList texts(int n) const
     {
         QStringList t;
@@ -52,7 +53,7 @@ struct TestWindow {
     }
     bool iconIs(int n, const QString& key) const
     {
-        return UserRowIconKey(row(n)) == key &&
+        return row(n).iconKey() == key &&
                row(n)->icon(LstCol::ComputerName).cacheKey() == images->icon(key).cacheKey();
     }
 };
@@ -89,22 +90,22 @@ protected:
     {
         UserEntries.resize(1);
         UserEntries += users;
-        FillUserList(w.form.get());
+        FillUserList(w.messenger);
     }
 };
 
 TEST_F(UserDirectoryTest, ColumnsHaveTheirHeadersAndInitialWidths)
 {
     TestWindow w;
-    FillUserList(w.form.get()); // entry 0 alone: no rows
+    FillUserList(w.messenger); // entry 0 alone: no rows
     EXPECT_EQ(w.rows(), 0);
     const QStringList headers{QStringLiteral("ｺﾝﾋﾞﾟｭｰﾀ名"),     QStringLiteral("ﾕｰｻﾞ名"),
                               QStringLiteral("IPｱﾄﾞﾚｽ"),        QStringLiteral("ﾛｰｶﾙﾎﾟｰﾄ"),
                               QStringLiteral("添付ﾌｧｲﾙ送信先"), QStringLiteral("No")};
-    ASSERT_EQ(w.list->columnCount(), 6);
+    ASSERT_EQ(w.list->model()->columnCount(), 6);
     const int twips[] = {1440, 1440, 1000, 500, 1440};
     for (int c = 0; c < 6; ++c) {
-        EXPECT_EQ(w.list->headerItem()->text(c), headers[c]) << c;
+        EXPECT_EQ(w.list->model()->headerData(c, Qt::Horizontal).toString(), headers[c]) << c;
         if (c < 5) {
             EXPECT_EQ(w.list->columnWidth(c), Twips::toPixelsX(twips[c])) << c;
         }
@@ -120,11 +121,11 @@ TEST_F(UserDirectoryTest, FillShowsEntriesOneToNInOrderUntickedAndAbsent)
                  entry("Pc02", "jiro", "", "1000", ""), entry("Pc03", "saburo", "10.0.0.3", "1003", "")});
     // What a previous fill's rows carried (ticks, presence) does not survive a new fill.
     w.row(1)->setCheckState(0, Qt::Checked);
-    UpdateUser(w.form.get(), "Pc02", "", true);
+    UpdateUser(w.messenger, "Pc02", "", true);
     ASSERT_TRUE(w.iconIs(2, "User"));
 
     YieldCounter yields;
-    FillUserList(w.form.get());
+    FillUserList(w.messenger);
     EXPECT_EQ(yields.count, 3 + 6) << "one yield per row, one per sized column";
     ASSERT_EQ(w.rows(), 3);
     EXPECT_EQ(w.texts(1), (QStringList{"Pc01", "taro", "192.168.10.1", "1001", "//PC01/drop/", "1"}));
@@ -133,7 +134,7 @@ TEST_F(UserDirectoryTest, FillShowsEntriesOneToNInOrderUntickedAndAbsent)
     for (int r = 1; r <= 3; ++r) {
         EXPECT_TRUE(w.iconIs(r, "NoUser")) << r;
         EXPECT_EQ(w.row(r)->checkState(0), Qt::Unchecked) << r;
-        EXPECT_TRUE(w.row(r)->flags() & Qt::ItemIsUserCheckable) << r;
+        EXPECT_TRUE(w.row(r)->index(0).flags() & Qt::ItemIsUserCheckable) << r;
     }
     EXPECT_GT(w.list->columnWidth(LstCol::No), 0) << "sizing to contents shows the No column";
 }
@@ -236,7 +237,7 @@ TEST_F(UserDirectoryTest, UpdateListedStation)
         fillWith(w, {entry("Pc05", "a", "192.168.10.5", "1005", ""),
                      entry("PC06", "taro", "192.168.10.6", "2000", "//PC06/old/")});
         w.row(2)->setCheckState(0, Qt::Checked);
-        UpdateUser(w.form.get(), c.name, c.info, c.present, c.source);
+        UpdateUser(w.messenger, c.name, c.info, c.present, c.source);
         ASSERT_EQ(w.rows(), 2) << "a listed station gets no new row";
         EXPECT_EQ(w.texts(2), (QStringList{"PC06"} + c.row + QStringList{"2"}));
         EXPECT_EQ(entryTexts(2), (QStringList{"PC06"} + c.row)) << "the entry follows its row";
@@ -254,13 +255,13 @@ TEST_F(UserDirectoryTest, UpdateReachesEntryByNoNotByPosition)
     fillWith(w, {entry("Pc01", "a", "", "1000", ""), entry("Pc02", "b", "", "1000", ""),
                  entry("Pc03", "c", "", "1000", "")});
     // A row whose position differs from its entry number, and one whose number names no entry.
-    w.row(1)->setText(LstCol::No, "3");
-    w.row(3)->setText(LstCol::No, "1");
-    w.row(2)->setText(LstCol::No, "9");
-    UpdateUser(w.form.get(), "pc01", "10.0.0.1#x", true);
+    SetUserRowText(w.messenger->Users(), 0, LstCol::No, "3");
+    SetUserRowText(w.messenger->Users(), 2, LstCol::No, "1");
+    SetUserRowText(w.messenger->Users(), 1, LstCol::No, "9");
+    UpdateUser(w.messenger, "pc01", "10.0.0.1#x", true);
     EXPECT_EQ(entryTexts(3), (QStringList{"Pc03", "x", "10.0.0.1", "1001", ""}));
     EXPECT_EQ(entryTexts(1), (QStringList{"Pc01", "a", "", "1000", ""}));
-    UpdateUser(w.form.get(), "pc02", "10.0.0.2#y", true);
+    UpdateUser(w.messenger, "pc02", "10.0.0.2#y", true);
     EXPECT_EQ(w.texts(2), (QStringList{"Pc02", "y", "10.0.0.2", "1002", "", "9"}));
     EXPECT_EQ(UserEntries.size(), 4) << "a row without an entry is updated on screen only";
 }
@@ -270,7 +271,7 @@ TEST_F(UserDirectoryTest, RowsDifferingInCaseAreAllUpdated)
     TestWindow w;
     fillWith(w, {entry("taro-pc", "a", "10.0.0.1", "1001", ""), entry("Other", "o", "", "1000", ""),
                  entry(" TARO-PC ", "b", "10.0.0.1", "1001", "")});
-    UpdateUser(w.form.get(), "Taro-Pc", "10.0.0.8#taro", true);
+    UpdateUser(w.messenger, "Taro-Pc", "10.0.0.8#taro", true);
     for (int r : {1, 3}) {
         EXPECT_EQ(w.row(r)->text(LstCol::UserName), "taro") << r;
         EXPECT_EQ(w.row(r)->text(LstCol::LocalPort), "1008") << r;
@@ -370,10 +371,10 @@ TEST_F(UserDirectoryTest, UnlistedStationGetsNewRowAndEntry)
         for (int i = c.listed + 1; i <= c.entries; ++i)
             UserEntries << entry(QString("Hidden%1").arg(i), "h", "", "1000", "");
         if (c.renumber)
-            w.row(c.listed)->setText(LstCol::No, QString::number(c.renumber));
+            SetUserRowText(w.messenger->Users(), c.listed - 1, LstCol::No, QString::number(c.renumber));
         const QVector<UserEntry> before = UserEntries;
 
-        UpdateUser(w.form.get(), "pc-05", c.info, c.present, c.source);
+        UpdateUser(w.messenger, "pc-05", c.info, c.present, c.source);
 
         ASSERT_EQ(w.rows(), c.listed + 1);
         const int last = w.rows();
@@ -393,11 +394,11 @@ TEST_F(UserDirectoryTest, MarkAllUsersAbsentChangesOnlyIcons)
 {
     TestWindow w;
     fillWith(w, {entry("Pc01", "a", "10.0.0.1", "1001", ""), entry("Pc02", "b", "10.0.0.2", "1002", "")});
-    UpdateUser(w.form.get(), "Pc01", "", true);
-    UpdateUser(w.form.get(), "Pc02", "", true);
+    UpdateUser(w.messenger, "Pc01", "", true);
+    UpdateUser(w.messenger, "Pc02", "", true);
     w.row(2)->setCheckState(0, Qt::Checked);
     const QStringList row1 = w.texts(1), row2 = w.texts(2);
-    MarkAllUsersAbsent(w.form.get());
+    MarkAllUsersAbsent(w.messenger);
     EXPECT_TRUE(w.iconIs(1, "NoUser"));
     EXPECT_TRUE(w.iconIs(2, "NoUser"));
     EXPECT_EQ(w.texts(1), row1);
@@ -414,7 +415,7 @@ TEST_F(UserDirectoryTest, EveryUpdateYieldsAfterItsChanges)
         QString seenAtFirstYield;
         yields.actAt = 1;
         yields.action = [&] { seenAtFirstYield = w.row(w.rows())->text(LstCol::UserName); };
-        UpdateUser(w.form.get(), name, "10.0.0.9#z", true);
+        UpdateUser(w.messenger, name, "10.0.0.9#z", true);
         EXPECT_EQ(yields.count, 6) << name.toStdString();
         EXPECT_EQ(seenAtFirstYield, "z") << "the changes are made before the first yield";
     }
@@ -429,10 +430,10 @@ TEST_F(UserDirectoryTest, UpdateDuringFillLosesNoEntry)
     YieldCounter yields;
     yields.actAt = 1; // after the row of entry 1
     yields.action = [&] {
-        UpdateUser(w.form.get(), "NEWPC", "10.0.0.50#nina#", true, "10.0.0.50");
-        UpdateUser(w.form.get(), "PC01", "10.0.0.11#anna", true, "10.0.0.11");
+        UpdateUser(w.messenger, "NEWPC", "10.0.0.50#nina#", true, "10.0.0.50");
+        UpdateUser(w.messenger, "PC01", "10.0.0.11#anna", true, "10.0.0.11");
     };
-    FillUserList(w.form.get());
+    FillUserList(w.messenger);
 
     ASSERT_EQ(UserEntries.size(), 5);
     EXPECT_EQ(entryTexts(4), (QStringList{"Newpc", "nina", "10.0.0.50", "1050", ""}))
@@ -463,9 +464,9 @@ TEST_F(UserDirectoryTest, UpdateDuringFillFindsAStationNotFilledYet)
     YieldCounter yields;
     yields.actAt = 1; // after the row of entry 1
     yields.action = [&] {
-        UpdateUser(w.form.get(), " pc03", "10.0.0.33#carl#//PC03/drop/", true, "10.0.0.33");
+        UpdateUser(w.messenger, " pc03", "10.0.0.33#carl#//PC03/drop/", true, "10.0.0.33");
     };
-    FillUserList(w.form.get());
+    FillUserList(w.messenger);
 
     ASSERT_EQ(UserEntries.size(), 5) << "no second entry";
     EXPECT_EQ(entryTexts(3), (QStringList{"Pc03", "carl", "10.0.0.33", "1033", "//PC03/drop/"}));
@@ -492,9 +493,9 @@ TEST_F(UserDirectoryTest, FillDuringFillLeavesOneRowPerEntry)
             UserEntries.resize(1);
             for (int i = 1; i <= entriesAfter; ++i)
                 UserEntries << entry(QString("Pc%1").arg(i), "u", "", "1000", "");
-            FillUserList(w.form.get());
+            FillUserList(w.messenger);
         };
-        FillUserList(w.form.get());
+        FillUserList(w.messenger);
         ASSERT_EQ(w.rows(), entriesAfter);
         for (int r = 1; r <= entriesAfter; ++r) {
             EXPECT_EQ(w.texts(r)[LstCol::No], QString::number(r));
@@ -512,22 +513,23 @@ TEST_F(UserDirectoryTest, FillStopsAtEntriesThatShrankMeanwhile)
     YieldCounter yields;
     yields.actAt = 2;
     yields.action = [] { UserEntries.resize(3); };
-    FillUserList(w.form.get());
+    FillUserList(w.messenger);
     ASSERT_EQ(w.rows(), 2);
     EXPECT_EQ(w.texts(2)[LstCol::No], "2");
 }
 
-TEST_F(UserDirectoryTest, WindowlessOverloadsUseTheMainForm)
+TEST_F(UserDirectoryTest, OverloadsWithoutAMessengerUseTheRegisteredOne)
 {
     UserEntries << entry("Pc01", "a", "", "1000", "");
-    FillUserList(); // no main window yet: nothing happens
+    ASSERT_EQ(TheMessenger(), nullptr);
+    FillUserList(); // no messenger yet: nothing happens
     UpdateUser("Pc01", "", true);
     MarkAllUsersAbsent();
     EXPECT_EQ(UserEntries.size(), 2);
 
     TestWindow w;
-    const ScopedHook mainForm(SetMainForm, [&] { return w.form.get(); });
-    EXPECT_EQ(MainForm(), w.form.get());
+    RegisterMessenger(w.messenger); // until the window goes
+    EXPECT_EQ(TheMessenger(), w.messenger);
     FillUserList();
     ASSERT_EQ(w.rows(), 1);
     UpdateUser("pc01", "", true);
@@ -539,14 +541,15 @@ TEST_F(UserDirectoryTest, WindowlessOverloadsUseTheMainForm)
 TEST_F(UserDirectoryTest, ListWithoutColumnsGetsThem)
 {
     QWidget form;
-    auto* list = new QTreeWidget(&form);
+    auto* list = new QTreeView(&form);
     list->setObjectName("LstView");
-    UserListRows::Of(list); // the rows of the list, as the window that makes a user list gives it
+    auto* messenger = new Messenger(&form);
+    UserListModel::Attach(list, &messenger->Users()); // the list shows the rows, as the window makes it
     UserEntries << entry("Pc01", "a", "10.0.0.1", "1001", "//PC01/d/");
-    FillUserList(&form); // no image list either: rows without pictures
-    ASSERT_EQ(list->columnCount(), 6);
-    EXPECT_EQ(list->topLevelItem(0)->text(LstCol::No), "1");
-    EXPECT_EQ(UserRowIconKey(list->topLevelItem(0)), "NoUser");
+    FillUserList(messenger); // no image list either: rows without pictures
+    ASSERT_EQ(list->model()->columnCount(), 6);
+    EXPECT_EQ(ShownUserRow(list, 0)->text(LstCol::No), "1");
+    EXPECT_EQ(UserRowIconKey(ShownUserRow(list, 0)), "NoUser");
 }
 
 } // namespace
@@ -554,77 +557,57 @@ TEST_F(UserDirectoryTest, ListWithoutColumnsGetsThem)
 TEST_F(UserDirectoryTest, RowIndexAnswersAsAScanOfTheRowsThroughEveryChange)
 {
     TestWindow w;
+    UserRows& rows = w.messenger->Users();
     const QStringList names{"pc01", "PC02", " Pc03 ", "pc04", "Pc05", "Nobody"};
     // What a scan of the rows gives, beside what the index gives, for every name.
     const auto check = [&](const char* step) {
         SCOPED_TRACE(step);
-        const UserRowIndex* index = UserRowIndex::Of(w.list);
         int highest = 0;
-        for (int r = 1; r <= w.rows(); ++r)
-            highest = std::max(highest, UserRowNumber(w.row(r)));
-        EXPECT_EQ(index->HighestNumber(), highest);
+        for (int r = 0; r < rows.Count(); ++r)
+            highest = std::max(highest, UserRowNumber(rows.At(r).No));
+        EXPECT_EQ(rows.HighestNumber(), highest);
         for (const QString& name : names) {
-            QList<QTreeWidgetItem*> scanned;
-            for (int r = 1; r <= w.rows(); ++r)
-                if (ComputerNameMatches(w.row(r)->text(LstCol::ComputerName), name))
-                    scanned << w.row(r);
-            EXPECT_EQ(index->Rows(name), scanned) << name.toStdString();
-            EXPECT_EQ(index->LastRow(name), scanned.isEmpty() ? nullptr : scanned.last())
-                << name.toStdString();
+            QList<UserRows::Row> scanned;
+            for (int r = 0; r < rows.Count(); ++r)
+                if (ComputerNameMatches(rows.At(r).ComputerName, name))
+                    scanned << rows.RowAt(r);
+            EXPECT_EQ(rows.RowsOf(name), scanned) << name.toStdString();
+            const std::optional<UserRow> last = rows.LastOf(name);
+            EXPECT_EQ(last.has_value(), !scanned.isEmpty()) << name.toStdString();
+            if (last && !scanned.isEmpty()) {
+                EXPECT_EQ(last->No, rows.Get(scanned.last()).No) << name.toStdString();
+            }
         }
     };
-    new QTreeWidgetItem(w.list, QStringList{"Pc09", "", "", "", "", "9"}); // before the index exists
+    rows.Append({"Pc09", "", "", "", "", "9"});
     check("a row made directly");
     fillWith(w, {entry("Pc01", "taro", "192.168.10.1", "1001", ""), entry("pc02", "jiro", "", "1000", ""),
                  entry("PC02", "jiro2", "", "1000", "")});
     check("filled");
-    UpdateUser(w.form.get(), "pc03", "10.0.0.3#saburo#", true);
-    UpdateUser(w.form.get(), "Pc01", "10.0.0.1#taro#", false);
+    UpdateUser(w.messenger, "pc03", "10.0.0.3#saburo#", true);
+    UpdateUser(w.messenger, "Pc01", "10.0.0.1#taro#", false);
     check("updated and added");
-    w.row(1)->setText(LstCol::ComputerName, QStringLiteral("Pc04"));
-    w.row(2)->setText(LstCol::No, QStringLiteral("12"));
+    UserRow renamed = rows.At(0);
+    renamed.ComputerName = QStringLiteral("Pc04");
+    rows.Set(rows.RowAt(0), renamed);
+    UserRow renumbered = rows.At(1);
+    renumbered.No = QStringLiteral("12");
+    rows.Set(rows.RowAt(1), renumbered);
     check("a name and a number changed");
-    delete w.list->takeTopLevelItem(1);
-    w.list->insertTopLevelItem(0, w.list->takeTopLevelItem(2));
+    rows.Remove(rows.RowAt(1));
+    rows.MoveToEnd(rows.RowAt(0));
     check("a row deleted and one moved");
-    w.list->clear();
+    rows.Clear();
     check("cleared");
     fillWith(w, {entry("Pc05", "goro", "", "1000", "")});
-    UpdateUser(w.form.get(), "pc05", "", true);
+    UpdateUser(w.messenger, "pc05", "", true);
     check("filled again");
+    // The list shows the rows as they are, whatever happened to them.
+    ASSERT_EQ(w.rows(), rows.Count());
+    for (int r = 0; r < rows.Count(); ++r)
+        EXPECT_EQ(w.texts(r + 1).join(u'|'), QStringList({rows.At(r).ComputerName, rows.At(r).UserName,
+                                                          rows.At(r).IPAddress, rows.At(r).LocalPort,
+                                                          rows.At(r).AddFolderName, rows.At(r).No})
+                                                 .join(u'|'));
 }
 
-TEST_F(UserDirectoryTest, TheDirectoryWorksOnRowsWithoutAWidget)
-{
-    QObject window;
-    auto* rows = new MemoryUserRows(&window);
-    UserEntries.resize(1);
-    UserEntries << entry("Pc01", "taro", "192.168.10.1", "1001", "") << entry("Pc02", "jiro", "", "1000", "");
-
-    YieldCounter yields;
-    FillUserList(&window);
-    EXPECT_EQ(yields.count, 2) << "one yield per row";
-    ASSERT_EQ(rows->Count(), 2);
-    EXPECT_EQ(rows->At(0).ComputerName, "Pc01");
-    EXPECT_EQ(rows->At(1).No, "2");
-    EXPECT_FALSE(rows->At(0).present);
-    EXPECT_TRUE(rows->painting) << "painting is back on after the fill";
-    EXPECT_EQ(rows->fits, 1);
-
-    UpdateUser(&window, " pc02 ", "192.168.10.2#hanako#", true, "192.168.10.2");
-    EXPECT_TRUE(rows->At(1).present);
-    EXPECT_EQ(rows->At(1).UserName, "hanako");
-    EXPECT_EQ(rows->At(1).LocalPort, "1002") << "a new address gives the port";
-    EXPECT_EQ(entryTexts(2), (QStringList{"Pc02", "hanako", "192.168.10.2", "1002", ""}));
-
-    UpdateUser(&window, "NEWPC", "192.168.10.9#saburo#", true, "192.168.10.9");
-    ASSERT_EQ(rows->Count(), 3);
-    EXPECT_EQ(rows->At(2).ComputerName, "Newpc");
-    EXPECT_EQ(rows->At(2).No, "3");
-    EXPECT_TRUE(rows->At(2).present);
-    EXPECT_EQ(entryTexts(3), (QStringList{"Newpc", "saburo", "192.168.10.9", "1009", ""}));
-
-    MarkAllUsersAbsent(&window);
-    for (int r = 0; r < rows->Count(); ++r)
-        EXPECT_FALSE(rows->At(r).present) << r;
-}

@@ -4,10 +4,12 @@
 #include "mainwindow/ReceivedPane.h"
 #include "mainwindow/TabStrip.h"
 #include "messaging/UserListColumns.h"
+#include "messaging/UserRows.h"
 #include "platform/MsgBox.h"
 #include "platform/Timer.h"
 #include "platform/Twips.h"
 #include "platform/WindowPlacement.h"
+#include "support/UserListView.h"
 #include "support/MainControls.h"
 
 #include <QAction>
@@ -40,11 +42,13 @@ QAction* button(const frmReceive* w, const char* key)
     return w->tolBar->findChild<QAction*>(QLatin1String(key));
 }
 
-QTreeWidgetItem* addUserRow(QTreeWidget* list, const QString& name, bool ticked)
+// A row of the main window's user list.
+void addUserRow(frmServer* main, const QString& name, bool ticked)
 {
-    auto* row = new QTreeWidgetItem(list, QStringList{name});
-    row->setCheckState(LstCol::ComputerName, ticked ? Qt::Checked : Qt::Unchecked);
-    return row;
+    UserRow row;
+    row.ComputerName = name;
+    main->Users().Append(row);
+    main->Users().SetTicked(main->Users().Count() - 1, ticked);
 }
 
 } // namespace
@@ -270,10 +274,10 @@ TEST_F(ReceiveTest, ShutDownUnloadsWithoutFreeingStoringOrAsking)
 TEST_F(ReceiveTest, ReplyQuotesIntoTheSendTextAndTicksTheWindowsOwnSender)
 {
     Quote = QStringLiteral("1");
-    addUserRow(Control<QTreeWidget>(main, "LstView"), QStringLiteral("PC1"), false);
-    addUserRow(Control<QTreeWidget>(main, "LstView"), QStringLiteral("PC2"), true);
-    addUserRow(Control<QTreeWidget>(main, "LstView"), QStringLiteral(" pc1 "), false);
-    Control<QTreeWidget>(main, "LstView")->topLevelItem(1)->setSelected(true);
+    addUserRow(main, QStringLiteral("PC1"), false);
+    addUserRow(main, QStringLiteral("PC2"), true);
+    addUserRow(main, QStringLiteral(" pc1 "), false);
+    UserListRow(main, 1)->setSelected(true);
     frmReceive* older = arrive(display(), QStringLiteral(" "), QStringLiteral("PC1"));
     frmReceive* newer =
         arrive(display(QStringLiteral("from two")), QStringLiteral(" "), QStringLiteral("PC2"));
@@ -289,7 +293,7 @@ TEST_F(ReceiveTest, ReplyQuotesIntoTheSendTextAndTicksTheWindowsOwnSender)
     EXPECT_EQ(WindowPlacement::GetState(main), WindowPlacement::State::Normal);
     const bool expected[] = {true, false, true};
     for (int i = 0; i < 3; ++i) {
-        const QTreeWidgetItem* row = Control<QTreeWidget>(main, "LstView")->topLevelItem(i);
+        const ShownUserRow row = UserListRow(main, i);
         EXPECT_EQ(row->checkState(LstCol::ComputerName) == Qt::Checked, expected[i]) << i;
         EXPECT_EQ(row->isSelected(), expected[i]) << i;
     }
@@ -304,22 +308,22 @@ TEST_F(ReceiveTest, ReplyQuotesIntoTheSendTextAndTicksTheWindowsOwnSender)
 
 TEST_F(ReceiveTest, AWindowWithoutASenderTicksTheLastSender)
 {
-    addUserRow(Control<QTreeWidget>(main, "LstView"), QStringLiteral("PC1"), true);
-    addUserRow(Control<QTreeWidget>(main, "LstView"), QStringLiteral("PC9"), false);
+    addUserRow(main, QStringLiteral("PC1"), true);
+    addUserRow(main, QStringLiteral("PC9"), false);
     frmReceive* w = arrive(display(), QStringLiteral(" "), QString());
     ASSERT_NE(w, nullptr);
     LastSender = QStringLiteral("pc9");
     w->mnuFileSend->trigger();
-    EXPECT_EQ(Control<QTreeWidget>(main, "LstView")->topLevelItem(0)->checkState(0), Qt::Unchecked);
-    EXPECT_EQ(Control<QTreeWidget>(main, "LstView")->topLevelItem(1)->checkState(0), Qt::Checked);
+    EXPECT_EQ(UserListRow(main, 0)->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(UserListRow(main, 1)->checkState(0), Qt::Checked);
 
     // A sender given after the fill counts as well.
     frmReceive* later = arrive(display(), QStringLiteral(" "), QString());
     ASSERT_NE(later, nullptr);
     SetReceivedMessageSender(later, QStringLiteral("PC1"));
     later->cmdSend_Click();
-    EXPECT_EQ(Control<QTreeWidget>(main, "LstView")->topLevelItem(0)->checkState(0), Qt::Checked);
-    EXPECT_EQ(Control<QTreeWidget>(main, "LstView")->topLevelItem(1)->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(UserListRow(main, 0)->checkState(0), Qt::Checked);
+    EXPECT_EQ(UserListRow(main, 1)->checkState(0), Qt::Unchecked);
 }
 
 TEST_F(ReceiveTest, ReplyIsRefusedWhileLocked)
