@@ -175,8 +175,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // The window's own code in the other files of this folder: its pages, tray and commands.
-
     // ---- Menus (the three last are popup menus, hidden in the menu bar) ----
     QMenu* mnuFileMenu;
     QAction *mnuFileSend, *mnuFileRecvEdit, *mnuFileAllRecv, *mnuFileCopy, *mnuFileClear, *mnuFileSep1,
