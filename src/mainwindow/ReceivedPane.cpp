@@ -214,46 +214,50 @@ ReceivedPaneHooks& receivedPaneHooks()
 
 // ---------------------------------------------------------------- the pane's text
 
-QString ReceivedText(const frmServer* form)
+QString PaneTextOf(QPlainTextEdit* pane)
 {
-    PaneStore* store = form ? PaneStore::of(form->txtOutPut) : nullptr;
+    PaneStore* store = PaneStore::of(pane);
     return store ? store->text() : QString();
 }
 
+void SetPaneTextOf(QPlainTextEdit* pane, const QString& text)
+{
+    if (PaneStore* store = PaneStore::of(pane))
+        store->set(text);
+}
+
+void AppendPaneTextOf(QPlainTextEdit* pane, const QString& text)
+{
+    if (PaneStore* store = PaneStore::of(pane))
+        store->append(text);
+}
+
+QString ReceivedText(const frmServer* form) { return form ? form->ReceivedPaneText() : QString(); }
+
 void SetReceivedText(frmServer* form, const QString& text)
 {
-    if (PaneStore* store = form ? PaneStore::of(form->txtOutPut) : nullptr)
-        store->set(text);
+    if (form)
+        form->SetReceived(text);
 }
 
 void AppendReceivedText(frmServer* form, const QString& text)
 {
-    if (PaneStore* store = form ? PaneStore::of(form->txtOutPut) : nullptr)
-        store->append(text);
+    if (form)
+        form->AppendReceived(text);
 }
 
 // ---------------------------------------------------------------- the lock
 
 void LockReceivedPane()
 {
-    frmServer* f = Existing<frmServer>();
-    if (!f)
-        return;
-    f->EnableToolbarButton(QStringLiteral("Password"), true);
-    f->EnableToolbarButton(QStringLiteral("Copy"), false);
-    f->mnuFileCopy->setEnabled(false);
-    f->txtOutPut->hide();
+    if (frmServer* f = Existing<frmServer>())
+        f->ShowReceivedText(false);
 }
 
 void ShowReceivedPane()
 {
-    frmServer* f = Existing<frmServer>();
-    if (!f)
-        return;
-    f->txtOutPut->show();
-    f->EnableToolbarButton(QStringLiteral("Password"), false);
-    f->EnableToolbarButton(QStringLiteral("Copy"), true);
-    f->mnuFileCopy->setEnabled(true);
+    if (frmServer* f = Existing<frmServer>())
+        f->ShowReceivedText(true);
 }
 
 bool ReceivedPaneLocked() { return locked(Existing<frmServer>()); }
@@ -306,8 +310,7 @@ void cmdRecvClear_Click(frmServer* form)
         critical(LockedClearText);
         return;
     }
-    form->timBlink->setInterval(0);
-    form->timBlink->setEnabled(false);
+    form->StopBlinkTimer();
     SetReceivedText(form, QString());
     ClearArrivalNotice(true);
 }
@@ -356,7 +359,7 @@ void mnuFileRecvEdit_Click(frmServer* form)
     }
     QPointer<frmServer> self(form);
     form->SetSendText(QuoteText(ReceivedText(form)));
-    form->tabStrip->Select(1);
+    form->SelectTab(1);
     if (!self)
         return;
     form->BringFrameToFront(0);
@@ -373,7 +376,7 @@ void mnuFileClear_Click(frmServer* form)
         return;
     QPointer<frmServer> self(form);
     // The send pane's clear is the Click handler of cmdSendClear.
-    form->cmdSendClear->click();
+    form->ClickSendClear();
     if (!self)
         return;
     cmdRecvClear_Click(form);
@@ -384,7 +387,7 @@ void mnuFileSend_Click(frmServer* form)
     if (!form)
         return;
     // The send command is the Click handler of cmdSend.
-    form->cmdSend->click();
+    form->ClickSend();
 }
 
 void mnuOptionFont_Click(frmServer* form)
@@ -396,18 +399,18 @@ void mnuOptionFont_Click(frmServer* form)
     ApplyFont(form, true);
 }
 
-void ConnectReceivedPane(frmServer* form)
+void ConnectReceivedPane(frmServer* form, const ReceivedPaneControls& c)
 {
     auto run = [form](void (*command)(frmServer*)) { return [form, command] { command(form); }; };
-    QObject::connect(form->cmdRecv, &QPushButton::clicked, form, run(&cmdRecv_Click));
-    QObject::connect(form->cmdRecvClear, &QPushButton::clicked, form, run(&cmdRecvClear_Click));
-    QObject::connect(form->mnuFileSend, &QAction::triggered, form, run(&mnuFileSend_Click));
-    QObject::connect(form->mnuFileRecvEdit, &QAction::triggered, form, run(&mnuFileRecvEdit_Click));
-    QObject::connect(form->mnuFileAllRecv, &QAction::triggered, form, run(&mnuFileAllRecv_Click));
-    QObject::connect(form->mnuFileCopy, &QAction::triggered, form, run(&mnuFileCopy_Click));
-    QObject::connect(form->mnuFileClear, &QAction::triggered, form, run(&mnuFileClear_Click));
-    QObject::connect(form->mnuFilePrint, &QAction::triggered, form, run(&mnuFilePrint_Click));
-    QObject::connect(form->mnuOptionFont, &QAction::triggered, form, run(&mnuOptionFont_Click));
+    QObject::connect(c.cmdRecv, &QPushButton::clicked, form, run(&cmdRecv_Click));
+    QObject::connect(c.cmdRecvClear, &QPushButton::clicked, form, run(&cmdRecvClear_Click));
+    QObject::connect(c.mnuFileSend, &QAction::triggered, form, run(&mnuFileSend_Click));
+    QObject::connect(c.mnuFileRecvEdit, &QAction::triggered, form, run(&mnuFileRecvEdit_Click));
+    QObject::connect(c.mnuFileAllRecv, &QAction::triggered, form, run(&mnuFileAllRecv_Click));
+    QObject::connect(c.mnuFileCopy, &QAction::triggered, form, run(&mnuFileCopy_Click));
+    QObject::connect(c.mnuFileClear, &QAction::triggered, form, run(&mnuFileClear_Click));
+    QObject::connect(c.mnuFilePrint, &QAction::triggered, form, run(&mnuFilePrint_Click));
+    QObject::connect(c.mnuOptionFont, &QAction::triggered, form, run(&mnuOptionFont_Click));
 }
 
 // ---------------------------------------------------------------- printing

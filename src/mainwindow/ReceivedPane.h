@@ -8,7 +8,10 @@
 #include <memory>
 #include <optional>
 
+class QAction;
+class QPlainTextEdit;
 class QPrinter;
+class QPushButton;
 class QWidget;
 class frmServer;
 
@@ -24,6 +27,11 @@ inline const QString LockedFilesText =
 inline const QString NoDropFolderText = QStringLiteral("添付ﾌｧｲﾙ受信用ﾌｫﾙﾀﾞが指定されていません");
 
 // ---- The pane's text ----
+// The text of a received pane widget (a QPlainTextEdit), as the functions below keep it.
+QString PaneTextOf(QPlainTextEdit* pane);
+void SetPaneTextOf(QPlainTextEdit* pane, const QString& text);
+void AppendPaneTextOf(QPlainTextEdit* pane, const QString& text);
+// The same on the main window's pane.
 // The pane keeps its text with CR LF line ends; the widget shows it with LF and holds its characters. A
 // text that other code put into the widget directly is read back from the widget.
 QString ReceivedText(const frmServer* form);
@@ -68,7 +76,12 @@ void mnuFileSend_Click(frmServer* form);
 void mnuOptionFont_Click(frmServer* form);
 
 // Connects the received page's buttons and the menu items above to their commands.
-void ConnectReceivedPane(frmServer* form);
+struct ReceivedPaneControls {
+    QPushButton *cmdRecv, *cmdRecvClear;
+    QAction *mnuFileSend, *mnuFileRecvEdit, *mnuFileAllRecv, *mnuFileCopy, *mnuFileClear, *mnuFilePrint,
+        *mnuOptionFont;
+};
+void ConnectReceivedPane(frmServer* form, const ReceivedPaneControls& controls);
 
 // ---- Printing ----
 // Blanks that fill the 567-twip left margin, for a blank of the given width; 0 for a width of 0.

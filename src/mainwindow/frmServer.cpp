@@ -132,7 +132,8 @@ frmServer::frmServer()
     m_messenger->SetWindow(this);
     RegisterMessenger(m_messenger);
     qApp->installEventFilter(this);
-    ConnectReceivedPane(this);
+    ConnectReceivedPane(this, {cmdRecv, cmdRecvClear, mnuFileSend, mnuFileRecvEdit, mnuFileAllRecv, mnuFileCopy,
+                               mnuFileClear, mnuFilePrint, mnuOptionFont});
     ConnectUserCommands({this, LstView, mnuListPopUpMenu, mnuUserAppend, mnuUserUpdate, mnuUserDelete,
                          mnuUserReflesh, mnuListPopUpMyComputer, mnuListPopUpAdd, mnuListPopUpUpdate,
                          mnuListPopUpDelete});
@@ -952,9 +953,28 @@ void frmServer::ShowRestored()
     show();
 }
 
-void frmServer::AppendReceived(const QString& text) { AppendReceivedText(this, text); }
+void frmServer::AppendReceived(const QString& text) { AppendPaneTextOf(txtOutPut, text); }
 
-void frmServer::SetReceived(const QString& text) { SetReceivedText(this, text); }
+void frmServer::SetReceived(const QString& text) { SetPaneTextOf(txtOutPut, text); }
+
+QString frmServer::ReceivedPaneText() const { return PaneTextOf(txtOutPut); }
+
+void frmServer::ShowReceivedText(bool shown)
+{
+    if (shown)
+        txtOutPut->show();
+    EnableToolbarButton(QStringLiteral("Password"), !shown);
+    EnableToolbarButton(QStringLiteral("Copy"), shown);
+    mnuFileCopy->setEnabled(shown);
+    if (!shown)
+        txtOutPut->hide();
+}
+
+void frmServer::SelectTab(int tab) { tabStrip->Select(tab); }
+
+void frmServer::ClickSend() { cmdSend->click(); }
+
+void frmServer::ClickSendClear() { cmdSendClear->click(); }
 
 void frmServer::ApplyStoredFont() { ApplyFont(this, false); }
 

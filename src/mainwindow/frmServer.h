@@ -93,8 +93,15 @@ public:
     const ImageList* Images() const { return ImgList; }
     // The toolbar button with that key enabled or not.
     void EnableToolbarButton(const QString& key, bool enabled);
-    // True while the received pane's text is hidden (the lock).
+    // True while the received pane's text is hidden (the lock); hiding it (with the copy commands off
+    // and the toolbar's "Password" on) or showing it again; its text (CR LF line ends).
     bool ReceivedTextHidden() const;
+    void ShowReceivedText(bool shown);
+    QString ReceivedPaneText() const;
+    // The tab with that number (1 for the first) selected; a click of the send page's buttons.
+    void SelectTab(int tab);
+    void ClickSend();
+    void ClickSendClear();
 
     // Minimizes the window: into the tray when there is one.
     void Minimize();
@@ -168,18 +175,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // The window's own code in the other files of this folder: its pages, tray and commands.
-    friend QString TalveskB::ReceivedText(const frmServer*);
-    friend void TalveskB::SetReceivedText(frmServer*, const QString&);
-    friend void TalveskB::AppendReceivedText(frmServer*, const QString&);
-    friend void TalveskB::LockReceivedPane();
-    friend void TalveskB::ShowReceivedPane();
-    friend void TalveskB::cmdRecvClear_Click(frmServer*);
-    friend void TalveskB::mnuFileRecvEdit_Click(frmServer*);
-    friend void TalveskB::mnuFileClear_Click(frmServer*);
-    friend void TalveskB::mnuFileSend_Click(frmServer*);
-    friend void TalveskB::ConnectReceivedPane(frmServer*);
-
     // ---- Menus (the three last are popup menus, hidden in the menu bar) ----
     QMenu* mnuFileMenu;
     QAction *mnuFileSend, *mnuFileRecvEdit, *mnuFileAllRecv, *mnuFileCopy, *mnuFileClear, *mnuFileSep1,

@@ -1,8 +1,9 @@
 #pragma once
 // The messenger: what messaging keeps while the program runs. It owns the UDP socket (`tcpServer`),
-// the rows of the user list, the attachments of the message being written, the records of automatic answers and delivery notices and the state of a
-// running fill of the user list. Datagrams that reach the socket go to the arrival handler with the
-// window the messenger shows them in (MessengerWindow), set by that window.
+// the rows of the user list, the attachments of the message being written, the records of automatic
+// answers and delivery notices and the state of a running fill of the user list. Datagrams that reach
+// the socket go to the arrival handler with the window the messenger shows them in (MessengerWindow),
+// set by that window.
 //
 // The program has one; the window that makes it registers it (RegisterMessenger), and messaging reaches
 // it, and through it the window, as TheMessenger().
