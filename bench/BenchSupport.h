@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -267,6 +268,16 @@ inline double medianOf(std::vector<double> v)
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
+// The value below which `share` (0 to 1) of the values lie, by nearest rank.
+inline double percentileOf(std::vector<double> v, double share)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t rank = size_t(std::ceil(share * double(v.size())));
+    return v[std::min(v.size(), std::max<size_t>(rank, 1)) - 1];
+}
+
 struct Pairs {
     std::vector<double> program, reference;
     bool programFirst = true;
@@ -319,6 +330,27 @@ struct Pairs {
                       "%s: %.4g %s against %.4g %s; ratio %.3g / %.3g / %.3g (min/median/max of %zu)",
                       figure.c_str(), medianOf(program), unit.c_str(), medianOf(reference), unit.c_str(),
                       r.front(), medianOf(r), r.back(), r.size());
+        Summary().push_back(line);
+    }
+    // The same with the tail: counters <unit>_p99 and <unit>_ref_p99 (each side's 99th percentile) and
+    // <unit>_x_p99 (the ratio's); the summary line gives the ratio's min / median / 99th percentile / max.
+    void reportWithTail(benchmark::State& state, const std::string& figure, const std::string& unit) const
+    {
+        const std::vector<double> r = ratios();
+        if (r.empty())
+            return;
+        report(state, figure, unit);
+        Summary().pop_back();
+        state.counters[unit + "_p99"] = percentileOf(program, 0.99);
+        state.counters[unit + "_ref_p99"] = percentileOf(reference, 0.99);
+        state.counters[unit + "_x_p99"] = percentileOf(r, 0.99);
+        char line[512];
+        std::snprintf(line, sizeof line,
+                      "%s: %.4g %s (p99 %.4g) against %.4g %s (p99 %.4g); ratio %.3g / %.3g / %.3g / %.3g "
+                      "(min/median/p99/max of %zu)",
+                      figure.c_str(), medianOf(program), unit.c_str(), percentileOf(program, 0.99),
+                      medianOf(reference), unit.c_str(), percentileOf(reference, 0.99), r.front(), medianOf(r),
+                      percentileOf(r, 0.99), r.back(), r.size());
         Summary().push_back(line);
     }
 };

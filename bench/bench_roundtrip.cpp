@@ -5,7 +5,7 @@
 // line per figure.
 // - BM_MessageRoundTrip/R: one ordinary message from the peer until its acknowledgement "##OK    ##" comes
 //   back, with ReceiveDialog R (1: a window per message, 0: the receive tab), against a plain UDP echo
-//   thread on the copy's host answering the same peer socket.
+//   thread on the copy's host answering the same peer socket; the median and the 99th percentile.
 // - BM_Receive/N: N messages in a row into the received pane (ReceiveDialog 0), each sent when the last
 //   is acknowledged; the last tenth of them against the first tenth, and each message against the echo
 //   (every tenth message is followed by one echo).
@@ -204,6 +204,7 @@ std::unique_ptr<Copy> startedCopy(benchmark::State& state, int receiveDialog)
 void BM_MessageRoundTrip(benchmark::State& state)
 {
     const int receiveDialog = int(state.range(0));
+    const int gapMs = int(state.range(1));
     Echo echo;
     Pairs pairs;
     long rss = 0;
@@ -218,13 +219,19 @@ void BM_MessageRoundTrip(benchmark::State& state)
                 state.SkipWithError("no acknowledgement or no echo");
                 return;
             }
+            if (gapMs > 0) {
+                state.PauseTiming();
+                QThread::msleep(gapMs);
+                state.ResumeTiming();
+            }
         }
         rss = copy->residentKb();
     }
-    pairs.report(state,
-                 "message to acknowledgement, ReceiveDialog " + std::to_string(receiveDialog) +
-                     ", against a plain UDP echo",
-                 "us");
+    pairs.reportWithTail(state,
+                         "message to acknowledgement, ReceiveDialog " + std::to_string(receiveDialog) +
+                             (gapMs > 0 ? ", " + std::to_string(gapMs) + " ms apart" : std::string(", back to back")) +
+                             ", against a plain UDP echo",
+                         "us");
     state.counters["rss_kb_after"] = double(rss);
 }
 
@@ -270,7 +277,8 @@ void BM_Receive(benchmark::State& state)
                        "receiving " + std::to_string(n) + " messages: the last " + std::to_string(tenth) +
                            " against the first " + std::to_string(tenth) + " (us per message)",
                        "us_last");
-    toEcho.report(state, "receiving " + std::to_string(n) + " messages: a message against the echo", "us");
+    toEcho.reportWithTail(state, "receiving " + std::to_string(n) + " messages: a message against the echo",
+                          "us");
 }
 
 void BM_AfterFlood(benchmark::State& state)
@@ -311,7 +319,13 @@ void BM_AfterFlood(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_MessageRoundTrip)->Arg(0)->Arg(1)->Iterations(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MessageRoundTrip)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 100})
+    ->Args({1, 100})
+    ->Iterations(4)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Receive)
     ->Arg(100)
     ->Arg(1000)

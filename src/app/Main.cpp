@@ -10,6 +10,7 @@
 #include "core/StartUpSteps.h"
 #include "core/TalveskB.h"
 #include "core/TextHelpers.h"
+#include "mainwindow/ReceiveWindows.h"
 #include "mainwindow/TrayIcon.h"
 #include "mainwindow/frmServer.h"
 #include "messaging/Datagram.h"
@@ -241,6 +242,11 @@ int Main(int argc, char** argv)
         return 1;
     }
     starting = false;
+    // The next message's window is built while the program waits, as long as messages get windows.
+    TalveskB::KeepReceiveWindowReady(true, [] {
+        const QPointer<frmServer> main = TalveskB::Existing<frmServer>();
+        return main && !main->ShutdownStarted() && TalveskB::ReceiveDialog != QLatin1String("0");
+    });
     if (endRequested)
         QMetaObject::invokeMethod(&app, &EndFromSignal, Qt::QueuedConnection);
     return app.exec();

@@ -1,5 +1,13 @@
 #include "mainwindow/ReceiveWindows.h"
 
+#include "platform/Yield.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
 namespace TalveskB {
 
 namespace {
@@ -10,10 +18,125 @@ ReceiveWindowMaker& registered()
     return maker;
 }
 
+// The maker as registered; `registered()` holds the one that hands out the ready window first.
+ReceiveWindowMaker& ownMaker()
+{
+    static ReceiveWindowMaker maker;
+    return maker;
+}
+
+// Builds one window ahead when the event loop is about to wait for events.
+class ReadyWindow : public QObject {
+public:
+    explicit ReadyWindow(std::function<bool()> wanted)
+        : QObject(QCoreApplication::instance()), m_wanted(std::move(wanted))
+    {
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
+            m_stopped = true;
+            drop();
+        });
+        arm();
+    }
+    ~ReadyWindow() override { delete m_window.data(); }
+
+    QWidget* window() const { return m_window.data(); }
+
+    // The ready window, no longer kept; the next one is built at the next idle moment.
+    QWidget* take()
+    {
+        QWidget* w = m_window.data();
+        m_window.clear();
+        arm();
+        return w;
+    }
+
+    // The ready window deleted, unshown; another is built at the next idle moment.
+    void drop()
+    {
+        delete m_window.data();
+        arm();
+    }
+
+    void arm()
+    {
+        if (m_stopped || m_armed || m_window)
+            return;
+        QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+        if (!dispatcher)
+            return;
+        m_armed = true;
+        m_idle = connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &ReadyWindow::idle);
+    }
+
+private:
+    void idle()
+    {
+        if (m_wanted && !m_wanted())
+            return; // asked again at the next idle moment
+        disconnect(m_idle);
+        // Not in the dispatcher's own call: the build runs as the loop's next event.
+        QTimer::singleShot(0, this, &ReadyWindow::build);
+    }
+
+    void build()
+    {
+        m_armed = false;
+        if (m_stopped)
+            return;
+        if (Yielding()) {
+            arm();
+            return;
+        }
+        if (m_window || !ownMaker().create)
+            return;
+        m_window = ownMaker().create();
+    }
+
+    std::function<bool()> m_wanted;
+    QPointer<QWidget> m_window;
+    QMetaObject::Connection m_idle;
+    bool m_armed = false;
+    bool m_stopped = false; // the application quits
+};
+
+QPointer<ReadyWindow>& ready()
+{
+    static QPointer<ReadyWindow> r;
+    return r;
+}
+
+QWidget* createWindow()
+{
+    if (ReadyWindow* r = ready().data()) {
+        if (QWidget* w = r->take())
+            return w;
+        QWidget* w = ownMaker().create ? ownMaker().create() : nullptr;
+        r->arm();
+        return w;
+    }
+    return ownMaker().create ? ownMaker().create() : nullptr;
+}
+
 } // namespace
 
-void SetReceiveWindowMaker(ReceiveWindowMaker maker) { registered() = std::move(maker); }
+void SetReceiveWindowMaker(ReceiveWindowMaker maker)
+{
+    ownMaker() = std::move(maker);
+    if (ready())
+        ready()->drop(); // built by the maker replaced here
+    registered() = ReceiveWindowMaker{ownMaker().create ? std::function<QWidget*()>(createWindow) : nullptr,
+                                      ownMaker().show};
+}
 
 const ReceiveWindowMaker& TheReceiveWindowMaker() { return registered(); }
+
+void KeepReceiveWindowReady(bool on, std::function<bool()> wanted)
+{
+    delete ready().data();
+    if (on && QCoreApplication::instance())
+        ready() = new ReadyWindow(std::move(wanted));
+}
+
+QWidget* ReadyReceiveWindow() { return ready() ? ready()->window() : nullptr; }
 
 } // namespace TalveskB

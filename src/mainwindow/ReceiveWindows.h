@@ -20,6 +20,15 @@ struct ReceiveWindowMaker {
 
 void SetReceiveWindowMaker(ReceiveWindowMaker maker);
 // The registered maker; empty functions while none is registered (no window is then opened).
+// Its create hands out the window kept ready (below) when there is one.
 const ReceiveWindowMaker& TheReceiveWindowMaker();
+
+// While on, one window is built ahead by the registered maker whenever the event loop is idle (waiting for
+// events, not inside a yield) and `wanted` answers true, so that the next message fills a window that is
+// already built. The window kept ready is hidden, untouched until it is handed out, in no slot, and
+// deleted when this is turned off or the application quits. Off at start.
+void KeepReceiveWindowReady(bool on, std::function<bool()> wanted = {});
+// The window kept ready, or nullptr.
+QWidget* ReadyReceiveWindow();
 
 } // namespace TalveskB

@@ -8,6 +8,8 @@
 #include <QHash>
 #include <QPointer>
 #include <QScreen>
+#include <QWindow>
+#include <QExposeEvent>
 #include <QTimer>
 #include <QWidget>
 
@@ -16,15 +18,25 @@
 
 namespace {
 
+qint64 screenFrameMs(const QScreen* screen)
+{
+    const double rate = screen && screen->refreshRate() > 1 ? screen->refreshRate() : 60.0;
+    return std::max<qint64>(1, qint64(std::floor(1000.0 / rate)));
+}
+
 class Pacer : public QObject {
 public:
     Pacer() : QObject(QCoreApplication::instance())
     {
         QCoreApplication::instance()->installEventFilter(this);
     }
-    // Windows whose request waits are painted as soon as the event loop comes to them.
+    // Windows whose request or exposure waits are painted as soon as the event loop comes to them.
     ~Pacer() override
     {
+        for (auto it = m_exposures.cbegin(); it != m_exposures.cend(); ++it) {
+            disconnect(it.value());
+            QCoreApplication::postEvent(it.key(), new QExposeEvent(QRegion(QRect(QPoint(), it.key()->size()))));
+        }
         for (auto it = m_windows.cbegin(); it != m_windows.cend(); ++it)
             if (it->waiting)
                 QCoreApplication::postEvent(it.key(), new QEvent(QEvent::UpdateRequest),
@@ -34,6 +46,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (event->type() == QEvent::Expose && watched->isWindowType())
+            return deferExposure(static_cast<QWindow*>(watched));
         if (event->type() != QEvent::UpdateRequest || !watched->isWidgetType())
             return false;
         auto* window = static_cast<QWidget*>(watched);
@@ -81,6 +95,58 @@ protected:
     }
 
 private:
+    // An exposure while a handler yields (a window just shown, uncovered or restored) is painted a frame
+    // later, as a whole, so that the handler goes on without painting; the rest pass as they are.
+    bool deferExposure(QWindow* window)
+    {
+        if (m_delivering == window)
+            return false;
+        if (!window->isExposed()) {
+            forget(window);
+            return false;
+        }
+        if (!Yielding())
+            return false;
+        if (m_exposures.contains(window))
+            return true;
+        m_exposures.insert(window, connect(window, &QObject::destroyed, this,
+                                           [this, window] { m_exposures.remove(window); }));
+        QElapsedTimer since;
+        since.start();
+        exposeLater(window, since);
+        return true;
+    }
+
+    // While handlers go on yielding, the exposure waits up to YieldPaintMs.
+    void exposeLater(QWindow* window, QElapsedTimer since)
+    {
+        const QPointer<QWindow> later(window);
+        QTimer::singleShot(int(screenFrameMs(window->screen())), this, [this, later, since] {
+            if (!later || !m_exposures.contains(later.data()))
+                return;
+            if (Yielding() && since.elapsed() < YieldPaintMs) {
+                exposeLater(later.data(), since);
+                return;
+            }
+            forget(later.data());
+            if (!later->isExposed())
+                return;
+            QExposeEvent exposure(QRegion(QRect(QPoint(), later->size())));
+            m_delivering = later.data();
+            QCoreApplication::sendEvent(later.data(), &exposure);
+            m_delivering = nullptr;
+        });
+    }
+
+    void forget(QWindow* window)
+    {
+        const auto it = m_exposures.find(window);
+        if (it == m_exposures.end())
+            return;
+        disconnect(*it);
+        m_exposures.erase(it);
+    }
+
     // The least time between two paintings of a window while handlers yield.
     static constexpr qint64 YieldPaintMs = 100;
 
@@ -91,6 +157,8 @@ private:
     };
 
     QHash<QWidget*, Frame> m_windows;
+    QHash<QWindow*, QMetaObject::Connection> m_exposures; // exposures waiting for their frame
+    QWindow* m_delivering = nullptr; // the exposure sent now
 };
 
 QPointer<Pacer>& pacer()
@@ -101,12 +169,7 @@ QPointer<Pacer>& pacer()
 
 } // namespace
 
-qint64 FrameMs(const QWidget* widget)
-{
-    const QScreen* screen = widget ? widget->screen() : nullptr;
-    const double rate = screen && screen->refreshRate() > 1 ? screen->refreshRate() : 60.0;
-    return std::max<qint64>(1, qint64(std::floor(1000.0 / rate)));
-}
+qint64 FrameMs(const QWidget* widget) { return screenFrameMs(widget ? widget->screen() : nullptr); }
 
 void PacePainting(bool on)
 {

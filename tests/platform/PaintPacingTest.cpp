@@ -104,3 +104,35 @@ TEST(PaintPacing, AHandlerThatYieldsPaintsNotBeforeAFrameAndThenAtMostTenTimesAS
     EXPECT_GE(w.firstPaintMs, 16) << "nothing is painted in the first frame of a handler";
     EXPECT_TRUE(QTest::qWaitFor([&] { return w.shown == w.value; }, 1000)) << "the last change is painted";
 }
+
+namespace {
+
+// A window, not yet shown, that counts its paintings.
+class Unshown : public QWidget {
+public:
+    Unshown() { resize(200, 100); }
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override { ++paints; }
+};
+
+} // namespace
+
+TEST(PaintPacing, AWindowShownInAYieldingHandlerIsPaintedAfterIt)
+{
+    {
+        Unshown w;
+        w.show();
+        for (int i = 0; i < 5 && w.paints == 0; ++i)
+            Yield();
+        EXPECT_GT(w.paints, 0) << "without pacing the yield paints the exposed window";
+    }
+    const ScopedHook paced(PacePainting, true);
+    Unshown w;
+    w.show();
+    for (int i = 0; i < 5; ++i)
+        Yield();
+    EXPECT_EQ(w.paints, 0) << "the handler's yields do not paint it";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.paints > 0; }, 1000)) << "painted once the handler is over";
+}
