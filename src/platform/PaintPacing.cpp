@@ -95,8 +95,9 @@ protected:
     }
 
 private:
-    // An exposure while a handler yields (a window just shown, uncovered or restored) is painted a frame
-    // later, as a whole, so that the handler goes on without painting; the rest pass as they are.
+    // An exposure of a non-modal window while a handler yields (a window just shown, uncovered or
+    // restored) is painted a frame later, as a whole, so that the handler goes on without painting; the
+    // rest pass as they are.
     bool deferExposure(QWindow* window)
     {
         if (m_delivering == window)
@@ -105,7 +106,8 @@ private:
             forget(window);
             return false;
         }
-        if (!Yielding())
+        // A modal window runs its own loop inside the handler, which waits for it: it is painted at once.
+        if (!Yielding() || window->modality() != Qt::NonModal)
             return false;
         if (m_exposures.contains(window))
             return true;

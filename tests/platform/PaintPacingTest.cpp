@@ -135,4 +135,11 @@ TEST(PaintPacing, AWindowShownInAYieldingHandlerIsPaintedAfterIt)
         Yield();
     EXPECT_EQ(w.paints, 0) << "the handler's yields do not paint it";
     EXPECT_TRUE(QTest::qWaitFor([&] { return w.paints > 0; }, 1000)) << "painted once the handler is over";
+
+    Unshown modal;
+    modal.setWindowModality(Qt::ApplicationModal);
+    modal.show();
+    for (int i = 0; i < 5 && modal.paints == 0; ++i)
+        Yield();
+    EXPECT_GT(modal.paints, 0) << "a modal window, whose loop the handler waits for, is painted at once";
 }
