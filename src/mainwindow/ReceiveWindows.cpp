@@ -4,6 +4,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QLayout>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -90,6 +91,13 @@ private:
         if (m_window || !ownMaker().create)
             return;
         m_window = ownMaker().create();
+        if (!m_window)
+            return;
+        // What its show would do first, unseen: the style's polish, the native window, the layout.
+        m_window->ensurePolished();
+        m_window->winId();
+        if (QLayout* layout = m_window->layout())
+            layout->activate();
     }
 
     std::function<bool()> m_wanted;

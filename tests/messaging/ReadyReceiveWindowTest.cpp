@@ -37,6 +37,8 @@ struct Placed {
     QRect geometry;
     int slotIndex;
     bool visible;
+    QFont font, textFont;
+    QRect textGeometry;
     bool operator==(const Placed&) const = default;
 };
 
@@ -45,7 +47,8 @@ Placed placed(int slot)
     const auto* w = qobject_cast<frmReceive*>(ReceiveForms.value(slot).data());
     if (!w)
         return {};
-    return {w->objectName(), w->windowTitle(), w->geometry(), w->SlotIndex, w->isVisible()};
+    return {w->objectName(), w->windowTitle(), w->geometry(),         w->SlotIndex,
+            w->isVisible(),  w->font(),        w->txtReceive->font(), w->txtReceive->geometry()};
 }
 
 class ReadyWindowTest : public ArrivalTest {
@@ -110,6 +113,9 @@ TEST_F(ReadyWindowTest, AMessageFillsTheReadyWindowAndTheNextOneGetsANewWindow)
 
 TEST_F(ReadyWindowTest, AFilledReadyWindowIsPlacedAndNamedAsOneBuiltOnDemand)
 {
+    FontName = QStringLiteral("IPAGothic");
+    FontSize = QStringLiteral("12");
+    FontStyle = QStringLiteral("1");
     arrive(B(FROM_PEER "x\r \ron demand"));
     const Placed onDemand = placed(0);
     ASSERT_TRUE(onDemand.visible);
