@@ -141,7 +141,8 @@ TEST_F(ReadyWindowTest, NothingIsBuiltInsideAYieldOrWhileNotWanted)
 
     wanted = true;
     bool waitedInYield = false;
-    QTimer::singleShot(0, [&] {
+    const QObject scope; // the timer goes with the test
+    QTimer::singleShot(0, &scope, [&] {
         idle(); // a loop that waits inside a handler's yield (a message box, say)
         waitedInYield = Yielding();
         EXPECT_EQ(ReadyReceiveWindow(), nullptr) << "a handler that yields is not idle";
