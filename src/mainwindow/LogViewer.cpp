@@ -7,7 +7,7 @@
 #include "core/TalveskB.h"
 #include "core/TextHelpers.h"
 #include "mainwindow/PageControls.h"
-#include "mainwindow/frmServer.h"
+#include "mainwindow/PageHost.h"
 #include "platform/AnsiCodec.h"
 #include "platform/Clock.h"
 #include "platform/MsgBox.h"
@@ -162,19 +162,19 @@ void LogPage::Delete()
 
 void LogRead()
 {
-    if (frmServer* form = Existing<frmServer>())
+    if (PageHost* form = MainPageHost())
         form->Log().Read();
 }
 
 void KakoLog()
 {
-    if (frmServer* form = Existing<frmServer>())
+    if (PageHost* form = MainPageHost())
         form->Log().ReadEarlier();
 }
 
 void LogDelete()
 {
-    if (frmServer* form = Existing<frmServer>())
+    if (PageHost* form = MainPageHost())
         form->Log().Delete();
 }
 

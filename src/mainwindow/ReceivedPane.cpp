@@ -1,6 +1,7 @@
 #include "mainwindow/ReceivedPane.h"
 
 #include "archive/PackFileView.h"
+#include "core/FormDesign.h"
 #include "core/PaneText.h"
 #include "core/QuoteText.h"
 #include "core/TalveskB.h"
@@ -8,16 +9,20 @@
 #include "mainwindow/TabStrip.h"
 #include "mainwindow/TrayIcon.h"
 #include "mainwindow/frmPassword.h"
-#include "mainwindow/frmServer.h"
+#include "mainwindow/PageControls.h"
+#include "mainwindow/PageHost.h"
+#include "mainwindow/SendPage.h"
 #include "messaging/SendCommand.h"
 #include "messaging/UserDirectory.h"
 #include "platform/Dialogs.h"
+#include "platform/Fonts.h"
 #include "platform/MsgBox.h"
 #include "platform/Timer.h"
 #include "platform/Twips.h"
 #include "platform/Yield.h"
 
 #include <QAction>
+#include <QFrame>
 #include <QClipboard>
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -54,7 +59,7 @@ constexpr int PrintMarginTwips = 567;
 void critical(const QString& text) { MsgBox::show(text, MsgBox::vbOKOnly + MsgBox::vbCritical); }
 void warning(const QString& text) { MsgBox::show(text, MsgBox::vbOKOnly + MsgBox::vbExclamation); }
 
-bool locked(const frmServer* form) { return form && form->ReceivedTextHidden(); }
+bool locked(PageHost* form) { return form && form->Received().TextHidden(); }
 
 QString ownDropFolder() { return UserEntries.isEmpty() ? QString() : UserEntries[0].AddFolderName; }
 
@@ -232,15 +237,15 @@ void AppendPaneTextOf(QPlainTextEdit* pane, const QString& text)
         store->append(text);
 }
 
-QString ReceivedText(const frmServer* form) { return form ? form->ReceivedPaneText() : QString(); }
+QString ReceivedText(PageHost* form) { return form ? form->Received().Text() : QString(); }
 
-void SetReceivedText(frmServer* form, const QString& text)
+void SetReceivedText(PageHost* form, const QString& text)
 {
     if (form)
         form->SetReceived(text);
 }
 
-void AppendReceivedText(frmServer* form, const QString& text)
+void AppendReceivedText(PageHost* form, const QString& text)
 {
     if (form)
         form->AppendReceived(text);
@@ -250,17 +255,17 @@ void AppendReceivedText(frmServer* form, const QString& text)
 
 void LockReceivedPane()
 {
-    if (frmServer* f = Existing<frmServer>())
-        f->ShowReceivedText(false);
+    if (PageHost* f = MainPageHost())
+        f->Received().ShowText(false);
 }
 
 void ShowReceivedPane()
 {
-    if (frmServer* f = Existing<frmServer>())
-        f->ShowReceivedText(true);
+    if (PageHost* f = MainPageHost())
+        f->Received().ShowText(true);
 }
 
-bool ReceivedPaneLocked() { return locked(Existing<frmServer>()); }
+bool ReceivedPaneLocked() { return locked(MainPageHost()); }
 
 bool AskPassword(QWidget* parent)
 {
@@ -277,13 +282,13 @@ bool AskPassword(QWidget* parent)
 
 void UnlockReceivedPane()
 {
-    if (AskPassword(Existing<frmServer>()))
+    if (AskPassword(MainPageHost() ? MainPageHost()->Window() : nullptr))
         ShowReceivedPane();
 }
 
 // ---------------------------------------------------------------- commands
 
-void cmdRecv_Click(frmServer* form)
+void cmdRecv_Click(PageHost* form)
 {
     if (IsBlank(ReceivedText(form))) {
         MsgBox::show(NoReceivedText, MsgBox::vbOKOnly + MsgBox::vbInformation);
@@ -296,13 +301,13 @@ void cmdRecv_Click(frmServer* form)
     UnlockReceivedPane();
 }
 
-void tolBarPassword_Click(frmServer* form)
+void tolBarPassword_Click(PageHost* form)
 {
     if (locked(form))
         UnlockReceivedPane();
 }
 
-void cmdRecvClear_Click(frmServer* form)
+void cmdRecvClear_Click(PageHost* form)
 {
     if (!form)
         return;
@@ -310,12 +315,12 @@ void cmdRecvClear_Click(frmServer* form)
         critical(LockedClearText);
         return;
     }
-    form->StopBlinkTimer();
+    form->Tray().StopBlinkTimer();
     SetReceivedText(form, QString());
     ClearArrivalNotice(true);
 }
 
-void mnuFileAllRecv_Click(frmServer* form)
+void mnuFileAllRecv_Click(PageHost* form)
 {
     if (locked(form)) {
         critical(LockedFilesText);
@@ -328,7 +333,7 @@ void mnuFileAllRecv_Click(frmServer* form)
     ShowReceivedFiles();
 }
 
-void mnuFileCopy_Click(frmServer* form)
+void mnuFileCopy_Click(PageHost* form)
 {
     // The menu item and the toolbar button are disabled while the text is hidden; a call that comes
     // in nevertheless copies nothing.
@@ -337,15 +342,16 @@ void mnuFileCopy_Click(frmServer* form)
     CopyReceivedText(ReceivedText(form));
 }
 
-void mnuFilePrint_Click(frmServer* form)
+void mnuFilePrint_Click(PageHost* form)
 {
     if (!form)
         return;
     PrintReceivedCommand(
-        form, [form] { return locked(form); }, [form] { return ReceivedText(form); }, form->font());
+        form->Window(), [form] { return locked(form); }, [form] { return ReceivedText(form); },
+        form->Window()->font());
 }
 
-void mnuFileRecvEdit_Click(frmServer* form)
+void mnuFileRecvEdit_Click(PageHost* form)
 {
     if (!form)
         return;
@@ -357,7 +363,7 @@ void mnuFileRecvEdit_Click(frmServer* form)
         warning(NoDropFolderText);
         return;
     }
-    QPointer<frmServer> self(form);
+    WindowPortPtr<PageHost> self(form, form->WindowObject());
     form->SetSendText(QuoteText(ReceivedText(form)));
     form->SelectTab(1);
     if (!self)
@@ -370,47 +376,85 @@ void mnuFileRecvEdit_Click(frmServer* form)
     ClearArrivalNotice(true);
 }
 
-void mnuFileClear_Click(frmServer* form)
+void mnuFileClear_Click(PageHost* form)
 {
     if (!form)
         return;
-    QPointer<frmServer> self(form);
+    WindowPortPtr<PageHost> self(form, form->WindowObject());
     // The send pane's clear is the Click handler of cmdSendClear.
-    form->ClickSendClear();
+    form->Send().ClickSendClear();
     if (!self)
         return;
     cmdRecvClear_Click(form);
 }
 
-void mnuFileSend_Click(frmServer* form)
+void mnuFileSend_Click(PageHost* form)
 {
     if (!form)
         return;
     // The send command is the Click handler of cmdSend.
-    form->ClickSend();
+    form->Send().ClickSend();
 }
 
-void mnuOptionFont_Click(frmServer* form)
+void mnuOptionFont_Click(PageHost* form)
 {
     if (locked(form)) {
         critical(LockedFontText);
         return;
     }
-    ApplyFont(form, true);
+    ApplyFont(form ? form->Window() : nullptr, true);
 }
 
-void ConnectReceivedPane(frmServer* form, const ReceivedPaneControls& c)
+ReceivedPane::ReceivedPane(PageHost* host, QFrame* page) : QObject(page), m_host(host)
 {
-    auto run = [form](void (*command)(frmServer*)) { return [form, command] { command(form); }; };
-    QObject::connect(c.cmdRecv, &QPushButton::clicked, form, run(&cmdRecv_Click));
-    QObject::connect(c.cmdRecvClear, &QPushButton::clicked, form, run(&cmdRecvClear_Click));
-    QObject::connect(c.mnuFileSend, &QAction::triggered, form, run(&mnuFileSend_Click));
-    QObject::connect(c.mnuFileRecvEdit, &QAction::triggered, form, run(&mnuFileRecvEdit_Click));
-    QObject::connect(c.mnuFileAllRecv, &QAction::triggered, form, run(&mnuFileAllRecv_Click));
-    QObject::connect(c.mnuFileCopy, &QAction::triggered, form, run(&mnuFileCopy_Click));
-    QObject::connect(c.mnuFileClear, &QAction::triggered, form, run(&mnuFileClear_Click));
-    QObject::connect(c.mnuFilePrint, &QAction::triggered, form, run(&mnuFilePrint_Click));
-    QObject::connect(c.mnuOptionFont, &QAction::triggered, form, run(&mnuOptionFont_Click));
+    cmdRecv = PageButton(page, "cmdRecv", QStringLiteral("受信(&R)"), 1095, 375);
+    cmdRecvClear = PageButton(page, "cmdRecvClear", QStringLiteral("受信ｸﾘｱ(&C)"), 1095, 375,
+                              QStringLiteral("受信ﾒｯｾｰｼﾞをｸﾘｱします"));
+    txtOutPut = new QPlainTextEdit(page);
+    txtOutPut->setObjectName(QStringLiteral("txtOutPut"));
+    txtOutPut->setReadOnly(true);
+    txtOutPut->setFont(MakeFont(FixedFontName, 9));
+    txtOutPut->setLineWrapMode(QPlainTextEdit::NoWrap);
+    txtOutPut->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtOutPut->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    design(cmdRecv, 120, 240, 1095, 375);
+    design(txtOutPut, 120, 655, 5160, 3545);
+}
+
+QString ReceivedPane::Text() const { return PaneTextOf(txtOutPut); }
+
+void ReceivedPane::SetText(const QString& text) { SetPaneTextOf(txtOutPut, text); }
+
+void ReceivedPane::Append(const QString& text) { AppendPaneTextOf(txtOutPut, text); }
+
+bool ReceivedPane::TextHidden() const { return txtOutPut->isHidden(); }
+
+void ReceivedPane::ShowText(bool shown)
+{
+    if (shown)
+        txtOutPut->show();
+    m_host->EnableToolbarButton(QStringLiteral("Password"), !shown);
+    m_host->EnableToolbarButton(QStringLiteral("Copy"), shown);
+    if (m_copy)
+        m_copy->setEnabled(shown);
+    if (!shown)
+        txtOutPut->hide();
+}
+
+void ReceivedPane::Connect(const ReceivedPaneMenus& c)
+{
+    PageHost* form = m_host;
+    auto run = [form](void (*command)(PageHost*)) { return [form, command] { command(form); }; };
+    m_copy = c.mnuFileCopy;
+    connect(cmdRecv, &QPushButton::clicked, this, run(&cmdRecv_Click));
+    connect(cmdRecvClear, &QPushButton::clicked, this, run(&cmdRecvClear_Click));
+    connect(c.mnuFileSend, &QAction::triggered, this, run(&mnuFileSend_Click));
+    connect(c.mnuFileRecvEdit, &QAction::triggered, this, run(&mnuFileRecvEdit_Click));
+    connect(c.mnuFileAllRecv, &QAction::triggered, this, run(&mnuFileAllRecv_Click));
+    connect(c.mnuFileCopy, &QAction::triggered, this, run(&mnuFileCopy_Click));
+    connect(c.mnuFileClear, &QAction::triggered, this, run(&mnuFileClear_Click));
+    connect(c.mnuFilePrint, &QAction::triggered, this, run(&mnuFilePrint_Click));
+    connect(c.mnuOptionFont, &QAction::triggered, this, run(&mnuOptionFont_Click));
 }
 
 // ---------------------------------------------------------------- printing

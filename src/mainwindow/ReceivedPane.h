@@ -2,6 +2,7 @@
 // The main window's received pane and its password lock, the commands on the received text (copy,
 // print, reply editing, clear) and the program's font.
 #include <QFont>
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -9,13 +10,15 @@
 #include <optional>
 
 class QAction;
+class QFrame;
 class QPlainTextEdit;
 class QPrinter;
 class QPushButton;
 class QWidget;
-class frmServer;
 
 namespace TalveskB {
+
+class PageHost;
 
 // ---- Refusals of the received text's commands, the main pane's and a received-message window's ----
 inline const QString LockedReplyText = QStringLiteral("ﾊﾟｽﾜｰﾄﾞにより保護されていますので返信できません");
@@ -34,11 +37,11 @@ void AppendPaneTextOf(QPlainTextEdit* pane, const QString& text);
 // The same on the main window's pane.
 // The pane keeps its text with CR LF line ends; the widget shows it with LF and holds its characters. A
 // text that other code put into the widget directly is read back from the widget.
-QString ReceivedText(const frmServer* form);
-void SetReceivedText(frmServer* form, const QString& text);
+QString ReceivedText(PageHost* form);
+void SetReceivedText(PageHost* form, const QString& text);
 // The pane's text followed by CR LF and the text (the text alone when the pane is blank), added at the
 // end of what the widget shows: its cost does not grow with what the pane already holds.
-void AppendReceivedText(frmServer* form, const QString& text);
+void AppendReceivedText(PageHost* form, const QString& text);
 
 // ---- The lock (on the main window) ----
 // Hides the received text of the main window's pane (PasswordUsed on): the pane, the copy menu item and
@@ -55,33 +58,56 @@ bool AskPassword(QWidget* parent);
 
 // ---- Commands of the main window ----
 // "受信(&R)": tells of an empty pane, else unlocks a hidden pane.
-void cmdRecv_Click(frmServer* form);
+void cmdRecv_Click(PageHost* form);
 // "受信ｸﾘｱ(&C)": empties the pane and ends the arrival notice; refused while locked.
-void cmdRecvClear_Click(frmServer* form);
+void cmdRecvClear_Click(PageHost* form);
 // The toolbar's "Password": unlocks the pane while it is hidden.
-void tolBarPassword_Click(frmServer* form);
+void tolBarPassword_Click(PageHost* form);
 // The received-files window.
-void mnuFileAllRecv_Click(frmServer* form);
+void mnuFileAllRecv_Click(PageHost* form);
 // The received text to the clipboard.
-void mnuFileCopy_Click(frmServer* form);
+void mnuFileCopy_Click(PageHost* form);
 // The received text on the default printer, after a question.
-void mnuFilePrint_Click(frmServer* form);
+void mnuFilePrint_Click(PageHost* form);
 // The received text, quoted, into the send text, with the last sender ticked in the user list.
-void mnuFileRecvEdit_Click(frmServer* form);
+void mnuFileRecvEdit_Click(PageHost* form);
 // The send pane's clear, then the received pane's.
-void mnuFileClear_Click(frmServer* form);
+void mnuFileClear_Click(PageHost* form);
 // The send command.
-void mnuFileSend_Click(frmServer* form);
+void mnuFileSend_Click(PageHost* form);
 // The font dialog and the font applied; refused while locked.
-void mnuOptionFont_Click(frmServer* form);
+void mnuOptionFont_Click(PageHost* form);
 
-// Connects the received page's buttons and the menu items above to their commands.
-struct ReceivedPaneControls {
-    QPushButton *cmdRecv, *cmdRecvClear;
+// The menu items of the commands above.
+struct ReceivedPaneMenus {
     QAction *mnuFileSend, *mnuFileRecvEdit, *mnuFileAllRecv, *mnuFileCopy, *mnuFileClear, *mnuFilePrint,
         *mnuOptionFont;
 };
-void ConnectReceivedPane(frmServer* form, const ReceivedPaneControls& controls);
+
+// The receive page: its two buttons and the received text `txtOutPut`.
+class ReceivedPane : public QObject {
+public:
+    ReceivedPane(PageHost* host, QFrame* page);
+
+    QPushButton* cmdRecv;
+    QPushButton* cmdRecvClear;
+    QPlainTextEdit* txtOutPut;
+
+    // The text (CR LF line ends), setting it and adding a text at its end.
+    QString Text() const;
+    void SetText(const QString& text);
+    void Append(const QString& text);
+    // True while the text is hidden (the lock); hiding it (with the copy commands off and the toolbar's
+    // "Password" on) or showing it again.
+    bool TextHidden() const;
+    void ShowText(bool shown);
+    // Connects the page's buttons and the menu items to their commands.
+    void Connect(const ReceivedPaneMenus& menus);
+
+private:
+    PageHost* m_host;
+    QAction* m_copy = nullptr;
+};
 
 // ---- Printing ----
 // Blanks that fill the 567-twip left margin, for a blank of the given width; 0 for a width of 0.

@@ -4,7 +4,7 @@
 #include "core/TalveskB.h"
 #include "core/TextHelpers.h"
 #include "mainwindow/AbsenceMode.h"
-#include "mainwindow/frmServer.h"
+#include "mainwindow/PageHost.h"
 #include "platform/WindowPlacement.h"
 #include "platform/Twips.h"
 
@@ -75,7 +75,7 @@ void frmNoStay::cmdCancel_Click() { Unload(); }
 void frmNoStay::cmdNoStay_Click()
 {
     NoStayText = NoStayTextTyped();
-    SetAbsenceMode(Existing<frmServer>());
+    SetAbsenceMode(MainPageHost());
     Unload();
 }
 

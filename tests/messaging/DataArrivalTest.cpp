@@ -1,5 +1,6 @@
 #include "ArrivalFixture.h"
 
+#include "mainwindow/SendPage.h"
 #include "mainwindow/TabStrip.h"
 #include "support/UserListView.h"
 #include "messaging/TrafficLog.h"
@@ -177,7 +178,7 @@ TEST_P(ModeMatrix, RepliesRowsAndDisplay)
 {
     const MatrixCase& c = GetParam();
     Control<QAction>(window, "mnuPopUpNotStay")->setChecked(c.mode == Mode::Absence);
-    window->AddFileBusy = c.mode == Mode::Busy;
+    window->Send().AddFileBusy = c.mode == Mode::Busy;
 
     arrive(matrixDatagram(c.kind, c.own));
 
@@ -226,7 +227,7 @@ TEST_F(ArrivalTest, OneAutomaticAnswerPerSenderPer30Seconds)
     EXPECT_TRUE(sentTo(peer).isEmpty()) << "the same sender, whatever the case of its name";
     clock.set(start.addSecs(29));
     Control<QAction>(window, "mnuPopUpNotStay")->setChecked(false);
-    window->AddFileBusy = true;
+    window->Send().AddFileBusy = true;
     arrive(typed);
     EXPECT_TRUE(sentTo(peer).isEmpty()) << "busy and absence answers share the limit";
     clock.set(start.addSecs(30));
@@ -433,7 +434,7 @@ TEST_F(ArrivalTest, DeliveryNotice)
         SendCheck = QLatin1String(c.sendCheck);
         DohoNoCheck = QLatin1String(c.dohoNoCheck);
         Control<QCheckBox>(window, "chkDoho")->setChecked(c.broadcastTicked);
-        window->AddFileBusy = c.busy;
+        window->Send().AddFileBusy = c.busy;
         const qsizetype before = boxes.boxes().size();
         arrive(B(FROM_PEER HANAKO "(PEER),\r \r##OK    ##"));
         ASSERT_EQ(boxes.boxes().size() - before, c.box ? 1 : 0);
