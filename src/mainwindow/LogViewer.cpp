@@ -3,6 +3,7 @@
 #include "messaging/TrafficLog.h"
 
 #include "core/CommonDlg.h"
+#include "core/FormDesign.h"
 #include "core/PathHelpers.h"
 #include "core/TalveskB.h"
 #include "core/TextHelpers.h"
@@ -104,6 +105,8 @@ LogPage::LogPage(QFrame* page)
 {
     rtxLog->setObjectName(QStringLiteral("rtxLog"));
     rtxLog->setAcceptRichText(false);
+    design(cmdLogRead, 120, 240, 1215, 375);
+    design(rtxLog, 100, 645, 5160, 3555);
     connect(cmdLogRead, &QPushButton::clicked, this, [this] { Read(); });
     connect(cmdKakoLog, &QPushButton::clicked, this, [this] { ReadEarlier(); });
     connect(cmdLogDelete, &QPushButton::clicked, this, [this] { Delete(); });

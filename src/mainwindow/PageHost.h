@@ -19,6 +19,7 @@ class Messenger;
 class ReceivedPane;
 class SendPage;
 class TrayIcon;
+class UserPane;
 class UserRows;
 
 inline const QString MainWindowCaption = QStringLiteral("たるべすく");

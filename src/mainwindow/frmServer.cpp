@@ -26,7 +26,7 @@
 #include "mainwindow/TrayIcon.h"
 #include "mainwindow/UnsentMessage.h"
 #include "mainwindow/UserListEvents.h"
-#include "mainwindow/UserListModel.h"
+#include "mainwindow/UserPane.h"
 #include "mainwindow/frmAbout.h"
 #include "mainwindow/frmAppend.h"
 #include "mainwindow/frmOption.h"
@@ -110,7 +110,7 @@ frmServer::frmServer()
     qApp->installEventFilter(this);
     m_received->Connect(
         {mnuFileSend, mnuFileRecvEdit, mnuFileAllRecv, mnuFileCopy, mnuFileClear, mnuFilePrint, mnuOptionFont});
-    ConnectUserCommands({this, LstView, mnuListPopUpMenu, mnuUserAppend, mnuUserUpdate, mnuUserDelete,
+    ConnectUserCommands({this, m_users->LstView, mnuListPopUpMenu, mnuUserAppend, mnuUserUpdate, mnuUserDelete,
                          mnuUserReflesh, mnuListPopUpMyComputer, mnuListPopUpAdd, mnuListPopUpUpdate,
                          mnuListPopUpDelete});
     connect(timReflesh, &Timer::tick, this, [] { timReflesh_Timer(); });
@@ -213,7 +213,6 @@ void frmServer::buildControls()
     client->setObjectName(QStringLiteral("Client"));
     setCentralWidget(client);
 
-
     tabStrip =
         new TabStrip({QStringLiteral("送信"), QStringLiteral("受信"), QStringLiteral("ﾛｸﾞ表示")}, client);
     tabStrip->setObjectName(QStringLiteral("tabStrip"));
@@ -229,37 +228,7 @@ void frmServer::buildControls()
     m_send = new SendPage(this, fraFrame[0], menuBar(), ImgListDummy->imageSize());
     m_received = new ReceivedPane(this, fraFrame[1]);
     m_log = new LogPage(fraFrame[2]);
-
-    // Right-hand column.
-    LstView = new ListView(client);
-    LstView->setObjectName(QStringLiteral("LstView"));
-    LstView->setRootIsDecorated(false);
-    LstView->setUniformRowHeights(true);
-    LstView->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    LstView->setIconSize(ImgList->imageSize());
-    UserListModel::Attach(LstView, &m_messenger->Users());
-    Label3 = PageLabel(client, "Label3", QStringLiteral("ﾕｰｻﾞ一覧(&U)"), true);
-    Label3->setTextFormat(Qt::AutoText);
-    Label3->setBuddy(LstView);
-    Label3->adjustSize();
-    Label2[0] = PageLabel(client, "Label20", QStringLiteral("自ｺﾝﾋﾟｭｰﾀ："), false);
-    Label2[1] = PageLabel(client, "Label21", QStringLiteral("自IPｱﾄﾞﾚｽ："), false);
-    for (int i = 0; i < 2; ++i) {
-        Label2[i]->setProperty("Index", i);
-        Label2[i]->setFont(MakeFont(WindowFontName, 9, true));
-        Label2[i]->adjustSize();
-    }
-    Label2[0]->setToolTip(QStringLiteral("ﾕｰｻﾞ一覧より自ｺﾝﾋﾟｭｰﾀ名をﾀﾞﾌﾞﾙｸﾘｯｸして下さい"));
-    lblMyComputer = PageLabel(client, "lblMyComputer", QString(), false);
-    lblMyIPAddress = PageLabel(client, "lblMyIPAddress", QString(), false);
-    for (QLabel* l : {lblMyComputer, lblMyIPAddress})
-        l->setFont(MakeFont(WindowFontName, 9, true));
-    lblLocalPort = PageLabel(client, "lblLocalPort", QString(), false);
-    design(lblMyComputer, 0, 0, 2100, 225);
-    design(lblMyIPAddress, 0, 0, 1380, 225);
-    design(lblLocalPort, 0, 0, 720, 225);
-    cmdEnd = PageButton(client, "cmdEnd", QStringLiteral("閉じる(&E)"), 1215, 375);
-    connect(cmdEnd, &QPushButton::clicked, this, &frmServer::cmdEnd_Click);
+    m_users = new UserPane(this, client, &m_messenger->Users(), ImgList->imageSize());
 
     // Invisible helpers: the tray callback window, the dialog control and the icon drawing surfaces.
     picTray = new QWidget(client);
@@ -278,22 +247,18 @@ void frmServer::buildControls()
     design(tabStrip, 120, 60, 5640, 4800);
     for (QFrame* f : fraFrame)
         design(f, 240, 420, 5400, 4320);
-    design(m_log->cmdLogRead, 120, 240, 1215, 375);
-    design(m_log->rtxLog, 100, 645, 5160, 3555);
-    design(LstView, 5880, 300, 3135, 3600);
 
     // The controls the layout places, in the order of its rows.
     const SendPage& send = *m_send;
     const ReceivedPane& recv = *m_received;
     const LogPage& log = *m_log;
-    m_layoutWidgets = {tabStrip,          fraFrame[0],        fraFrame[1],       fraFrame[2],
-                       send.cmdSend,      send.txtSendData,   send.attachments->lvwAddFile,
-                       send.picFrame,     send.picLine,       send.cmdAddFile,   send.cmdSendClear,
-                       send.chkDoho,      recv.cmdRecv,       recv.cmdRecvClear, recv.txtOutPut,
-                       log.cmdLogRead,    log.cmdKakoLog,     log.cmdLogDelete,  log.lblLogFileName,
-                       log.rtxLog,        Label3,             LstView,           Label2[0],
-                       lblMyComputer,     Label2[1],          lblMyIPAddress,    lblLocalPort,
-                       cmdEnd};
+    const UserPane& users = *m_users;
+    m_layoutWidgets = {tabStrip, fraFrame[0], fraFrame[1], fraFrame[2], send.cmdSend, send.txtSendData,
+                       send.attachments->lvwAddFile, send.picFrame, send.picLine, send.cmdAddFile,
+                       send.cmdSendClear, send.chkDoho, recv.cmdRecv, recv.cmdRecvClear, recv.txtOutPut,
+                       log.cmdLogRead, log.cmdKakoLog, log.cmdLogDelete, log.lblLogFileName, log.rtxLog,
+                       users.Label3, users.LstView, users.Label2[0], users.lblMyComputer, users.Label2[1],
+                       users.lblMyIPAddress, users.lblLocalPort, users.cmdEnd};
     tabStrip->Select(1);
     BringFrameToFront(0);
 }
@@ -306,7 +271,7 @@ void frmServer::Form_Load()
     ApplyFont(this, false);
     InitAttachList(this);
     AddFileWidth = MainLayout::CollapsedPaneWidth;
-    LstView->setProperty("checkBoxes", true);
+    m_users->LstView->setProperty("checkBoxes", true);
     m_tray->ArmModemTimer(true);
     restoreUnsentMessage();
 }
@@ -681,13 +646,7 @@ void frmServer::SetBroadcastTicked(bool ticked) { m_send->SetBroadcastTicked(tic
 
 // ---------------------------------------------------------------- users
 
-void frmServer::ShowOwnIdentity()
-{
-    const UserEntry own = UserEntries.value(0);
-    lblMyComputer->setText(own.UserName + u'(' + own.ComputerName + u')');
-    lblMyIPAddress->setText(own.IPAddress);
-    lblLocalPort->setText(own.LocalPort);
-}
+void frmServer::ShowOwnIdentity() { m_users->ShowOwnIdentity(); }
 
 UserRows& frmServer::Users() { return m_messenger->Users(); }
 

@@ -143,11 +143,7 @@ private:
     TalveskB::ReceivedPane* m_received;
     TalveskB::LogPage* m_log;
     TalveskB::TrayIcon* m_tray;
-    QLabel* Label3;
-    QTreeView* LstView;
-    std::array<QLabel*, 2> Label2;
-    QLabel *lblMyComputer, *lblMyIPAddress, *lblLocalPort;
-    QPushButton* cmdEnd;
+    TalveskB::UserPane* m_users;
     QStatusBar* StatusBar1;
     TalveskB::Messenger* m_messenger;
     UdpSocket* tcpServer; // the messenger's
