@@ -187,21 +187,7 @@ void frmServer::buildMenus()
 
 void frmServer::buildToolbar()
 {
-    tolBar = AddButtonToolbar(this, "tolBar", imgToolBar,
-                              {{"Exit", "終了"},
-                               {"Send", "ﾒｯｾｰｼﾞ送信"},
-                               {"Reverce", "返信編集"},
-                               {"AllRecv", "受信ﾌｧｲﾙ一覧"},
-                               {"Copy", "ｺﾋﾟｰ"},
-                               {"Clear", "送受信ﾒｯｾｰｼﾞｸﾘｱ"},
-                               {"UserAdd", "ﾕｰｻﾞ追加"},
-                               {"Trush", "ﾕｰｻﾞ削除"},
-                               {"Reflesh", "ﾘﾌﾚｯｼｭ"},
-                               {"Font", "ﾌｫﾝﾄ"},
-                               {"Option", "ｵﾌﾟｼｮﾝ"},
-                               {"Password", "ﾊﾟｽﾜｰﾄﾞ"},
-                               {"Print", "印刷"},
-                               {"Help", "ﾍﾙﾌﾟ"}},
+    tolBar = AddButtonToolbar(this, "tolBar", imgToolBar, Pictures::MainToolbarButtons(),
                               [this](const QString& key) { tolBar_ButtonClick(this, key); });
     setContextMenuPolicy(Qt::NoContextMenu);
     StatusBar1 = AddStatusBar(this, "StatusBar1");
