@@ -1,6 +1,8 @@
 #pragma once
 // The program's tray icon: the record handed to the tray, the procedures that add, change and remove the
 // icon, the tips, the modem status and the end of an arrival notice.
+#include "mainwindow/ReceivedText.h"
+
 #include <QIcon>
 #include <QObject>
 #include <QString>
@@ -46,9 +48,7 @@ void RemoveTrayIcon();
 QString IdleTrayTip();
 // The tray's icon and tip for the modem state; nothing while the blink timer runs.
 void ShowModemStatus(bool free);
-// The waiting message counts as seen: blinking stops, the idle icon and tip come back, and with
-// resetCaption the main window's caption is "たるべすく" again.
-void ClearArrivalNotice(bool resetCaption);
+// The end of an arrival notice, ClearArrivalNotice: mainwindow/ReceivedText.h.
 
 // The main window in the tray: the tray menu `mnuPopUp` (with the absence mode's items), the icon's mouse
 // messages, the blink of the arrival notice (timBlink) and the modem watch (timModem).
