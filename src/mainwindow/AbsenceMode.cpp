@@ -2,9 +2,9 @@
 
 #include "core/NamedControls.h"
 #include "core/TalveskB.h"
+#include "mainwindow/PageHost.h"
 #include "mainwindow/TrayIcon.h"
 #include "mainwindow/frmNoStay.h"
-#include "mainwindow/PageHost.h"
 #include "platform/WindowPlacement.h"
 
 #include <QAction>

@@ -2,18 +2,18 @@
 
 #include "core/AttachIcons.h"
 #include "core/ImageList.h"
+#include "core/ListHelpers.h"
 #include "core/NamedControls.h"
 #include "core/PathHelpers.h"
-#include "core/ListHelpers.h"
 #include "core/ShellFileOps.h"
 #include "core/TalveskB.h"
 #include "mainwindow/MainLayout.h"
 #include "mainwindow/PageHost.h"
 #include "messaging/AttachmentList.h"
 #include "messaging/Messenger.h"
+#include "platform/FolderProbe.h"
 #include "platform/NetworkPath.h"
 #include "platform/ProgramFolder.h"
-#include "platform/FolderProbe.h"
 #include "platform/Programs.h"
 
 #include <QAction>

@@ -1,11 +1,11 @@
 #include "mainwindow/ToolbarDispatch.h"
 
 #include "core/TalveskB.h"
+#include "mainwindow/PageHost.h"
 #include "mainwindow/ReceivedPane.h"
 #include "mainwindow/SendPage.h"
 #include "mainwindow/frmAbout.h"
 #include "mainwindow/frmOption.h"
-#include "mainwindow/PageHost.h"
 #include "messaging/SendCommand.h"
 #include "messaging/UserCommands.h"
 

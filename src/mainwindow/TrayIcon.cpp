@@ -1,22 +1,22 @@
 #include "mainwindow/TrayIcon.h"
 
 #include "core/ImageList.h"
-#include "core/TalveskB.h"
 #include "core/NamedControls.h"
 #include "core/NumberText.h"
+#include "core/TalveskB.h"
 #include "core/TextHelpers.h"
 #include "mainwindow/AbsenceMode.h"
 #include "mainwindow/PageHost.h"
 #include "mainwindow/frmAbout.h"
 #include "mainwindow/frmOption.h"
 #include "messaging/DataArrival.h"
+#include "platform/AnsiCodec.h"
 #include "platform/CaretBlink.h"
 #include "platform/SerialPort.h"
 #include "platform/Timer.h"
-#include "platform/Yield.h"
-#include "platform/AnsiCodec.h"
 #include "platform/Tray.h"
 #include "platform/UdpSocket.h"
+#include "platform/Yield.h"
 
 #include <QAction>
 #include <QCursor>

@@ -2,7 +2,6 @@
 
 #include "mainwindow/SendPage.h"
 #include "mainwindow/TabStrip.h"
-#include "support/UserListView.h"
 #include "messaging/TrafficLog.h"
 #include "platform/AnsiCodec.h"
 #include "platform/CaretBlink.h"
@@ -12,6 +11,7 @@
 #include "receive/frmReceive.h"
 #include "support/MainControls.h"
 #include "support/ScopedHook.h"
+#include "support/UserListView.h"
 
 #include <QAction>
 #include <QCheckBox>
