@@ -30,8 +30,7 @@
 
 namespace TalveskB {
 
-SendPage::SendPage(PageHost* host, QFrame* page, QMenuBar* menus, const QSize& iconSize)
-    : QObject(page), m_host(host)
+SendPage::SendPage(PageHost* host, QFrame* page, QMenuBar* menus, const QSize& iconSize) : QObject(page)
 {
     cmdSend =
         PageButton(page, "cmdSend", QStringLiteral("送信(&S)"), 1095, 375, QStringLiteral("ﾒｯｾｰｼﾞを送信します"));

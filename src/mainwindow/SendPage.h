@@ -52,9 +52,6 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    PageHost* m_host;
 };
 
 // Empties the send text and the attachment list, unticks the broadcast box and every row, collapses
