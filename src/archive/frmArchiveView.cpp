@@ -162,6 +162,7 @@ void frmArchiveView::buildControls()
 
     lstView = new QTreeWidget(client);
     lstView->setObjectName(QStringLiteral("lstView"));
+    setPanes(CmdSelect, lstView);
     lstView->setRootIsDecorated(false);
     lstView->setUniformRowHeights(true);
     lstView->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -284,11 +285,8 @@ void frmArchiveView::selectFirstRow()
     first->setSelected(true);
 }
 
-void frmArchiveView::Form_Resize()
+void frmArchiveView::fitMinimumSize()
 {
-    if (m_inResize || WindowPlacement::GetState(this) == State::Minimized)
-        return;
-    m_inResize = true;
     const int toolbar = Toolbar->isVisibleTo(this) ? Twips::fromPixelsY(Toolbar->height()) : 0;
     const int status = StsBar->isVisibleTo(this) ? Twips::fromPixelsY(StsBar->height()) : 0;
     const int menu = menuWidget() && menuWidget()->isVisibleTo(this) ? menuWidget()->height() : 0;
@@ -296,24 +294,6 @@ void frmArchiveView::Form_Resize()
     if (toolbar + status + 2000 >= client && WindowPlacement::GetState(this) == State::Normal)
         WindowPlacement::SetOuterSizeTwips(this, WindowPlacement::OuterRectTwips(this).width(),
                                            toolbar + status + 2000);
-    const QSize inner = centralWidget()->size();
-    CmdSelect->setGeometry(0, 0, CmdSelect->width(), inner.height());
-    lstView->setGeometry(CmdSelect->width(), 0, std::max(0, inner.width() - CmdSelect->width()),
-                         inner.height());
-    m_inResize = false;
-}
-
-void frmArchiveView::resizeEvent(QResizeEvent* event)
-{
-    QMainWindow::resizeEvent(event);
-    Form_Resize();
-}
-
-void frmArchiveView::changeEvent(QEvent* event)
-{
-    QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange)
-        Form_Resize();
 }
 
 void frmArchiveView::closeEvent(QCloseEvent* event)
@@ -326,13 +306,10 @@ void frmArchiveView::closeEvent(QCloseEvent* event)
         return;
     }
     event->accept();
-    if (m_closed)
+    if (!firstClose(ArchiveViewLeft, ArchiveViewTop, ArchiveViewWidth, ArchiveViewHeight))
         return;
-    m_closed = true;
     for (frmArchiveDown* down : findChildren<frmArchiveDown*>())
         down->reject();
-    WindowPlacement::StoreRectTwips(this, ArchiveViewLeft, ArchiveViewTop, ArchiveViewWidth,
-                                    ArchiveViewHeight);
     // Only what this window put into Temp goes: its view folder and its list file.
     if (!m_viewFolder.isEmpty())
         ChildFolders::DiscardChildFolder(TempFolder(), GetFileName(m_viewFolder.chopped(1)));
@@ -372,7 +349,7 @@ void frmArchiveView::ShowModal()
             if (shownHook())
                 shownHook()(this);
         });
-    if (!m_closed)
+    if (!closed())
         loop.exec();
     modalLoop() = previous;
 }
@@ -394,7 +371,7 @@ bool frmArchiveView::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    return QMainWindow::eventFilter(watched, event);
+    return TwoPaneWindow::eventFilter(watched, event);
 }
 
 // ---------------------------------------------------------------- commands

@@ -3,7 +3,7 @@
 // through the extraction dialog, selected all or none, and deleted from LZH archives. One instance at a
 // time, shown modally by ShowArchiveViews. Members opened for viewing land in a folder of the window's
 // own in Temp; closing removes that folder and the list file the window wrote, nothing else there.
-#include <QMainWindow>
+#include "archive/TwoPaneWindow.h"
 
 #include <functional>
 
@@ -17,7 +17,7 @@ class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-class frmArchiveView : public QMainWindow {
+class frmArchiveView : public TwoPaneWindow {
     Q_OBJECT
 public:
     static inline const QString DeleteQuestion = QStringLiteral("選択されたﾌｧｲﾙを削除します");
@@ -47,7 +47,6 @@ public:
     // ---- Events and commands ----
     // Placement, caption, listing, column sizes, flat toolbar, first row selected.
     void Form_Load();
-    void Form_Resize();
     // Lists ArchiveFileName anew (a warning when it cannot be opened).
     void ListArchive();
     // Opens the first selected member with its program.
@@ -77,9 +76,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void changeEvent(QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // With the toolbar and the status bar, 2000 twips of list at least.
+    void fitMinimumSize() override;
 
 private:
     void buildMenus();
@@ -99,6 +98,4 @@ private:
     bool m_closeWhenDone = false; // a close came while work was under way
     bool m_positionsKnown = false;
     bool m_wroteListFile = false;
-    bool m_inResize = false;
-    bool m_closed = false;
 };

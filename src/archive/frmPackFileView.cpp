@@ -163,6 +163,7 @@ void frmPackFileView::buildControls()
 
     LstView = new QTreeWidget(client);
     LstView->setObjectName(QStringLiteral("LstView"));
+    setPanes(CmdSelect, LstView);
     LstView->setRootIsDecorated(false);
     LstView->setUniformRowHeights(true);
     LstView->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -216,11 +217,8 @@ void frmPackFileView::Form_Load()
     ToggleFlatToolbar(Toolbar1);
 }
 
-void frmPackFileView::Form_Resize()
+void frmPackFileView::fitMinimumSize()
 {
-    if (m_inResize || WindowPlacement::GetState(this) == State::Minimized)
-        return;
-    m_inResize = true;
     const int menu = menuWidget() && menuWidget()->isVisibleTo(this) ? menuWidget()->height() : 0;
     const int innerWidth = Twips::fromPixelsX(width());
     const int innerHeight = Twips::fromPixelsY(height() - menu);
@@ -231,34 +229,13 @@ void frmPackFileView::Form_Resize()
             this, innerWidth < MinimumInnerTwips ? MinimumInnerTwips : outer.width(),
             innerHeight < MinimumInnerTwips ? MinimumInnerTwips : outer.height());
     }
-    const QSize inner = centralWidget()->size();
-    CmdSelect->setGeometry(0, 0, CmdSelect->width(), inner.height());
-    LstView->setGeometry(CmdSelect->width(), 0, std::max(0, inner.width() - CmdSelect->width()),
-                         inner.height());
-    m_inResize = false;
-}
-
-void frmPackFileView::resizeEvent(QResizeEvent* event)
-{
-    QMainWindow::resizeEvent(event);
-    Form_Resize();
-}
-
-void frmPackFileView::changeEvent(QEvent* event)
-{
-    QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange)
-        Form_Resize();
 }
 
 void frmPackFileView::closeEvent(QCloseEvent* event)
 {
     event->accept();
-    if (m_closed)
+    if (!firstClose(PackFileViewLeft, PackFileViewTop, PackFileViewWidth, PackFileViewHeight))
         return;
-    m_closed = true;
-    WindowPlacement::StoreRectTwips(this, PackFileViewLeft, PackFileViewTop, PackFileViewWidth,
-                                    PackFileViewHeight);
     // The global instance is released: the next opening loads the window afresh.
     if (Existing<frmPackFileView>() == this) {
         Release<frmPackFileView>();
@@ -388,7 +365,7 @@ bool frmPackFileView::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    return QMainWindow::eventFilter(watched, event);
+    return TwoPaneWindow::eventFilter(watched, event);
 }
 
 // ---------------------------------------------------------------- commands

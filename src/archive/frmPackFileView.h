@@ -3,7 +3,7 @@
 // was opened), opened, moved into a chosen folder, moved all at once, deleted into the trash or for good,
 // and handed to the archive window. One instance, modeless; closing it stores its placement
 // (PackFileViewLeft/Top/Width/Height, twips) unless it is minimized and releases it.
-#include <QMainWindow>
+#include "archive/TwoPaneWindow.h"
 
 class ImageList;
 class QAction;
@@ -14,7 +14,7 @@ class QStatusBar;
 class QToolBar;
 class QTreeWidget;
 
-class frmPackFileView : public QMainWindow {
+class frmPackFileView : public TwoPaneWindow {
     Q_OBJECT
 public:
     static inline const QString Caption = QStringLiteral("受信ﾌｧｲﾙ一覧");
@@ -52,7 +52,6 @@ public:
     // Placement from the settings, flat toolbar.
     void Form_Load();
     // The layout: the 4000-twip minimum, the select button along the left edge, the list beside it.
-    void Form_Resize();
     // RefreshReceivedFiles: the list made anew from one listing of the folder.
     void RefreshList();
     // Opens the first selected row: a folder in the file manager, an archive in the archive window,
@@ -75,9 +74,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void changeEvent(QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // The least inner size, MinimumInnerTwips both ways.
+    void fitMinimumSize() override;
 
 private:
     void buildMenus();
@@ -89,6 +88,4 @@ private:
     // The list read again, pending events, the columns sized when there are rows, pending events.
     void refreshAndSize();
 
-    bool m_inResize = false;
-    bool m_closed = false;
 };

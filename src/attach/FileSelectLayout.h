@@ -3,6 +3,8 @@
 // panes, bars and buttons for a client size, and the two splitter bars (their drag ranges in screen
 // pixels, their position while dragged, what their release does to the panes). The window measures
 // its toolbar and status bar, calls these and applies the result. Every width stays at 0 or more.
+#include "platform/Twips.h"
+
 #include <array>
 #include <optional>
 
@@ -28,14 +30,7 @@ enum Control {
     ControlCount
 };
 
-struct Rect {
-    int left = 0;
-    int top = 0;
-    int width = 0;
-    int height = 0;
-    int right() const { return left + width; }
-    bool operator==(const Rect&) const = default;
-};
+using Rect = Twips::Rect;
 using Rects = std::array<Rect, ControlCount>;
 
 constexpr int PaneTop = 480;

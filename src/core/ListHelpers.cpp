@@ -80,6 +80,13 @@ QToolBar* AddButtonToolbar(QMainWindow* window, const char* name, const ImageLis
                            std::initializer_list<ToolButtonSpec> buttons,
                            std::function<void(const QString& key)> click)
 {
+    return AddButtonToolbar(window, name, pictures, std::span<const ToolButtonSpec>(buttons.begin(), buttons.size()),
+                            std::move(click));
+}
+
+QToolBar* AddButtonToolbar(QMainWindow* window, const char* name, const ImageList* pictures,
+                           std::span<const ToolButtonSpec> buttons, std::function<void(const QString& key)> click)
+{
     auto* bar = new QToolBar(window);
     bar->setObjectName(QLatin1String(name));
     bar->setMovable(false);

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <span>
 
 class ImageList;
 class QMainWindow;
@@ -32,6 +33,8 @@ struct ToolButtonSpec {
 QToolBar* AddButtonToolbar(QMainWindow* window, const char* name, const ImageList* pictures,
                            std::initializer_list<ToolButtonSpec> buttons,
                            std::function<void(const QString& key)> click);
+QToolBar* AddButtonToolbar(QMainWindow* window, const char* name, const ImageList* pictures,
+                           std::span<const ToolButtonSpec> buttons, std::function<void(const QString& key)> click);
 // A status bar named `name` along the window's bottom edge.
 QStatusBar* AddStatusBar(QMainWindow* window, const char* name);
 

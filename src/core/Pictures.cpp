@@ -411,13 +411,23 @@ QStringList ImageKeys()
             QStringLiteral("Tel"),      QStringLiteral("NoUser"),  QStringLiteral("Fuzai")};
 }
 
+std::span<const TalveskB::ToolButtonSpec> MainToolbarButtons()
+{
+    static constexpr TalveskB::ToolButtonSpec buttons[] = {
+        {"Exit", "終了"},          {"Send", "ﾒｯｾｰｼﾞ送信"},       {"Reverce", "返信編集"},
+        {"AllRecv", "受信ﾌｧｲﾙ一覧"}, {"Copy", "ｺﾋﾟｰ"},             {"Clear", "送受信ﾒｯｾｰｼﾞｸﾘｱ"},
+        {"UserAdd", "ﾕｰｻﾞ追加"},     {"Trush", "ﾕｰｻﾞ削除"},         {"Reflesh", "ﾘﾌﾚｯｼｭ"},
+        {"Font", "ﾌｫﾝﾄ"},          {"Option", "ｵﾌﾟｼｮﾝ"},          {"Password", "ﾊﾟｽﾜｰﾄﾞ"},
+        {"Print", "印刷"},         {"Help", "ﾍﾙﾌﾟ"}};
+    return buttons;
+}
+
 QStringList ToolbarKeys()
 {
-    return {QStringLiteral("Exit"),    QStringLiteral("Send"),   QStringLiteral("Reverce"),
-            QStringLiteral("AllRecv"), QStringLiteral("Copy"),   QStringLiteral("Clear"),
-            QStringLiteral("UserAdd"), QStringLiteral("Trush"),  QStringLiteral("Reflesh"),
-            QStringLiteral("Font"),    QStringLiteral("Option"), QStringLiteral("Password"),
-            QStringLiteral("Print"),   QStringLiteral("Help")};
+    QStringList keys;
+    for (const TalveskB::ToolButtonSpec& b : MainToolbarButtons())
+        keys << QLatin1String(b.key);
+    return keys;
 }
 
 namespace {

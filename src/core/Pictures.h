@@ -1,15 +1,22 @@
 #pragma once
 // The program's pictures, drawn at run time: the image list keys of the user list, the tray and the
 // attachment list, and the toolbar buttons by their key texts.
+#include "core/ListHelpers.h"
+
 #include <QIcon>
 #include <QString>
 #include <QStringList>
+
+#include <span>
 
 namespace Pictures {
 
 // "Leaf", "User", "NormalIcon", "RecvIcon", "Archive", "Closed", "Tel", "NoUser", "Fuzai".
 QStringList ImageKeys();
-// "Exit", "Send", ... "Help", in toolbar order. ToolbarImage also draws "Open", "UnPack" and "Trash" (the
+// The main window's toolbar buttons in order: "Exit", "Send", ... "Help", each with its tool tip; their
+// keys are their pictures' keys.
+std::span<const TalveskB::ToolButtonSpec> MainToolbarButtons();
+// The keys of MainToolbarButtons, in toolbar order. ToolbarImage also draws "Open", "UnPack" and "Trash" (the
 // archive window's buttons), and "Move", "AllMove" and "LhaDown" with "Recv" and "DeComp" (the received-
 // files window's).
 QStringList ToolbarKeys();

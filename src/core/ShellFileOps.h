@@ -45,7 +45,7 @@ void WarnOperationFailed(const QString& what, const QString& entry, int code);
 constexpr int CSIDL_DESKTOP = 0;
 constexpr int CSIDL_NETWORK = 18;
 
-// FileOperation over a source list: core/SourceList.h. The same on the selected rows of a list (each row's
+// FileOperation over a list of paths: core/SourceList.h. The same on the selected rows of a list (each row's
 // text a full path, or a name in the folder when addFolder is set), with the caller's flags; the destination
 // counts for move and copy only. Every row must name an entry of the folder (RowEntries): otherwise the
 // command only warns, naming the rows. The entries themselves are worked on (a link as a link). The rows of

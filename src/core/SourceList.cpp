@@ -8,9 +8,10 @@
 namespace TalveskB {
 
 // The owner is a window, which this layer does not see: the progress window goes over the active one.
-int FileOperation(QWidget* /*owner*/, int operation, const QString& sourceList, const QString& destination)
+int FileOperation(QWidget* /*owner*/, int operation, const QStringList& paths, const QString& destination)
 {
-    const QStringList sources = sourceList.split(QChar(0), Qt::SkipEmptyParts);
+    QStringList sources = paths;
+    sources.removeAll(QString());
     const FileOperations::Result result = FileOperations::FileOperation(
         operation, sources, destination, FileOperations::FOF_NOCONFIRMATION | FileOperations::FOF_ALLOWUNDO);
     // Stopped from the progress window: the user learns what was done.

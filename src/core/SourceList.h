@@ -1,14 +1,15 @@
 #pragma once
-// Shell operations over a source list: full paths, each ended by a NUL character.
+// Shell operations over a list of full paths.
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
 namespace TalveskB {
 
-// One shell operation (1 move, 2 copy, 3 delete, 4 rename) over a source list into the destination, with
-// no question asked (existing files are overwritten) and undo kept (deletions go to the trash). 0 when it
-// was done, a number above 0 when it failed.
-int FileOperation(QWidget* owner, int operation, const QString& sourceList, const QString& destination);
+// One shell operation (1 move, 2 copy, 3 delete, 4 rename) over the sources (empty paths are passed over)
+// into the destination, with no question asked (existing files are overwritten) and undo kept (deletions
+// go to the trash). 0 when it was done, a number above 0 when it failed.
+int FileOperation(QWidget* owner, int operation, const QStringList& sources, const QString& destination);
 
 } // namespace TalveskB

@@ -2,9 +2,9 @@
 
 #include "core/NamedControls.h"
 #include "core/TalveskB.h"
+#include "mainwindow/PageHost.h"
 #include "mainwindow/TrayIcon.h"
 #include "mainwindow/frmNoStay.h"
-#include "mainwindow/frmServer.h"
 #include "platform/WindowPlacement.h"
 
 #include <QAction>
@@ -12,10 +12,10 @@
 
 namespace TalveskB {
 
-AbsenceMode::AbsenceMode(frmServer* window, QMenu* menu)
-    : QObject(window), mnuPopUpNotStay(NamedItem(menu, "mnuPopUpNotStay", QStringLiteral("不在通知ﾓｰﾄﾞ(&F)"))),
+AbsenceMode::AbsenceMode(PageHost* window, QMenu* menu)
+    : QObject(window->Window()), mnuPopUpNotStay(NamedItem(menu, "mnuPopUpNotStay", QStringLiteral("不在通知ﾓｰﾄﾞ(&F)"))),
       mnuPopUpNotStaySet(NamedItem(menu, "mnuPopUpNotStaySet", QStringLiteral("不在通知文設定(&S)..."))),
-      m_window(window)
+      m_host(window), m_window(window->Window())
 {
     mnuPopUpNotStay->setCheckable(true);
     // The item is checkable, so a trigger has toggled the mark already; Switch toggles it itself.
@@ -32,7 +32,7 @@ void AbsenceMode::Switch()
 {
     if (mnuPopUpNotStay->isChecked()) {
         mnuPopUpNotStay->setChecked(false);
-        SetTrayIcon(m_window, NIF_MESSAGE | NIF_ICON | NIF_TIP, NIM_MODIFY, QStringLiteral("NormalIcon"),
+        SetTrayIcon(m_host, NIF_MESSAGE | NIF_ICON | NIF_TIP, NIM_MODIFY, QStringLiteral("NormalIcon"),
                     IdleTrayTip());
     } else {
         SetOn();
@@ -42,15 +42,16 @@ void AbsenceMode::Switch()
 void AbsenceMode::SetOn()
 {
     mnuPopUpNotStay->setChecked(true);
-    SetTrayIcon(m_window, NIF_MESSAGE | NIF_ICON | NIF_TIP, NIM_MODIFY, QStringLiteral("Fuzai"),
+    SetTrayIcon(m_host, NIF_MESSAGE | NIF_ICON | NIF_TIP, NIM_MODIFY, QStringLiteral("Fuzai"),
                 AbsenceTrayTip);
 }
 
 void AbsenceMode::EditText()
 {
-    QPointer<frmServer> self = m_window;
+    QPointer<QWidget> self = m_window;
     if (!self)
         return;
+    PageHost* host = m_host;
     bool restored = false;
     if (WindowPlacement::GetState(self) == WindowPlacement::State::Minimized) {
         WindowPlacement::SetState(self, WindowPlacement::State::Normal);
@@ -65,22 +66,22 @@ void AbsenceMode::EditText()
         dialog->deleteLater();
     }
     if (restored && self)
-        self->Minimize();
+        host->Minimize();
 }
 
-void mnuPopUpNotStay_Click(frmServer* form)
+void mnuPopUpNotStay_Click(PageHost* form)
 {
     if (form)
         form->Absence().Switch();
 }
 
-void SetAbsenceMode(frmServer* form)
+void SetAbsenceMode(PageHost* form)
 {
     if (form)
         form->Absence().SetOn();
 }
 
-void mnuPopUpNotStaySet_Click(frmServer* form)
+void mnuPopUpNotStaySet_Click(PageHost* form)
 {
     if (form)
         form->Absence().EditText();

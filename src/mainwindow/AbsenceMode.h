@@ -6,15 +6,17 @@
 
 class QAction;
 class QMenu;
-class frmServer;
+class QWidget;
 
 namespace TalveskB {
+
+class PageHost;
 
 // The mode's two items of the main window's tray menu, and what they do.
 class AbsenceMode : public QObject {
 public:
     // Adds the items at the end of the menu.
-    AbsenceMode(frmServer* window, QMenu* menu);
+    AbsenceMode(PageHost* window, QMenu* menu);
 
     QAction* const mnuPopUpNotStay;
     QAction* const mnuPopUpNotStaySet;
@@ -28,12 +30,13 @@ public:
     void EditText();
 
 private:
-    QPointer<frmServer> m_window;
+    PageHost* m_host;
+    QPointer<QWidget> m_window;
 };
 
 // The commands above on the main window's absence mode; nothing without a window.
-void mnuPopUpNotStay_Click(frmServer* form);
-void SetAbsenceMode(frmServer* form);
-void mnuPopUpNotStaySet_Click(frmServer* form);
+void mnuPopUpNotStay_Click(PageHost* form);
+void SetAbsenceMode(PageHost* form);
+void mnuPopUpNotStaySet_Click(PageHost* form);
 
 } // namespace TalveskB

@@ -3,11 +3,12 @@
 #include "messaging/TrafficLog.h"
 
 #include "core/CommonDlg.h"
+#include "core/FormDesign.h"
 #include "core/PathHelpers.h"
 #include "core/TalveskB.h"
 #include "core/TextHelpers.h"
 #include "mainwindow/PageControls.h"
-#include "mainwindow/frmServer.h"
+#include "mainwindow/PageHost.h"
 #include "platform/AnsiCodec.h"
 #include "platform/Clock.h"
 #include "platform/MsgBox.h"
@@ -104,6 +105,8 @@ LogPage::LogPage(QFrame* page)
 {
     rtxLog->setObjectName(QStringLiteral("rtxLog"));
     rtxLog->setAcceptRichText(false);
+    design(cmdLogRead, 120, 240, 1215, 375);
+    design(rtxLog, 100, 645, 5160, 3555);
     connect(cmdLogRead, &QPushButton::clicked, this, [this] { Read(); });
     connect(cmdKakoLog, &QPushButton::clicked, this, [this] { ReadEarlier(); });
     connect(cmdLogDelete, &QPushButton::clicked, this, [this] { Delete(); });
@@ -162,19 +165,19 @@ void LogPage::Delete()
 
 void LogRead()
 {
-    if (frmServer* form = Existing<frmServer>())
+    if (PageHost* form = MainPageHost())
         form->Log().Read();
 }
 
 void KakoLog()
 {
-    if (frmServer* form = Existing<frmServer>())
+    if (PageHost* form = MainPageHost())
         form->Log().ReadEarlier();
 }
 
 void LogDelete()
 {
-    if (frmServer* form = Existing<frmServer>())
+    if (PageHost* form = MainPageHost())
         form->Log().Delete();
 }
 

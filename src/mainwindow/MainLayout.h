@@ -2,6 +2,8 @@
 // The main window's arrangement as arithmetic in twips: the smallest size it accepts, the rectangles of
 // its controls for a given client size, and the splitter between the send text and the attachment list.
 // The window measures its controls, calls these and applies the result.
+#include "platform/Twips.h"
+
 #include <array>
 #include <optional>
 
@@ -40,13 +42,7 @@ enum Control {
     ControlCount
 };
 
-struct Rect {
-    int left = 0;
-    int top = 0;
-    int width = 0;
-    int height = 0;
-    bool operator==(const Rect&) const = default;
-};
+using Rect = Twips::Rect;
 using Rects = std::array<Rect, ControlCount>;
 
 constexpr int UserListWidth = 3135;

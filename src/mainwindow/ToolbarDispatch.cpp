@@ -1,11 +1,11 @@
 #include "mainwindow/ToolbarDispatch.h"
 
 #include "core/TalveskB.h"
+#include "mainwindow/PageHost.h"
 #include "mainwindow/ReceivedPane.h"
 #include "mainwindow/SendPage.h"
 #include "mainwindow/frmAbout.h"
 #include "mainwindow/frmOption.h"
-#include "mainwindow/frmServer.h"
 #include "messaging/SendCommand.h"
 #include "messaging/UserCommands.h"
 
@@ -13,7 +13,7 @@
 
 namespace TalveskB {
 
-void tolBar_ButtonClick(frmServer* form, const QString& key)
+void tolBar_ButtonClick(PageHost* form, const QString& key)
 {
     if (!form)
         return;
@@ -29,7 +29,7 @@ void tolBar_ButtonClick(frmServer* form, const QString& key)
         mnuFileAllRecv_Click(form);
     else if (key == QLatin1String("Clear")) {
         // Both clears run; the second even when the first did nothing.
-        QPointer<frmServer> self(form);
+        WindowPortPtr<PageHost> self(form, form->WindowObject());
         cmdSendClear_Click(form);
         if (self)
             cmdRecvClear_Click(form);

@@ -3,12 +3,13 @@
 // refresh timer's tick.
 #include <QString>
 
-class frmServer;
 
 namespace TalveskB {
 
+class PageHost;
+
 // Runs the command of the toolbar button with this key; a key that matches none does nothing.
-void tolBar_ButtonClick(frmServer* form, const QString& key);
+void tolBar_ButtonClick(PageHost* form, const QString& key);
 // Each tick of timReflesh runs the refresh command.
 void timReflesh_Timer();
 

@@ -7,7 +7,7 @@
 #include "core/TalveskB.h"
 #include "core/TextHelpers.h"
 #include "mainwindow/LogViewer.h"
-#include "mainwindow/frmServer.h"
+#include "mainwindow/PageHost.h"
 #include "platform/Fonts.h"
 #include "platform/MsgBox.h"
 #include "platform/ProgramFolder.h"
@@ -268,7 +268,8 @@ namespace TalveskB {
 void ShowHelp()
 {
     CommonDlg dialog;
-    dialog.setForm(Existing<frmServer>());
+    PageHost* main = MainPageHost();
+    dialog.setForm(main ? main->Window() : nullptr);
     dialog.setHelpFile(AddBackslash(ProgramFolder::path()) + QStringLiteral("TALVESK.HLP"));
     dialog.setHelpCommand(HELP_FINDER);
     dialog.ShowHelp();
@@ -276,7 +277,8 @@ void ShowHelp()
 
 void ShowAbout()
 {
-    QWidget* owner = Existing<frmServer>();
+    PageHost* main = MainPageHost();
+    QWidget* owner = main ? main->Window() : nullptr;
     if (!InstanceSlot<frmAbout>)
         InstanceSlot<frmAbout> = new frmAbout(owner);
     QPointer<frmAbout> dialog = Existing<frmAbout>();

@@ -8,7 +8,7 @@
 #include "core/TextBoxes.h"
 #include "core/TextHelpers.h"
 #include "core/WaitCursor.h"
-#include "mainwindow/frmServer.h"
+#include "mainwindow/PageHost.h"
 #include "messaging/Datagram.h"
 #include "messaging/MessengerWindow.h"
 #include "messaging/UserDirectory.h"
@@ -61,9 +61,16 @@ bool movesBetweenControls(const QEvent* event)
     return r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason;
 }
 
+// The main window, the dialog's owner when it is given none.
+QWidget* mainWindow()
+{
+    PageHost* main = MainPageHost();
+    return main ? main->Window() : nullptr;
+}
+
 } // namespace
 
-frmAppend::frmAppend(QWidget* owner) : QDialog(owner ? owner : static_cast<QWidget*>(Existing<frmServer>()))
+frmAppend::frmAppend(QWidget* owner) : QDialog(owner ? owner : mainWindow())
 {
     setObjectName(QStringLiteral("frmAppend"));
     setWindowTitle(Caption);
@@ -189,7 +196,7 @@ void frmAppend::cmdAppend_Click()
             own.UserName = user;
             own.LocalPort = port;
             own.AddFolderName = folder;
-            if (frmServer* main = Existing<frmServer>())
+            if (PageHost* main = MainPageHost())
                 main->ShowOwnIdentity();
         }
     } else {

@@ -4,9 +4,9 @@
 #include "core/TalveskB.h"
 #include "core/TextHelpers.h"
 #include "mainwindow/AbsenceMode.h"
-#include "mainwindow/frmServer.h"
-#include "platform/WindowPlacement.h"
+#include "mainwindow/PageHost.h"
 #include "platform/Twips.h"
+#include "platform/WindowPlacement.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -75,7 +75,7 @@ void frmNoStay::cmdCancel_Click() { Unload(); }
 void frmNoStay::cmdNoStay_Click()
 {
     NoStayText = NoStayTextTyped();
-    SetAbsenceMode(Existing<frmServer>());
+    SetAbsenceMode(MainPageHost());
     Unload();
 }
 

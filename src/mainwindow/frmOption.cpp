@@ -14,6 +14,7 @@
 #include "core/WaitCursor.h"
 #include "mainwindow/ReceivedPane.h"
 #include "mainwindow/TabStrip.h"
+#include "mainwindow/TrayIcon.h"
 #include "mainwindow/frmServer.h"
 #include "messaging/Datagram.h"
 #include "messaging/OwnIdentity.h"
@@ -545,7 +546,7 @@ void frmOption::cmdEnd_Click()
     QPointer<frmServer> main = Existing<frmServer>();
     ModemCheck = value(chkModemCheck) != 0 ? QStringLiteral("1") : QStringLiteral("0");
     if (main)
-        main->ArmModemTimer(false);
+        main->Tray().ArmModemTimer(false);
     Login = textOf(chkLogin);
     Reflesh = textOf(chkReflesh);
     if (main)
@@ -611,7 +612,7 @@ void frmOption::cmdCancel_Click()
     QDialog::reject();
     if (LeadingNumber(ModemCheck) != 0)
         if (frmServer* main = Existing<frmServer>())
-            main->SetModemTimerOn(true);
+            main->Tray().SetModemTimerOn(true);
 }
 
 void frmOption::reject() { cmdCancel_Click(); }
@@ -638,8 +639,8 @@ void ShowOptions()
     }
     // The title bar needs no setting back: desktops end a window's attention request when it is activated.
     if (MessageWaiting)
-        main->SetBlinkTimerOn(false);
-    main->SetModemTimerOn(false);
+        main->Tray().SetBlinkTimerOn(false);
+    main->Tray().SetModemTimerOn(false);
 
     QPointer<frmOption> dialog = new frmOption(main);
     InstanceSlot<frmOption> = dialog.data();
@@ -652,7 +653,7 @@ void ShowOptions()
     main->ShowOwnIdentity();
     // A message may have arrived while the dialog was open.
     if (MessageWaiting)
-        main->SetBlinkTimerOn(true);
+        main->Tray().SetBlinkTimerOn(true);
 }
 
 } // namespace TalveskB

@@ -8,16 +8,14 @@
 #include "core/FormDesign.h"
 #include "core/ImageList.h"
 #include "core/ListHelpers.h"
-#include "core/ListView.h"
 #include "core/NamedControls.h"
-#include "core/NumberText.h"
 #include "core/PathHelpers.h"
 #include "core/Pictures.h"
 #include "core/Settings.h"
 #include "core/TalveskB.h"
-#include "core/TextHelpers.h"
 #include "mainwindow/AbsenceMode.h"
 #include "mainwindow/AttachPane.h"
+#include "mainwindow/LogViewer.h"
 #include "mainwindow/PageControls.h"
 #include "mainwindow/ReceiveWindows.h"
 #include "mainwindow/ReceivedPane.h"
@@ -27,20 +25,16 @@
 #include "mainwindow/TrayIcon.h"
 #include "mainwindow/UnsentMessage.h"
 #include "mainwindow/UserListEvents.h"
-#include "mainwindow/UserListModel.h"
+#include "mainwindow/UserPane.h"
 #include "mainwindow/frmAbout.h"
 #include "mainwindow/frmAppend.h"
 #include "mainwindow/frmOption.h"
 #include "messaging/AttachQueue.h"
-#include "messaging/DataArrival.h"
 #include "messaging/Datagram.h"
 #include "messaging/Messenger.h"
 #include "messaging/SendCommand.h"
 #include "messaging/UserDirectory.h"
-#include "platform/CaretBlink.h"
 #include "platform/Fonts.h"
-#include "platform/ProgramFolder.h"
-#include "platform/SerialPort.h"
 #include "platform/Timer.h"
 #include "platform/Tray.h"
 #include "platform/Twips.h"
@@ -51,26 +45,21 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QCursor>
 #include <QFrame>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSessionManager>
 #include <QStatusBar>
 #include <QTabBar>
-#include <QTextDocument>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QTreeWidget>
 
 #include <algorithm>
-#include <cmath>
 
 using namespace TalveskB;
 using WindowPlacement::State;
@@ -107,34 +96,20 @@ frmServer::frmServer()
     buildMenus();
     buildToolbar();
     buildControls();
-    showAttachments();
 
     timReflesh = new Timer(QStringLiteral("timReflesh"), this, 60000, false);
-    timModem = new Timer(QStringLiteral("timModem"), this, 5000, false);
-    timBlink = new Timer(QStringLiteral("timBlink"), this, 0, false);
-    connect(timBlink, &Timer::tick, this, &frmServer::timBlink_Timer);
-    connect(timModem, &Timer::tick, this, &frmServer::timModem_Timer);
-    connect(cmdSend, &QPushButton::clicked, this, [this] { cmdSend_Click(this); });
-    connect(cmdSendClear, &QPushButton::clicked, this, [this] { cmdSendClear_Click(this); });
-    connect(cmdAddFile, &QPushButton::clicked, this, [this] { cmdAddFile_Click(this); });
-    connect(chkDoho, &QCheckBox::toggled, this, [this] { chkDoho_Click(this); });
-    ConnectAttachPane(this, lvwAddFile, mnuPopUpTempOpen, mnuPopUpTempDelete);
-    // The tray menu's options item restores the window first (its own handler runs before this one).
+    m_tray->MakeTimers();
     connect(mnuSound, &QAction::triggered, this, [] { ShowOptions(); });
-    connect(mnuPopUpSound, &QAction::triggered, this, [] { ShowOptions(); });
-
-    connect(&Tray::current(), &Tray::activated, this, &frmServer::picTray_MouseMove);
     connect(mnuHelp, &QAction::triggered, this, [] { ShowHelp(); });
-    connect(mnuPopUpHelp, &QAction::triggered, this, [] { ShowHelp(); });
     connect(mnuVersion, &QAction::triggered, this, [] { ShowAbout(); });
     connect(qApp, &QCoreApplication::aboutToQuit, this, &frmServer::Shutdown);
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { mnuEnd_Click(); });
     m_messenger->SetWindow(this);
     RegisterMessenger(m_messenger);
     qApp->installEventFilter(this);
-    ConnectReceivedPane(this, {cmdRecv, cmdRecvClear, mnuFileSend, mnuFileRecvEdit, mnuFileAllRecv, mnuFileCopy,
-                               mnuFileClear, mnuFilePrint, mnuOptionFont});
-    ConnectUserCommands({this, LstView, mnuListPopUpMenu, mnuUserAppend, mnuUserUpdate, mnuUserDelete,
+    m_received->Connect(
+        {mnuFileSend, mnuFileRecvEdit, mnuFileAllRecv, mnuFileCopy, mnuFileClear, mnuFilePrint, mnuOptionFont});
+    ConnectUserCommands({this, m_users->LstView, mnuListPopUpMenu, mnuUserAppend, mnuUserUpdate, mnuUserDelete,
                          mnuUserReflesh, mnuListPopUpMyComputer, mnuListPopUpAdd, mnuListPopUpUpdate,
                          mnuListPopUpDelete});
     connect(timReflesh, &Timer::tick, this, [] { timReflesh_Timer(); });
@@ -148,6 +123,8 @@ frmServer::~frmServer()
     if (qApp)
         qApp->removeEventFilter(this);
 }
+
+PageHost* TalveskB::MainPageHost() { return Existing<frmServer>(); }
 
 void EndFromSignal()
 {
@@ -192,16 +169,7 @@ void frmServer::buildMenus()
     mnuHelp = item(mnuHelpMenu, "mnuHelp", QStringLiteral("ﾍﾙﾌﾟ(&H)..."));
     mnuVersion = item(mnuHelpMenu, "mnuVersion", QStringLiteral("ﾊﾞｰｼﾞｮﾝ(&V)..."));
 
-    mnuPopUp = menu("mnuPopUp", QStringLiteral("ﾎﾟｯﾌﾟｱｯﾌﾟ"));
-    mnuPopUpMotoSize = item(mnuPopUp, "mnuPopUpMotoSize", QStringLiteral("元のｻｲｽﾞに戻す(&M)"));
-    mnuPopUp->addSeparator();
-    mnuPopUpSound = item(mnuPopUp, "mnuPopUpSound", QStringLiteral("ｵﾌﾟｼｮﾝ(&O)..."));
-    mnuPopUpHelp = item(mnuPopUp, "mnuPopUpHelp", QStringLiteral("ﾍﾙﾌﾟ(H)..."));
-    mnuPopUp->addSeparator();
-    mnuPopUpNoBlink = item(mnuPopUp, "mnuPopUpNoBlink", QStringLiteral("ｱｲｺﾝ点滅解除(&K)"));
-    m_absence = new AbsenceMode(this, mnuPopUp);
-    mnuPopUp->addSeparator();
-    mnuPopUpEnd = item(mnuPopUp, "mnuPopUpEnd", QStringLiteral("終了(&E)"));
+    m_tray = new TrayIcon(this, menuBar());
 
     mnuListPopUpMenu = menu("mnuListPopUpMenu", QStringLiteral("ﾘｽﾄﾎﾟｯﾌﾟｱｯﾌﾟ"));
     mnuListPopUpMyComputer =
@@ -211,38 +179,14 @@ void frmServer::buildMenus()
     mnuListPopUpUpdate = item(mnuListPopUpMenu, "mnuListPopUpUpdate", QStringLiteral("ﾕｰｻﾞ更新(&U)..."));
     mnuListPopUpDelete = item(mnuListPopUpMenu, "mnuListPopUpDelete", QStringLiteral("ﾕｰｻﾞ削除(&D)"));
 
-    mnuPopUpTempMenu = menu("mnuPopUpTempMenu", QStringLiteral("添付ﾌｧｲﾙ"));
-    mnuPopUpTempOpen = item(mnuPopUpTempMenu, "mnuPopUpTempOpen", QStringLiteral("開く(&O)"));
-    mnuPopUpTempMenu->addSeparator();
-    mnuPopUpTempDelete = item(mnuPopUpTempMenu, "mnuPopUpTempDelete", QStringLiteral("解除(&D)"));
-
-    for (QMenu* hidden : {mnuPopUp, mnuListPopUpMenu, mnuPopUpTempMenu})
-        hidden->menuAction()->setVisible(false);
+    mnuListPopUpMenu->menuAction()->setVisible(false);
 
     connect(mnuEnd, &QAction::triggered, this, &frmServer::mnuEnd_Click);
-    connect(mnuPopUpMotoSize, &QAction::triggered, this, &frmServer::mnuPopUpMotoSize_Click);
-    connect(mnuPopUpSound, &QAction::triggered, this, &frmServer::mnuPopUpSound_Click);
-    connect(mnuPopUpNoBlink, &QAction::triggered, this, &frmServer::mnuPopUpNoBlink_Click);
-    connect(mnuPopUpEnd, &QAction::triggered, this, &frmServer::mnuPopUpEnd_Click);
 }
 
 void frmServer::buildToolbar()
 {
-    tolBar = AddButtonToolbar(this, "tolBar", imgToolBar,
-                              {{"Exit", "終了"},
-                               {"Send", "ﾒｯｾｰｼﾞ送信"},
-                               {"Reverce", "返信編集"},
-                               {"AllRecv", "受信ﾌｧｲﾙ一覧"},
-                               {"Copy", "ｺﾋﾟｰ"},
-                               {"Clear", "送受信ﾒｯｾｰｼﾞｸﾘｱ"},
-                               {"UserAdd", "ﾕｰｻﾞ追加"},
-                               {"Trush", "ﾕｰｻﾞ削除"},
-                               {"Reflesh", "ﾘﾌﾚｯｼｭ"},
-                               {"Font", "ﾌｫﾝﾄ"},
-                               {"Option", "ｵﾌﾟｼｮﾝ"},
-                               {"Password", "ﾊﾟｽﾜｰﾄﾞ"},
-                               {"Print", "印刷"},
-                               {"Help", "ﾍﾙﾌﾟ"}},
+    tolBar = AddButtonToolbar(this, "tolBar", imgToolBar, Pictures::MainToolbarButtons(),
                               [this](const QString& key) { tolBar_ButtonClick(this, key); });
     setContextMenuPolicy(Qt::NoContextMenu);
     StatusBar1 = AddStatusBar(this, "StatusBar1");
@@ -253,7 +197,6 @@ void frmServer::buildControls()
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("Client"));
     setCentralWidget(client);
-
 
     tabStrip =
         new TabStrip({QStringLiteral("送信"), QStringLiteral("受信"), QStringLiteral("ﾛｸﾞ表示")}, client);
@@ -267,85 +210,10 @@ void frmServer::buildControls()
         fraFrame[i]->setAutoFillBackground(true);
     }
 
-    // Send page.
-    QFrame* send = fraFrame[0];
-    cmdSend =
-        PageButton(send, "cmdSend", QStringLiteral("送信(&S)"), 1095, 375, QStringLiteral("ﾒｯｾｰｼﾞを送信します"));
-    cmdSendClear = PageButton(send, "cmdSendClear", QStringLiteral("送信ｸﾘｱ(&C)"), 1095, 375,
-                          QStringLiteral("送信ﾒｯｾｰｼﾞをｸﾘｱします"));
-    chkDoho = new QCheckBox(QStringLiteral("同報(&D)"), send);
-    chkDoho->setObjectName(QStringLiteral("chkDoho"));
-    design(chkDoho, 0, 0, 1095, 375);
-    chkDoho->resize(chkDoho->sizeHint().width(), chkDoho->height()); // as wide as its text
-
-    cmdAddFile = PageButton(send, "cmdAddFile", QStringLiteral("添付(&T)"), 1095, 375);
-    picFrame = new QWidget(send);
-    picFrame->setObjectName(QStringLiteral("picFrame"));
-    picLine = new QWidget(picFrame);
-    picLine->setObjectName(QStringLiteral("picLine"));
-    picLine->setCursor(Qt::SplitHCursor);
-    picLine->installEventFilter(this);
-    txtSendData = new QPlainTextEdit(picFrame);
-    txtSendData->setObjectName(QStringLiteral("txtSendData"));
-    txtSendData->setFont(MakeFont(FixedFontName, 9));
-    txtSendData->setLineWrapMode(QPlainTextEdit::NoWrap);
-    txtSendData->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    txtSendData->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    lvwAddFile = new QTreeWidget(picFrame);
-    lvwAddFile->setObjectName(QStringLiteral("lvwAddFile"));
-    lvwAddFile->setRootIsDecorated(false);
-    lvwAddFile->setHeaderHidden(true);
-    lvwAddFile->setColumnCount(1);
-    lvwAddFile->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    lvwAddFile->setIconSize(ImgListDummy->imageSize());
-    lvwAddFile->setTextElideMode(Qt::ElideLeft); // a narrow pane shows the file's name, not the folder's
-    picLine->lower();
-
-    // Receive page.
-    QFrame* recv = fraFrame[1];
-    cmdRecv = PageButton(recv, "cmdRecv", QStringLiteral("受信(&R)"), 1095, 375);
-    cmdRecvClear = PageButton(recv, "cmdRecvClear", QStringLiteral("受信ｸﾘｱ(&C)"), 1095, 375,
-                          QStringLiteral("受信ﾒｯｾｰｼﾞをｸﾘｱします"));
-    txtOutPut = new QPlainTextEdit(recv);
-    txtOutPut->setObjectName(QStringLiteral("txtOutPut"));
-    txtOutPut->setReadOnly(true);
-    txtOutPut->setFont(MakeFont(FixedFontName, 9));
-    txtOutPut->setLineWrapMode(QPlainTextEdit::NoWrap);
-    txtOutPut->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    txtOutPut->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-
+    m_send = new SendPage(this, fraFrame[0], menuBar(), ImgListDummy->imageSize());
+    m_received = new ReceivedPane(this, fraFrame[1]);
     m_log = new LogPage(fraFrame[2]);
-
-    // Right-hand column.
-    LstView = new ListView(client);
-    LstView->setObjectName(QStringLiteral("LstView"));
-    LstView->setRootIsDecorated(false);
-    LstView->setUniformRowHeights(true);
-    LstView->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    LstView->setIconSize(ImgList->imageSize());
-    UserListModel::Attach(LstView, &m_messenger->Users());
-    Label3 = PageLabel(client, "Label3", QStringLiteral("ﾕｰｻﾞ一覧(&U)"), true);
-    Label3->setTextFormat(Qt::AutoText);
-    Label3->setBuddy(LstView);
-    Label3->adjustSize();
-    Label2[0] = PageLabel(client, "Label20", QStringLiteral("自ｺﾝﾋﾟｭｰﾀ："), false);
-    Label2[1] = PageLabel(client, "Label21", QStringLiteral("自IPｱﾄﾞﾚｽ："), false);
-    for (int i = 0; i < 2; ++i) {
-        Label2[i]->setProperty("Index", i);
-        Label2[i]->setFont(MakeFont(WindowFontName, 9, true));
-        Label2[i]->adjustSize();
-    }
-    Label2[0]->setToolTip(QStringLiteral("ﾕｰｻﾞ一覧より自ｺﾝﾋﾟｭｰﾀ名をﾀﾞﾌﾞﾙｸﾘｯｸして下さい"));
-    lblMyComputer = PageLabel(client, "lblMyComputer", QString(), false);
-    lblMyIPAddress = PageLabel(client, "lblMyIPAddress", QString(), false);
-    for (QLabel* l : {lblMyComputer, lblMyIPAddress})
-        l->setFont(MakeFont(WindowFontName, 9, true));
-    lblLocalPort = PageLabel(client, "lblLocalPort", QString(), false);
-    design(lblMyComputer, 0, 0, 2100, 225);
-    design(lblMyIPAddress, 0, 0, 1380, 225);
-    design(lblLocalPort, 0, 0, 720, 225);
-    cmdEnd = PageButton(client, "cmdEnd", QStringLiteral("閉じる(&E)"), 1215, 375);
-    connect(cmdEnd, &QPushButton::clicked, this, &frmServer::cmdEnd_Click);
+    m_users = new UserPane(this, client, &m_messenger->Users(), ImgList->imageSize());
 
     // Invisible helpers: the tray callback window, the dialog control and the icon drawing surfaces.
     picTray = new QWidget(client);
@@ -364,16 +232,18 @@ void frmServer::buildControls()
     design(tabStrip, 120, 60, 5640, 4800);
     for (QFrame* f : fraFrame)
         design(f, 240, 420, 5400, 4320);
-    design(cmdSend, 120, 240, 1095, 375);
-    design(picFrame, 120, 540, 5160, 3660);
-    design(txtSendData, 0, 0, 4770, 3660);
-    design(lvwAddFile, 4830, 0, 120, 3660);
-    design(picLine, 0, 0, 5100, 3660);
-    design(cmdRecv, 120, 240, 1095, 375);
-    design(txtOutPut, 120, 655, 5160, 3545);
-    design(m_log->cmdLogRead, 120, 240, 1215, 375);
-    design(m_log->rtxLog, 100, 645, 5160, 3555);
-    design(LstView, 5880, 300, 3135, 3600);
+
+    // The controls the layout places, in the order of its rows.
+    const SendPage& send = *m_send;
+    const ReceivedPane& recv = *m_received;
+    const LogPage& log = *m_log;
+    const UserPane& users = *m_users;
+    m_layoutWidgets = {tabStrip, fraFrame[0], fraFrame[1], fraFrame[2], send.cmdSend, send.txtSendData,
+                       send.attachments->lvwAddFile, send.picFrame, send.picLine, send.cmdAddFile,
+                       send.cmdSendClear, send.chkDoho, recv.cmdRecv, recv.cmdRecvClear, recv.txtOutPut,
+                       log.cmdLogRead, log.cmdKakoLog, log.cmdLogDelete, log.lblLogFileName, log.rtxLog,
+                       users.Label3, users.LstView, users.Label2[0], users.lblMyComputer, users.Label2[1],
+                       users.lblMyIPAddress, users.lblLocalPort, users.cmdEnd};
     tabStrip->Select(1);
     BringFrameToFront(0);
 }
@@ -386,43 +256,9 @@ void frmServer::Form_Load()
     ApplyFont(this, false);
     InitAttachList(this);
     AddFileWidth = MainLayout::CollapsedPaneWidth;
-    LstView->setProperty("checkBoxes", true);
-    ArmModemTimer(true);
+    m_users->LstView->setProperty("checkBoxes", true);
+    m_tray->ArmModemTimer(true);
     restoreUnsentMessage();
-}
-
-void frmServer::ArmModemTimer(bool clearIntervalWhenOff)
-{
-    if (LeadingNumber(ModemCheck) != 0) {
-        timModem->setEnabled(true);
-        // An interval the timer cannot take leaves the one it had.
-        const double ms = std::round(LeadingNumber(ModemCheckTime) * 1000.0);
-        if (ms >= 0 && ms <= Timer::MaxInterval)
-            timModem->setInterval(qint64(ms));
-    } else {
-        timModem->setEnabled(false);
-        if (clearIntervalWhenOff)
-            timModem->setInterval(0);
-    }
-}
-
-void frmServer::SetModemTimerOn(bool on) { timModem->setEnabled(on); }
-
-void frmServer::SetBlinkTimerOn(bool on)
-{
-    if (on)
-        timBlink->setInterval(CaretBlinkTime());
-    timBlink->setEnabled(on);
-}
-
-bool frmServer::BlinkTimerOn() const { return timBlink && timBlink->Enabled(); }
-
-void frmServer::StopBlinkTimer()
-{
-    if (!timBlink)
-        return;
-    timBlink->setInterval(0);
-    timBlink->setEnabled(false);
 }
 
 void frmServer::EnableToolbarButton(const QString& key, bool enabled)
@@ -430,8 +266,6 @@ void frmServer::EnableToolbarButton(const QString& key, bool enabled)
     if (QAction* a = tolBar ? tolBar->findChild<QAction*>(key) : nullptr)
         a->setEnabled(enabled);
 }
-
-bool frmServer::ReceivedTextHidden() const { return txtOutPut && txtOutPut->isHidden(); }
 
 void frmServer::restoreUnsentMessage()
 {
@@ -563,67 +397,7 @@ bool frmServer::isTopLevelControl(int c) const
 
 QWidget* frmServer::layoutWidget(int c) const
 {
-    switch (MainLayout::Control(c)) {
-    case MainLayout::tabStrip:
-        return tabStrip;
-    case MainLayout::fraFrame0:
-        return fraFrame[0];
-    case MainLayout::fraFrame1:
-        return fraFrame[1];
-    case MainLayout::fraFrame2:
-        return fraFrame[2];
-    case MainLayout::cmdSend:
-        return cmdSend;
-    case MainLayout::txtSendData:
-        return txtSendData;
-    case MainLayout::lvwAddFile:
-        return lvwAddFile;
-    case MainLayout::picFrame:
-        return picFrame;
-    case MainLayout::picLine:
-        return picLine;
-    case MainLayout::cmdAddFile:
-        return cmdAddFile;
-    case MainLayout::cmdSendClear:
-        return cmdSendClear;
-    case MainLayout::chkDoho:
-        return chkDoho;
-    case MainLayout::cmdRecv:
-        return cmdRecv;
-    case MainLayout::cmdRecvClear:
-        return cmdRecvClear;
-    case MainLayout::txtOutPut:
-        return txtOutPut;
-    case MainLayout::cmdLogRead:
-        return m_log->cmdLogRead;
-    case MainLayout::cmdKakoLog:
-        return m_log->cmdKakoLog;
-    case MainLayout::cmdLogDelete:
-        return m_log->cmdLogDelete;
-    case MainLayout::lblLogFileName:
-        return m_log->lblLogFileName;
-    case MainLayout::rtxLog:
-        return m_log->rtxLog;
-    case MainLayout::Label3:
-        return Label3;
-    case MainLayout::LstView:
-        return LstView;
-    case MainLayout::Label2_0:
-        return Label2[0];
-    case MainLayout::lblMyComputer:
-        return lblMyComputer;
-    case MainLayout::Label2_1:
-        return Label2[1];
-    case MainLayout::lblMyIPAddress:
-        return lblMyIPAddress;
-    case MainLayout::lblLocalPort:
-        return lblLocalPort;
-    case MainLayout::cmdEnd:
-        return cmdEnd;
-    case MainLayout::ControlCount:
-        break;
-    }
-    return nullptr;
+    return c >= 0 && c < MainLayout::ControlCount ? m_layoutWidgets[c] : nullptr;
 }
 
 // The window's client area (in the program's terms) begins under the menu bar, toolbar included; the
@@ -670,33 +444,10 @@ void frmServer::applyLayout(const MainLayout::Rects& rects, int first, int last)
     }
 }
 
-void frmServer::picLine_MouseMove(Qt::MouseButtons buttons, double x)
-{
-    if (buttons != Qt::LeftButton)
-        return;
-    const auto r = MainLayout::DragSplitter(x, Twips::fromPixelsX(picLine->width()));
-    if (!r)
-        return;
-    QRect text = txtSendData->geometry();
-    text.setWidth(Twips::toPixelsX(r->sendTextWidth));
-    txtSendData->setGeometry(text);
-    QRect list = lvwAddFile->geometry();
-    list.moveLeft(Twips::toPixelsX(r->listLeft));
-    list.setWidth(Twips::toPixelsX(r->listWidth));
-    lvwAddFile->setGeometry(list);
-    AddFileWidth = r->listWidth;
-}
-
 // ---------------------------------------------------------------- events
 
 bool frmServer::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == picLine &&
-        (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonPress)) {
-        const auto* me = static_cast<QMouseEvent*>(event);
-        picLine_MouseMove(me->buttons(), Twips::fromPixelsX(int(me->position().x())));
-        return false;
-    }
     // The window sees key presses before its controls: Esc minimizes it.
     if (event->type() == QEvent::KeyPress) {
         const auto* ke = static_cast<QKeyEvent*>(event);
@@ -856,66 +607,31 @@ void frmServer::discardQueueFolders() { DiscardQueueFolders(&Users()); }
 
 QTreeWidgetItem* frmServer::AddFileRow(const QString& path, const QString& iconKey)
 {
-    m_nextAttachmentKey = iconKey;
-    m_messenger->Attachments().Append(path, iconKey == QLatin1String("Closed"));
-    m_nextAttachmentKey.reset();
-    return lvwAddFile->topLevelItem(lvwAddFile->topLevelItemCount() - 1);
+    return m_send->attachments->AddRow(path, iconKey);
 }
 
-QList<int> frmServer::SelectedAttachments() const
-{
-    QList<int> selected;
-    for (int i = 0; i < lvwAddFile->topLevelItemCount(); ++i)
-        if (lvwAddFile->topLevelItem(i)->isSelected())
-            selected << i;
-    return selected;
-}
+AttachPane& frmServer::Attach() { return *m_send->attachments; }
 
-void frmServer::ShowAttachmentMenu() { mnuPopUpTempMenu->exec(QCursor::pos()); }
+AbsenceMode& frmServer::Absence() { return *m_tray->absence; }
 
-void frmServer::showAttachments()
-{
-    AttachmentList& attachments = m_messenger->Attachments();
-    connect(&attachments, &AttachmentList::appended, this, [this](int position) {
-        const Attachment& a = m_messenger->Attachments().At(position);
-        const QString iconKey = m_nextAttachmentKey ? *m_nextAttachmentKey
-                                : a.folder ? GetIconKey(this, 16, QString(), QString())
-                                           : GetIconKey(this, 6, a.path, GetExtension(a.path));
-        auto* item = new QTreeWidgetItem(QStringList{a.path});
-        const ImageList* icons = SmallIconList(lvwAddFile);
-        item->setIcon(0, icons && icons->contains(iconKey) ? icons->icon(iconKey) : ImgList->icon(iconKey));
-        item->setData(0, Qt::UserRole, iconKey);
-        lvwAddFile->insertTopLevelItem(position, item);
-    });
-    connect(&attachments, &AttachmentList::removed, this,
-            [this](int position) { delete lvwAddFile->takeTopLevelItem(position); });
-    // The list emptied, the icon caches back to their base pictures.
-    connect(&attachments, &AttachmentList::cleared, this, [this] { InitAttachList(this); });
-}
+bool frmServer::AttachCommandRunning() const { return m_send->AddFileBusy; }
 
-QString frmServer::SendText() const { return FromWidgetText(txtSendData->toPlainText()); }
+QString frmServer::SendText() const { return m_send->Text(); }
 
-void frmServer::SetSendText(const QString& text) { txtSendData->setPlainText(ToWidgetText(text)); }
+void frmServer::SetSendText(const QString& text) { m_send->SetText(text); }
 
 QMetaObject::Connection frmServer::WatchSendText(std::function<void()> changed)
 {
-    return connect(txtSendData->document(), &QTextDocument::contentsChanged, std::move(changed));
+    return m_send->WatchText(std::move(changed));
 }
 
-bool frmServer::BroadcastTicked() const { return chkDoho->isChecked(); }
+bool frmServer::BroadcastTicked() const { return m_send->BroadcastTicked(); }
 
-void frmServer::SetBroadcastTicked(bool ticked) { chkDoho->setChecked(ticked); }
-
+void frmServer::SetBroadcastTicked(bool ticked) { m_send->SetBroadcastTicked(ticked); }
 
 // ---------------------------------------------------------------- users
 
-void frmServer::ShowOwnIdentity()
-{
-    const UserEntry own = UserEntries.value(0);
-    lblMyComputer->setText(own.UserName + u'(' + own.ComputerName + u')');
-    lblMyIPAddress->setText(own.IPAddress);
-    lblLocalPort->setText(own.LocalPort);
-}
+void frmServer::ShowOwnIdentity() { m_users->ShowOwnIdentity(); }
 
 UserRows& frmServer::Users() { return m_messenger->Users(); }
 
@@ -933,17 +649,9 @@ void frmServer::SetWaitCursor(bool on)
 
 // ---------------------------------------------------------------- arrivals
 
-bool frmServer::AbsenceModeOn() const { return m_absence->On(); }
+bool frmServer::AbsenceModeOn() const { return m_tray->absence->On(); }
 
-void frmServer::AnnounceArrival()
-{
-    MessageWaiting = true;
-    setWindowTitle(WaitingCaption);
-    SetBlinkTimerOn(true);
-    SetTrayIcon(this, NIF_MESSAGE | NIF_ICON | NIF_TIP, NIM_MODIFY, QStringLiteral("RecvIcon"),
-                WaitingTrayTip);
-    BlinkOn = true;
-}
+void frmServer::AnnounceArrival() { m_tray->AnnounceArrival(); }
 
 bool frmServer::Minimized() const { return WindowPlacement::GetState(this) == State::Minimized; }
 
@@ -953,28 +661,11 @@ void frmServer::ShowRestored()
     show();
 }
 
-void frmServer::AppendReceived(const QString& text) { AppendPaneTextOf(txtOutPut, text); }
+void frmServer::AppendReceived(const QString& text) { m_received->Append(text); }
 
-void frmServer::SetReceived(const QString& text) { SetPaneTextOf(txtOutPut, text); }
-
-QString frmServer::ReceivedPaneText() const { return PaneTextOf(txtOutPut); }
-
-void frmServer::ShowReceivedText(bool shown)
-{
-    if (shown)
-        txtOutPut->show();
-    EnableToolbarButton(QStringLiteral("Password"), !shown);
-    EnableToolbarButton(QStringLiteral("Copy"), shown);
-    mnuFileCopy->setEnabled(shown);
-    if (!shown)
-        txtOutPut->hide();
-}
+void frmServer::SetReceived(const QString& text) { m_received->SetText(text); }
 
 void frmServer::SelectTab(int tab) { tabStrip->Select(tab); }
-
-void frmServer::ClickSend() { cmdSend->click(); }
-
-void frmServer::ClickSendClear() { cmdSendClear->click(); }
 
 void frmServer::ApplyStoredFont() { ApplyFont(this, false); }
 
@@ -989,7 +680,7 @@ void frmServer::ShowSendPage()
 void frmServer::FocusSendText()
 {
     WindowPlacement::BringToFront(this);
-    txtSendData->setFocus();
+    m_send->txtSendData->setFocus();
 }
 
 void frmServer::ShowReceivePage()
@@ -1016,90 +707,3 @@ bool frmServer::ShowInReceiveWindow(const QString& displayText, const QString& a
         window->raise();
     return true;
 }
-
-// ---------------------------------------------------------------- tray
-
-void frmServer::picTray_MouseMove(int x)
-{
-    switch (x) {
-    case Tray::MouseMove: {
-        QString tip;
-        if (!ModemFree)
-            tip = ModemBusyTrayTip;
-        else if (m_absence->On())
-            tip = AbsenceTrayTip;
-        else
-            tip = IdleTrayTip();
-        SetTrayIcon(this, NIF_TIP, NIM_MODIFY, QStringLiteral("0"), tip);
-        break;
-    }
-    case Tray::LeftDoubleClick:
-        if (!isMinimized())
-            return;
-        WindowPlacement::SetState(this, PrevWindowState);
-        show();
-        WindowPlacement::BringToFront(this);
-        break;
-    case Tray::RightButtonDown: {
-        if (PopUpShowing)
-            return;
-        QPointer<frmServer> self(this);
-        if (isVisible())
-            activateWindow();
-        Yield();
-        if (!self)
-            return;
-        PopUpShowing = true;
-        mnuPopUpMotoSize->setEnabled(isMinimized());
-        mnuPopUp->exec(QCursor::pos());
-        PopUpShowing = false;
-        break;
-    }
-    default:
-        break;
-    }
-}
-
-void frmServer::timBlink_Timer()
-{
-    QString key, tip;
-    if (BlinkOn) {
-        key = ModemFree ? QStringLiteral("NormalIcon") : QStringLiteral("Tel");
-        BlinkOn = false;
-    } else {
-        key = ModemFree ? QStringLiteral("RecvIcon") : QStringLiteral("Tel");
-        BlinkOn = true;
-    }
-    tip = ModemFree ? WaitingTrayTip : ModemBusyTrayTip;
-    SetTrayIcon(this, NIF_MESSAGE | NIF_ICON | NIF_TIP, NIM_MODIFY, key, tip);
-}
-
-void frmServer::timModem_Timer()
-{
-    ModemFree = false;
-    // Port "COM n" of ComNumber; a port that cannot be opened exclusively counts as busy.
-    if (!SerialPort::CanOpenComNumber(ComNumber)) {
-        ShowModemStatus(false);
-    } else {
-        ShowModemStatus(true);
-        ModemFree = true;
-    }
-}
-
-void frmServer::mnuPopUpMotoSize_Click()
-{
-    if (isMinimized()) {
-        WindowPlacement::SetState(this, State::Normal);
-        show();
-    }
-}
-
-void frmServer::mnuPopUpSound_Click()
-{
-    mnuPopUpMotoSize_Click();
-    // The options command follows: the window connects it after this handler.
-}
-
-void frmServer::mnuPopUpNoBlink_Click() { ClearArrivalNotice(false); }
-
-void frmServer::mnuPopUpEnd_Click() { mnuEnd_Click(); }

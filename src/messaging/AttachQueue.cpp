@@ -36,11 +36,11 @@ QString QueueFolderPath(const QString& computerName)
     return AddBackslash(QueueRoot()) + computerName;
 }
 
-void QueueAttachments(QWidget* owner, const QString& computerName, const QString& sourceList)
+void QueueAttachments(QWidget* owner, const QString& computerName, const QStringList& sources)
 {
     if (!IsQueueFolderName(computerName) || !ChildFolders::MakeChildFolder(QueueRoot(), computerName))
         return;
-    FileOperation(owner, FileOperations::FO_COPY, sourceList, QueueFolderPath(computerName));
+    FileOperation(owner, FileOperations::FO_COPY, sources, QueueFolderPath(computerName));
 }
 
 void SendPendingFiles(UserRows* lst)
@@ -70,11 +70,7 @@ void SendPendingFiles(UserRows* lst)
             continue;
         if (!SmbCopy::FolderAnswers(dropFolder))
             return; // unreachable: this row and the rest wait for the next refresh
-        QString sourceList;
-        for (const QString& entry : queued)
-            sourceList += entry + QChar(0);
-        const bool delivered =
-            FileOperation(list->Owner(), FileOperations::FO_COPY, sourceList, dropFolder) == 0;
+        const bool delivered = FileOperation(list->Owner(), FileOperations::FO_COPY, queued, dropFolder) == 0;
         if (delivered) {
             // Delivered whole: what was delivered goes for good, folders with their contents.
             FileOperations::FileOperation(FileOperations::FO_DELETE, queued, QString(),

@@ -4,6 +4,7 @@
 // folder fails, delivered at a refresh and discarded when the user is deleted and at shut-down. Nothing
 // else records the queue: its content is the content of the folders.
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -22,9 +23,9 @@ bool IsQueueFolderName(const QString& computerName);
 QString QueueFolderPath(const QString& computerName);
 
 // Queues attachments for a recipient whose drop folder could not take them: the queue folder is created
-// (one level) when missing and the NUL-ended source list copied into it. A name without a queue folder,
-// or a queue folder that is not a real folder in "Send", queues nothing.
-void QueueAttachments(QWidget* owner, const QString& computerName, const QString& sourceList);
+// (one level) when missing and the attachments' paths copied into it. A name without a queue folder, or
+// a queue folder that is not a real folder in "Send", queues nothing.
+void QueueAttachments(QWidget* owner, const QString& computerName, const QStringList& sources);
 
 // Delivers the queue of every row of the user list, first to last (rows added meanwhile wait): the files
 // and folders directly in the row's queue folder (no links) are copied into its drop folder in one copy,

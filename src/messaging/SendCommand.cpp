@@ -192,9 +192,6 @@ void cmdSend_Click(WindowHost* host, SendView* form)
     const QString recipientList = RecipientListField(recipients);
     const QStringList attachments = messenger->Attachments().Paths();
     const QString attachmentList = AttachmentListField(attachments);
-    QString sourceList;
-    for (const QString& path : attachments)
-        sourceList += path + QChar(0);
 
     // One entry for the whole send, written before any recipient is asked or served.
     if (TrafficLogOn())
@@ -246,8 +243,8 @@ void cmdSend_Click(WindowHost* host, SendView* form)
 
         if (!IsBlank(row->AddFolderName) && !attachments.isEmpty()) {
             const QString computerName = row->ComputerName;
-            if (FileOperation(self->Window(), FileOperations::FO_COPY, sourceList, row->AddFolderName) > 0)
-                QueueAttachments(self->Window(), computerName, sourceList);
+            if (FileOperation(self->Window(), FileOperations::FO_COPY, attachments, row->AddFolderName) > 0)
+                QueueAttachments(self->Window(), computerName, attachments);
             if (!self)
                 return;
             row = findRow(TheMessenger()->Users(), key);

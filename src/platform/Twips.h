@@ -5,6 +5,16 @@
 
 namespace Twips {
 
+// A rectangle in twips, as the windows' layout arithmetic works with it.
+struct Rect {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    int right() const { return left + width; }
+    bool operator==(const Rect&) const = default;
+};
+
 // Twips per pixel, horizontally and vertically (15 at 96 DPI).
 double perPixelX();
 double perPixelY();

@@ -35,7 +35,7 @@ TEST_F(FileSelectTest, CommonSettingChoosesTheWindowOrTheFileDialog)
     file("a.txt");
     bool shown = attach([&](frmFileSelect* w) {
         EXPECT_EQ(w->windowTitle(), QStringLiteral("添付ﾌｧｲﾙ/ﾌｫﾙﾀﾞ選択"));
-        EXPECT_TRUE(main->AddFileBusy);
+        EXPECT_TRUE(main->Send().AddFileBusy);
         EXPECT_EQ(texts(w->LstView), QStringList{"a.txt"});
         EXPECT_EQ(FileSelectTree().Path(), files.path());
         EXPECT_EQ(w->tvwDTree->currentItem(), FileSelectTree().Node(files.path() + u'/'));
@@ -46,7 +46,7 @@ TEST_F(FileSelectTest, CommonSettingChoosesTheWindowOrTheFileDialog)
     EXPECT_TRUE(dialogs.fileRequests.isEmpty()) << "Common 1 shows no file dialog";
     EXPECT_FALSE(DialogOk) << "cancelled";
     EXPECT_EQ(AddFileWidth, 120);
-    EXPECT_FALSE(main->AddFileBusy);
+    EXPECT_FALSE(main->Send().AddFileBusy);
     EXPECT_EQ(Existing<frmFileSelect>(), nullptr);
 
     Common = QStringLiteral("0");

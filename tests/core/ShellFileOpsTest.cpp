@@ -254,12 +254,12 @@ protected:
 
 } // namespace
 
-TEST_F(FileOps, FileOperationCopiesTheNulSeparatedListWithoutQuestions)
+TEST_F(FileOps, FileOperationCopiesTheListedPathsWithoutQuestions)
 {
     writeFileBytes(path("a.txt"), "new a");
     writeFileBytes(path("b b.txt"), "b");
     writeFileBytes(path("drop/a.txt"), "old a");
-    const QString list = path("a.txt") + QChar(0) + path("b b.txt") + QChar(0);
+    const QStringList list{path("a.txt"), path("b b.txt")};
     EXPECT_EQ(FileOperation(nullptr, 2, list, path("drop")), 0);
     EXPECT_EQ(readFileBytes(path("drop/a.txt")), "new a");
     EXPECT_EQ(readFileBytes(path("drop/b b.txt")), "b");
@@ -268,7 +268,7 @@ TEST_F(FileOps, FileOperationCopiesTheNulSeparatedListWithoutQuestions)
     EXPECT_GT(FileOperation(nullptr, 2, list, path("missing")), 0);
 
     // Delete keeps undo: the file goes to the trash.
-    EXPECT_EQ(FileOperation(nullptr, 3, path("b b.txt") + QChar(0), QString()), 0);
+    EXPECT_EQ(FileOperation(nullptr, 3, {path("b b.txt")}, QString()), 0);
     EXPECT_TRUE(QFileInfo::exists(m_folder.dataHome() + "/Trash/info/b b.txt.trashinfo"));
     EXPECT_TRUE(m_shell.questions().isEmpty());
 }
@@ -593,9 +593,9 @@ TEST_F(Progressing, SlowCopyShowsTheWindowAndCancelReportsWhatWasCopied)
 {
     const QStringList names = makeFiles("src", 8);
     QDir().mkpath(path("drop"));
-    QString list;
+    QStringList list;
     for (const QString& name : names)
-        list += path("src/" + name) + QChar(0);
+        list << path("src/" + name);
     m_watch.clickAfterFiles = 4;
     EXPECT_GT(FileOperation(nullptr, FileOperations::FO_COPY, list, path("drop")), 0);
     EXPECT_GE(m_watch.shownAfterMs, Progress::ShowAfterMs);

@@ -209,14 +209,14 @@ TEST_F(AttachPaneTest, RightButtonOpensThePopupLeftDoesNot)
 
     QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, rowPoint(1));
     EXPECT_EQ(shown, 0);
-    EXPECT_FALSE(w->AddFileRightClick);
+    EXPECT_FALSE(w->Attach().AddFileRightClick);
 
     QTest::mouseClick(list()->viewport(), Qt::RightButton, {}, rowPoint(1));
     EXPECT_EQ(shown, 1);
-    EXPECT_TRUE(w->AddFileRightClick);
+    EXPECT_TRUE(w->Attach().AddFileRightClick);
 
     QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, rowPoint(1));
     EXPECT_EQ(shown, 1);
-    EXPECT_FALSE(w->AddFileRightClick) << "every press sets the flag anew";
+    EXPECT_FALSE(w->Attach().AddFileRightClick) << "every press sets the flag anew";
     EXPECT_TRUE(shell.launches().isEmpty());
 }

@@ -1,6 +1,11 @@
 #pragma once
 // A main window in a program folder of its own, with a fake tray and the window's outside calls recorded.
 #include "core/TalveskB.h"
+#include "mainwindow/AbsenceMode.h"
+#include "mainwindow/AttachPane.h"
+#include "mainwindow/LogViewer.h"
+#include "mainwindow/ReceivedPane.h"
+#include "mainwindow/SendPage.h"
 #include "mainwindow/TrayIcon.h"
 #include "mainwindow/frmServer.h"
 #include "platform/SerialPort.h"

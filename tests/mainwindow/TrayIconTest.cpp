@@ -33,7 +33,7 @@ TEST_F(TrayIconTest, BlinkingAlternatesAndShowsABusyModemSteadily)
 
     QStringList keys;
     for (int i = 0; i < 4; ++i) {
-        w->timBlink_Timer();
+        w->Tray().timBlink_Timer();
         keys << tray.shownKey;
         EXPECT_EQ(tray.shownTip, WaitingTrayTip);
     }
@@ -43,18 +43,18 @@ TEST_F(TrayIconTest, BlinkingAlternatesAndShowsABusyModemSteadily)
     // A poll finds the modem busy: the blink tick shows "Tel" in both phases, the poll itself changes
     // nothing.
     portFree = false;
-    w->timModem_Timer();
+    w->Tray().timModem_Timer();
     EXPECT_EQ(tray.shownKey, QStringLiteral("RecvIcon")) << "while blinking the poll leaves the icon";
     EXPECT_EQ(ports, QList<int>{1});
     for (int i = 0; i < 2; ++i) {
-        w->timBlink_Timer();
+        w->Tray().timBlink_Timer();
         EXPECT_EQ(tray.shownKey, QStringLiteral("Tel"));
         EXPECT_EQ(tray.shownTip, ModemBusyTrayTip);
     }
     portFree = true;
-    w->timModem_Timer();
-    w->timBlink_Timer();
-    w->timBlink_Timer();
+    w->Tray().timModem_Timer();
+    w->Tray().timBlink_Timer();
+    w->Tray().timBlink_Timer();
     EXPECT_EQ(QSet<QString>({tray.shownKey}).size(), 1);
     EXPECT_TRUE(tray.shownKey == QLatin1String("RecvIcon") || tray.shownKey == QLatin1String("NormalIcon"));
 
@@ -79,7 +79,7 @@ TEST_F(TrayIconTest, ModemPollWhileNotBlinking)
     ComNumber = QStringLiteral(" 2 ");
     frmServer* w = openPlaced();
     portFree = false;
-    w->timModem_Timer();
+    w->Tray().timModem_Timer();
     EXPECT_EQ(ports, QList<int>{2});
     EXPECT_FALSE(ModemFree);
     EXPECT_EQ(tray.shownKey, QStringLiteral("Tel"));
@@ -92,14 +92,14 @@ TEST_F(TrayIconTest, ModemPollWhileNotBlinking)
     EXPECT_EQ(tray.shownKey, QStringLiteral("Tel"));
 
     ComNumber = QStringLiteral("0");
-    w->timModem_Timer();
+    w->Tray().timModem_Timer();
     EXPECT_FALSE(ModemFree) << "port 0 never exists: the modem counts as busy";
     EXPECT_EQ(ports, QList<int>{2}) << "and nothing is opened for it";
     ComNumber = QStringLiteral("2");
 
     SetTrayIcon(w, 7, NIM_MODIFY, QStringLiteral("Fuzai"), AbsenceTrayTip);
     portFree = true;
-    w->timModem_Timer();
+    w->Tray().timModem_Timer();
     EXPECT_TRUE(ModemFree);
     EXPECT_EQ(tray.shownKey, QStringLiteral("NormalIcon")) << "a free poll replaces the absence icon";
     tray.send(Tray::MouseMove);

@@ -238,7 +238,7 @@ TEST_F(MainWindowTest, TrayRestoresThePreviousState)
     EXPECT_TRUE(w->isMaximized()) << "a double click brings back the maximized window";
 
     w->Minimize();
-    w->mnuPopUpMotoSize_Click();
+    w->Tray().mnuPopUpMotoSize_Click();
     EXPECT_TRUE(w->isVisible());
     EXPECT_FALSE(w->isMaximized()) << "the menu's restore gives a normal window";
 
@@ -344,12 +344,12 @@ TEST_F(MainWindowTest, SplitterMovesOnlyWithTheLeftButtonAlone)
 {
     frmServer* w = openPlaced();
     const QRect text = Control<QPlainTextEdit>(w, "txtSendData")->geometry();
-    w->picLine_MouseMove(Qt::RightButton, 2000);
-    w->picLine_MouseMove(Qt::LeftButton | Qt::RightButton, 2000);
+    w->Send().picLine_MouseMove(Qt::RightButton, 2000);
+    w->Send().picLine_MouseMove(Qt::LeftButton | Qt::RightButton, 2000);
     EXPECT_EQ(Control<QPlainTextEdit>(w, "txtSendData")->geometry(), text);
     EXPECT_EQ(AddFileWidth, 120);
 
-    w->picLine_MouseMove(Qt::LeftButton, 2010);
+    w->Send().picLine_MouseMove(Qt::LeftButton, 2010);
     EXPECT_EQ(Twips::fromPixelsX(Control<QPlainTextEdit>(w, "txtSendData")->width()), 1980);
     EXPECT_EQ(AddFileWidth, Twips::fromPixelsX(Control<QWidget>(w, "picLine")->width()) - 1980 - 60);
     w->Form_Resize();

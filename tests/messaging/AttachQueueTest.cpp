@@ -79,9 +79,9 @@ TEST_F(Queue, FailedSendsQueueIntoOneFolder)
 {
     writeFileBytes(path("a.txt"), "a1");
     writeFileBytes(path("b.txt"), "b");
-    QueueAttachments(nullptr, "Pc2", path("a.txt") + QChar(0));
+    QueueAttachments(nullptr, "Pc2", {path("a.txt")});
     writeFileBytes(path("a.txt"), "a2");
-    QueueAttachments(nullptr, "Pc2", path("a.txt") + QChar(0) + path("b.txt") + QChar(0));
+    QueueAttachments(nullptr, "Pc2", {path("a.txt"), path("b.txt")});
     EXPECT_EQ(entries(send("Pc2")), QStringList({"a.txt", "b.txt"}));
     EXPECT_EQ(readFileBytes(send("Pc2/a.txt")), "a2") << "queued again under the same name: replaced";
 
@@ -89,7 +89,7 @@ TEST_F(Queue, FailedSendsQueueIntoOneFolder)
     writeFileBytes(path("outside/keep.txt"), "keep");
     ASSERT_TRUE(QFile::link(path("outside"), send("Evil")));
     for (const char* name : {"..", "a\\b", "Evil", ""})
-        QueueAttachments(nullptr, QString::fromUtf8(name), path("b.txt") + QChar(0));
+        QueueAttachments(nullptr, QString::fromUtf8(name), {path("b.txt")});
     EXPECT_EQ(entries(path("outside")), QStringList{"keep.txt"});
     EXPECT_FALSE(QFileInfo::exists(m_folder.programFolder() + "/b.txt"));
     EXPECT_EQ(entries(QueueRoot()), QStringList({"Evil", "Pc2"}));

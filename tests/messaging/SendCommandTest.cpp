@@ -658,7 +658,7 @@ TEST_F(SendCommandTest, AttachCommandAddsThePickedFile)
     FakeMsgBox boxes;
     const QString report = makeFile(QStringLiteral("docs/報告書.txt"), "r");
     QList<bool> busyInDialog;
-    dialogs.onShow = [&] { busyInDialog << w->AddFileBusy; };
+    dialogs.onShow = [&] { busyInDialog << w->Send().AddFileBusy; };
 
     dialogs.queueFile(report);
     QTest::mouseClick(Control<QPushButton>(w, "cmdAddFile"), Qt::LeftButton);
@@ -673,7 +673,7 @@ TEST_F(SendCommandTest, AttachCommandAddsThePickedFile)
     EXPECT_EQ(r.initialFolder, ProgramFolder::path()) << "no DefaultFolder yet";
     EXPECT_FALSE(r.save);
     EXPECT_EQ(busyInDialog, QList<bool>{true});
-    EXPECT_FALSE(w->AddFileBusy);
+    EXPECT_FALSE(w->Send().AddFileBusy);
     ASSERT_EQ(Control<QTreeWidget>(w, "lvwAddFile")->topLevelItemCount(), 1);
     EXPECT_EQ(Control<QTreeWidget>(w, "lvwAddFile")->topLevelItem(0)->text(0), report);
     EXPECT_EQ(Control<QTreeWidget>(w, "lvwAddFile")->topLevelItem(0)->data(0, Qt::UserRole).toString(),
@@ -696,7 +696,7 @@ TEST_F(SendCommandTest, AttachCommandAddsThePickedFile)
     cmdAddFile_Click(w);
     EXPECT_EQ(Control<QTreeWidget>(w, "lvwAddFile")->topLevelItemCount(), 2);
     EXPECT_EQ(AddFileWidth, 120);
-    EXPECT_FALSE(w->AddFileBusy);
+    EXPECT_FALSE(w->Send().AddFileBusy);
     EXPECT_TRUE(boxes.boxes().isEmpty());
 }
 
@@ -724,7 +724,7 @@ TEST_F(SendCommandTest, AttachCommandRefusesNamesThatBreakTheDatagram)
 
         EXPECT_EQ(Control<QTreeWidget>(w, "lvwAddFile")->topLevelItemCount(), c.taken ? 1 : 0)
             << c.rel.toStdString();
-        EXPECT_FALSE(w->AddFileBusy);
+        EXPECT_FALSE(w->Send().AddFileBusy);
         if (c.taken) {
             EXPECT_TRUE(boxes.boxes().isEmpty());
             continue;
