@@ -69,8 +69,9 @@ TEST_F(ArchiveTest, ExtractionTablePerType)
     const struct {
         const char* kind;
         const char* type;
-    } kinds[] = {{"lzh0", "LHA"}, {"lzh1", "LHA"}, {"lzh2", "LHA"}, {"cab", "CAB"}, {"zipcp932", "ZIP"},
-                 {"tar", "TAR"},  {"tgz", "TAR"},  {"taz", "TAR"},  {"rar", "RAR"}, {"rar5", "RAR"}, {"arj", "ARJ"}};
+    } kinds[] = {{"lzh0", "LHA"},     {"lzh1", "LHA"}, {"lzh2", "LHA"}, {"cab", "CAB"},
+                 {"zipcp932", "ZIP"}, {"tar", "TAR"},  {"tgz", "TAR"},  {"taz", "TAR"},
+                 {"rar", "RAR"},      {"rar5", "RAR"}, {"arj", "ARJ"}};
     const qint64 older = 900000000, newer = 1900000000;
     for (const auto& k : kinds) {
         const QString type = QLatin1String(k.type);
@@ -190,11 +191,13 @@ TEST_F(ArchiveTest, TraversalCorpusWritesNothingOutside)
         EXPECT_TRUE(ArcFailed.isEmpty()) << ArcFailed.join(u',').toStdString();
         // The warning says what was extracted, then each refusal with its reason.
         const QString warning = FailureReport(QStringLiteral("書庫ﾌｧｲﾙを解凍できませんでした"), 1);
-        EXPECT_TRUE(warning.startsWith(QStringLiteral("2 個のﾌｧｲﾙを解凍しました。次のﾌｧｲﾙは解凍していません")))
+        EXPECT_TRUE(
+            warning.startsWith(QStringLiteral("2 個のﾌｧｲﾙを解凍しました。次のﾌｧｲﾙは解凍していません")))
             << warning.toStdString();
         EXPECT_TRUE(warning.contains(QStringLiteral("\r\n  ../escape.txt (書庫の外を指す名前)")));
         EXPECT_TRUE(warning.contains(QStringLiteral("\r\n  pipe (ﾘﾝｸや特殊ﾌｧｲﾙ)")));
-        EXPECT_TRUE(warning.endsWith(QStringLiteral("\r\n\r\n解凍したﾌｧｲﾙ:\r\n  link/through.txt\r\n  fine.txt")))
+        EXPECT_TRUE(
+            warning.endsWith(QStringLiteral("\r\n\r\n解凍したﾌｧｲﾙ:\r\n  link/through.txt\r\n  fine.txt")))
             << warning.toStdString();
         EXPECT_EQ(readFileBytes(dest + QStringLiteral("/fine.txt")), QByteArray("evil"));
         EXPECT_EQ(readFileBytes(dest + QStringLiteral("/existing.txt")), QByteArray("existing"));
@@ -356,17 +359,6 @@ TEST_F(ArchiveTest, GoldenSwitchesCommandLinesAndListFile)
 
 namespace {
 
-quint32 crc32Of(const QByteArray& bytes)
-{
-    quint32 crc = 0xFFFFFFFF;
-    for (const char ch : bytes) {
-        crc ^= quint8(ch);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 1) ? (crc >> 1) ^ 0xEDB88320 : crc >> 1;
-    }
-    return ~crc;
-}
-
 // Bytes that do not compress (a fixed sequence, so every run is the same).
 QByteArray noise(qsizetype size)
 {
@@ -425,7 +417,7 @@ QVector<DamagedCase> damagedCases(const QString& work)
         const QByteArray data = text.repeated(50);
         WriteTestArchive(scratch, QStringLiteral("zipdeflate"), {member("sound.txt", data)});
         QByteArray bytes = readFileBytes(scratch);
-        bytes.replace(le32Bytes(crc32Of(data)), le32Bytes(~crc32Of(data)));
+        bytes.replace(le32Bytes(Crc32(data)), le32Bytes(~Crc32(data)));
         cases.append({QStringLiteral("zip deflated, bad CRC"), TypeZip, QStringLiteral("zip"),
                       QStringLiteral("sound.txt"), bytes});
     }
@@ -453,7 +445,8 @@ QVector<DamagedCase> damagedCases(const QString& work)
     }
     // The committed RAR fixtures with a byte of their first member's data changed.
     for (const char* fixture : {"tiny.rar", "tiny5.rar"}) {
-        QByteArray bytes = readFileBytes(QStringLiteral(TALVESK_TEST_DATA "/archive/") + QLatin1String(fixture));
+        QByteArray bytes =
+            readFileBytes(QStringLiteral(TALVESK_TEST_DATA "/archive/") + QLatin1String(fixture));
         bytes[bytes.indexOf("hello rar") + 1] = 'a';
         cases.append({QStringLiteral("%1, data changed").arg(QLatin1String(fixture)), TypeRar,
                       QStringLiteral("rar"), QStringLiteral("readme.txt"), bytes});
@@ -522,12 +515,14 @@ TEST_F(ArchiveTest, ExtractionStopsBeforeTheFileSystemFills)
     const QString archive = folder() + QStringLiteral("/bomb.tgz");
     ASSERT_TRUE(WriteTestArchive(archive, QStringLiteral("tgz"), {small, zeros}));
     const QString dest = mountPoint.path() + QStringLiteral("/out");
-    EXPECT_NE(RunRequest(TypeTar, extractRequest(archive, dest, {"a-small.txt", "zeros.bin"}, true, false)), 0);
+    EXPECT_NE(RunRequest(TypeTar, extractRequest(archive, dest, {"a-small.txt", "zeros.bin"}, true, false)),
+              0);
     EXPECT_TRUE(ArcNoSpace);
     EXPECT_EQ(ArcStoppedAt, QStringLiteral("zeros.bin"));
     EXPECT_EQ(ArcExtracted, QStringList{"a-small.txt"});
     const QString warning = FailureReport(QStringLiteral("書庫ﾌｧｲﾙを解凍できませんでした"), 1);
-    EXPECT_TRUE(warning.contains(QStringLiteral("解凍先のﾃﾞｨｽｸの空きが足りなくなるため、zeros.bin から先は解凍していません")))
+    EXPECT_TRUE(warning.contains(
+        QStringLiteral("解凍先のﾃﾞｨｽｸの空きが足りなくなるため、zeros.bin から先は解凍していません")))
         << warning.toStdString();
     EXPECT_TRUE(warning.startsWith(QStringLiteral("1 個のﾌｧｲﾙを解凍しました")));
     EXPECT_EQ(treeOf(dest), QStringList{"a-small.txt"});
@@ -554,9 +549,15 @@ TEST_F(ArchiveTest, ArjTraversalCorpusWritesNothingOutside)
         return m;
     };
     const QVector<TestMember> corpus{
-        file("../escape.txt"),     file("sub/../../escape3.txt"), file("/tmp/absolute-arj.txt"),
-        file("C:evil.txt"),        file(QByteArray(300, 'n') + ".txt"), file("cr\rlf\n.txt"),
-        file("./dot.txt"),         file("a//b.txt"),              file("fine.txt"),
+        file("../escape.txt"),
+        file("sub/../../escape3.txt"),
+        file("/tmp/absolute-arj.txt"),
+        file("C:evil.txt"),
+        file(QByteArray(300, 'n') + ".txt"),
+        file("cr\rlf\n.txt"),
+        file("./dot.txt"),
+        file("a//b.txt"),
+        file("fine.txt"),
         file("docs/inner.txt"),
     };
     const QString archive = folder() + QStringLiteral("/corpus.arj");

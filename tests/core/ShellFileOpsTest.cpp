@@ -15,6 +15,7 @@
 #include "support/ScopedHook.h"
 #include "support/ScopedNetwork.h"
 #include "support/TestEnv.h"
+#include "support/TreeItems.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -429,25 +430,6 @@ QString browseNetwork(int flags, const std::function<void(NetworkBrowseDialog*, 
     return BrowseForFolder(nullptr, CSIDL_NETWORK, "添付ﾌｧｲﾙ送信先共有ﾌｫﾙﾀﾞを選択して下さい", flags);
 }
 
-QTreeWidgetItem* child(QTreeWidgetItem* parent, QTreeWidget* tree, const QString& text)
-{
-    const int n = parent ? parent->childCount() : tree->topLevelItemCount();
-    for (int i = 0; i < n; ++i) {
-        QTreeWidgetItem* item = parent ? parent->child(i) : tree->topLevelItem(i);
-        if (item->text(0) == text)
-            return item;
-    }
-    return nullptr;
-}
-
-QStringList childTexts(QTreeWidgetItem* parent, QTreeWidget* tree)
-{
-    QStringList texts;
-    const int n = parent ? parent->childCount() : tree->topLevelItemCount();
-    for (int i = 0; i < n; ++i)
-        texts.append((parent ? parent->child(i) : tree->topLevelItem(i))->text(0));
-    return texts;
-}
 } // namespace
 
 TEST_F(FileOps, BrowseTheNetworkForASharedFolder)
@@ -461,16 +443,16 @@ TEST_F(FileOps, BrowseTheNetworkForASharedFolder)
     const QString result =
         browseNetwork(FolderPickers::BIF_RETURNONLYFSDIRS, [](NetworkBrowseDialog* d, QTreeWidget* tree) {
             EXPECT_EQ(d->findChild<QLabel*>("lblTitle")->text(), "添付ﾌｧｲﾙ送信先共有ﾌｫﾙﾀﾞを選択して下さい");
-            EXPECT_EQ(childTexts(nullptr, tree), QStringList({"PC1", "pc2"})) << "one row per computer";
-            QTreeWidgetItem* pc1 = child(nullptr, tree, "PC1");
+            EXPECT_EQ(ChildTexts(tree, nullptr), QStringList({"PC1", "pc2"})) << "one row per computer";
+            QTreeWidgetItem* pc1 = ChildNamed(tree, nullptr, "PC1");
             tree->setCurrentItem(pc1);
             QPushButton* ok = d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
             EXPECT_FALSE(ok->isEnabled()) << "a computer is no folder";
             pc1->setExpanded(true);
-            EXPECT_EQ(childTexts(pc1, tree), QStringList({"docs", "drop"}));
-            QTreeWidgetItem* drop = child(pc1, tree, "drop");
+            EXPECT_EQ(ChildTexts(tree, pc1), QStringList({"docs", "drop"}));
+            QTreeWidgetItem* drop = ChildNamed(tree, pc1, "drop");
             drop->setExpanded(true);
-            QTreeWidgetItem* sub = child(drop, tree, "sub");
+            QTreeWidgetItem* sub = ChildNamed(tree, drop, "sub");
             ASSERT_NE(sub, nullptr);
             tree->setCurrentItem(sub);
             EXPECT_TRUE(ok->isEnabled());
@@ -488,10 +470,10 @@ TEST_F(FileOps, BrowseTheNetworkForAComputer)
     const QString result =
         browseNetwork(FolderPickers::BIF_BROWSEFORCOMPUTER, [](NetworkBrowseDialog* d, QTreeWidget* tree) {
             QPushButton* ok = d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
-            QTreeWidgetItem* pc1 = child(nullptr, tree, "PC1");
+            QTreeWidgetItem* pc1 = ChildNamed(tree, nullptr, "PC1");
             ASSERT_NE(pc1, nullptr);
             pc1->setExpanded(true);
-            tree->setCurrentItem(child(pc1, tree, "drop"));
+            tree->setCurrentItem(ChildNamed(tree, pc1, "drop"));
             EXPECT_FALSE(ok->isEnabled()) << "a share is no computer";
             tree->setCurrentItem(pc1);
             EXPECT_TRUE(ok->isEnabled());

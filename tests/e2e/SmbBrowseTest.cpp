@@ -11,6 +11,7 @@
 #include "support/SambaServer.h"
 #include "support/TestEnv.h"
 #include "support/TestNetwork.h"
+#include "support/TreeItems.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -187,21 +188,13 @@ TEST_F(SmbBrowse, DropFolderPickerBrowsesToAShare)
             return;
         }
         QTreeWidget* tree = dialog->findChild<QTreeWidget*>(QStringLiteral("tvwNetwork"));
-        const auto find = [&](QTreeWidgetItem* parent, const QString& text) -> QTreeWidgetItem* {
-            const int n = parent ? parent->childCount() : tree->topLevelItemCount();
-            for (int i = 0; i < n; ++i) {
-                QTreeWidgetItem* item = parent ? parent->child(i) : tree->topLevelItem(i);
-                if (item->text(0).compare(text, Qt::CaseInsensitive) == 0)
-                    return item;
-            }
-            return nullptr;
+        const auto find = [&](QTreeWidgetItem* parent, const QString& text) {
+            return ChildNamed(tree, parent, text, Qt::CaseInsensitive);
         };
         QTreeWidgetItem* group = nullptr;
         (void)QTest::qWaitFor([&] { return (group = find(nullptr, Workgroup)) != nullptr; }, 10000);
-        QStringList listed;
-        for (int i = 0; i < tree->topLevelItemCount(); ++i)
-            listed << tree->topLevelItem(i)->text(0);
-        ASSERT_NE(group, nullptr) << "the workgroup is listed: " << listed.join(u',').toStdString();
+        ASSERT_NE(group, nullptr) << "the workgroup is listed: "
+                                  << ChildTexts(tree, nullptr).join(u',').toStdString();
         group->setExpanded(true);
         QTreeWidgetItem* server = find(group, Server);
         ASSERT_NE(server, nullptr) << "the server is listed under its workgroup";
@@ -214,8 +207,9 @@ TEST_F(SmbBrowse, DropFolderPickerBrowsesToAShare)
         EXPECT_TRUE(dialog->grab().save(artifactsFolder() + QStringLiteral("/drop-folder-picker-samba.png")));
         dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
     });
-    const QString chosen = FolderPickers::PickNetwork(nullptr, QStringLiteral("添付ﾌｧｲﾙ送信先共有ﾌｫﾙﾀﾞを選択して下さい"),
-                                                      FolderPickers::BIF_RETURNONLYFSDIRS);
+    const QString chosen =
+        FolderPickers::PickNetwork(nullptr, QStringLiteral("添付ﾌｧｲﾙ送信先共有ﾌｫﾙﾀﾞを選択して下さい"),
+                                   FolderPickers::BIF_RETURNONLYFSDIRS);
     EXPECT_EQ(chosen, QStringLiteral("//") + Server + u'/' + shown);
     EXPECT_EQ(shown, QStringLiteral("public"));
 }

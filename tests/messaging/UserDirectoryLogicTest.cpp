@@ -1,6 +1,7 @@
 // The user directory on the real rows of a messenger, without a widget.
 #include "messaging/UserDirectory.h"
 
+#include "UserEntryFixture.h"
 #include "core/TalveskB.h"
 #include "messaging/Messenger.h"
 #include "platform/Yield.h"
@@ -13,24 +14,6 @@
 using namespace TalveskB;
 
 namespace {
-
-UserEntry entry(const QString& computer, const QString& user, const QString& ip, const QString& port,
-                const QString& folder)
-{
-    return UserEntry{computer, user, ip, port, folder};
-}
-
-QStringList entryTexts(int i)
-{
-    const UserEntry& e = UserEntries[i];
-    return {e.ComputerName, e.UserName, e.IPAddress, e.LocalPort, e.AddFolderName};
-}
-
-// Counts yields while it lives.
-struct YieldCounter {
-    int count = 0;
-    ScopedHook hook{SetYieldHook, [this] { ++count; }};
-};
 
 class UserDirectoryLogic : public ::testing::Test {
 protected:

@@ -1,11 +1,12 @@
 #include "messaging/UserDirectory.h"
+#include "UserEntryFixture.h"
 #include "core/ImageList.h"
 #include "core/TalveskB.h"
-#include "support/UserListView.h"
 #include "messaging/Messenger.h"
 #include "platform/Twips.h"
 #include "platform/Yield.h"
 #include "support/ScopedHook.h"
+#include "support/UserListView.h"
 #include "support/UserRowText.h"
 
 #include <QHeaderView>
@@ -56,30 +57,6 @@ struct TestWindow {
         return row(n).iconKey() == key &&
                row(n)->icon(LstCol::ComputerName).cacheKey() == images->icon(key).cacheKey();
     }
-};
-
-UserEntry entry(const QString& computer, const QString& user, const QString& ip, const QString& port,
-                const QString& folder)
-{
-    return UserEntry{computer, user, ip, port, folder};
-}
-
-QStringList entryTexts(int i)
-{
-    const UserEntry& e = UserEntries[i];
-    return {e.ComputerName, e.UserName, e.IPAddress, e.LocalPort, e.AddFolderName};
-}
-
-// Counts yields while it lives; an optional action runs at a given yield (1-based).
-struct YieldCounter {
-    int count = 0;
-    int actAt = 0;
-    std::function<void()> action;
-    ScopedHook hook{SetYieldHook, [this] {
-                        ++count;
-                        if (count == actAt && action)
-                            action();
-                    }};
 };
 
 class UserDirectoryTest : public ::testing::Test {
@@ -605,9 +582,8 @@ TEST_F(UserDirectoryTest, RowIndexAnswersAsAScanOfTheRowsThroughEveryChange)
     // The list shows the rows as they are, whatever happened to them.
     ASSERT_EQ(w.rows(), rows.Count());
     for (int r = 0; r < rows.Count(); ++r)
-        EXPECT_EQ(w.texts(r + 1).join(u'|'), QStringList({rows.At(r).ComputerName, rows.At(r).UserName,
-                                                          rows.At(r).IPAddress, rows.At(r).LocalPort,
-                                                          rows.At(r).AddFolderName, rows.At(r).No})
-                                                 .join(u'|'));
+        EXPECT_EQ(w.texts(r + 1).join(u'|'),
+                  QStringList({rows.At(r).ComputerName, rows.At(r).UserName, rows.At(r).IPAddress,
+                               rows.At(r).LocalPort, rows.At(r).AddFolderName, rows.At(r).No})
+                      .join(u'|'));
 }
-

@@ -179,17 +179,6 @@ QByteArray MakeLzh(int level, const QVector<TestMember>& members)
 
 namespace {
 
-quint32 crc32Of(const QByteArray& bytes)
-{
-    quint32 crc = 0xFFFFFFFF;
-    for (const char ch : bytes) {
-        crc ^= quint8(ch);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 1) ? (crc >> 1) ^ 0xEDB88320 : crc >> 1;
-    }
-    return ~crc;
-}
-
 // One ARJ header: 60 EA, the basic header's size, the basic header (its first 30 bytes, the name and an
 // empty comment), its CRC-32 and no extended header.
 QByteArray arjHeader(int fileType, quint32 dosTime, const QByteArray& data, const QByteArray& name)
@@ -200,7 +189,7 @@ QByteArray arjHeader(int fileType, quint32 dosTime, const QByteArray& data, cons
     put32(basic, dosTime);
     put32(basic, fileType == 2 ? dosTime : quint32(data.size()));
     put32(basic, fileType == 2 ? 0 : quint32(data.size()));
-    put32(basic, fileType == 2 ? 0 : crc32Of(data));
+    put32(basic, fileType == 2 ? 0 : Crc32(data));
     const qsizetype slash = name.lastIndexOf('/');
     put16(basic, fileType == 2 ? 0 : quint32(slash + 1)); // where the name part begins
     put16(basic, fileType == 2 ? 0 : 0x20);
@@ -209,7 +198,7 @@ QByteArray arjHeader(int fileType, quint32 dosTime, const QByteArray& data, cons
     QByteArray out("\x60\xea", 2);
     put16(out, quint32(basic.size()));
     out.append(basic);
-    put32(out, crc32Of(basic));
+    put32(out, Crc32(basic));
     put16(out, 0);
     return out;
 }
@@ -340,4 +329,15 @@ bool WriteTestArchive(const QString& path, const QString& format, const QVector<
     ok = archive_write_close(a) == ARCHIVE_OK && ok;
     archive_write_free(a);
     return ok;
+}
+
+quint32 Crc32(const QByteArray& bytes)
+{
+    quint32 crc = 0xFFFFFFFF;
+    for (const char ch : bytes) {
+        crc ^= quint8(ch);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1) ? (crc >> 1) ^ 0xEDB88320 : crc >> 1;
+    }
+    return ~crc;
 }

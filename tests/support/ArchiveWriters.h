@@ -22,6 +22,8 @@ struct TestMember {
 quint32 TestDosTime(qint64 mtime);
 // CRC-16 as LZH uses it (polynomial 0xA001, reflected, initial 0).
 quint16 LzhCrc16(const QByteArray& bytes);
+// The CRC-32 of ZIP, gzip and ARJ.
+quint32 Crc32(const QByteArray& bytes);
 
 // An LZH archive with -lh0- members at the header level 0, 1 or 2, ended by its end marker. Folder
 // separators in names: "\" at level 0, a directory extended header (0xFF separated) at levels 1 and 2.
@@ -31,8 +33,8 @@ QByteArray MakeArj(const QVector<TestMember>& members);
 // A cabinet with one uncompressed folder holding the members (regular files only).
 QByteArray MakeCab(const QVector<TestMember>& members);
 
-// Writes an archive through libarchive: format "zip" (stored), "zipdeflate", "tar" (pax), "tgz", "taz", "gz" or "z" (the last
-// two: the first member's data alone, compressed). zipCp932 stores ZIP names as CP932 without the UTF-8
-// mark. False when libarchive refuses.
+// Writes an archive through libarchive: format "zip" (stored), "zipdeflate", "tar" (pax), "tgz", "taz", "gz"
+// or "z" (the last two: the first member's data alone, compressed). zipCp932 stores ZIP names as CP932
+// without the UTF-8 mark. False when libarchive refuses.
 bool WriteTestArchive(const QString& path, const QString& format, const QVector<TestMember>& members,
                       bool zipCp932 = false);
