@@ -117,10 +117,8 @@ QWidget* createWindow()
 {
     if (ReadyWindow* r = ready().data()) {
         if (QWidget* w = r->take())
-            return w;
-        QWidget* w = ownMaker().create ? ownMaker().create() : nullptr;
-        r->arm();
-        return w;
+            return w; // take() arms the next build
+        return ownMaker().create ? ownMaker().create() : nullptr;
     }
     return ownMaker().create ? ownMaker().create() : nullptr;
 }

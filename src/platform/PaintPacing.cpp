@@ -5,13 +5,13 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QExposeEvent>
 #include <QHash>
 #include <QPointer>
 #include <QScreen>
-#include <QWindow>
-#include <QExposeEvent>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
