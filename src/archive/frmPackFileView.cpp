@@ -16,6 +16,7 @@
 #include "core/TextHelpers.h"
 #include "core/WaitCursor.h"
 #include "platform/AnsiCodec.h"
+#include "platform/ChildFolders.h"
 #include "platform/FileOperations.h"
 #include "platform/FolderProbe.h"
 #include "platform/Fonts.h"
@@ -38,6 +39,9 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QTreeWidget>
+
+#include <optional>
+#include <vector>
 
 using namespace TalveskB;
 using WindowPlacement::State;
@@ -252,9 +256,7 @@ namespace {
 // to free.
 class ReceivedFileItem final : public QTreeWidgetItem {
 public:
-    ReceivedFileItem(ReceivedFileRow&& row, QString key, QIcon icon)
-        : m_row(std::move(row)), m_key(std::move(key)), m_icon(std::move(icon))
-    {}
+    ReceivedFileItem(ReceivedFileRow&& row, int extension) : m_row(std::move(row)), m_extension(extension) {}
 
     QVariant data(int column, int role) const override
     {
@@ -284,54 +286,130 @@ public:
         return QTreeWidgetItem::data(column, role);
     }
 
+    const ReceivedFileRow& row() const { return m_row; }
+    // The position of the row's extension among the listing's extensions; -1 for a folder.
+    int extension() const { return m_extension; }
+    // The date and attribute cells from the row's entry.
+    void fill(const FolderProbe::FolderEntry& entry) { FillReceivedFileCells(m_row, entry); }
+    void setIcon(QString key, QIcon icon)
+    {
+        m_key = std::move(key);
+        m_icon = std::move(icon);
+    }
+
 private:
     ReceivedFileRow m_row;
+    int m_extension;
     QString m_key;
     QIcon m_icon;
 };
 
+// The list items of rows in their order, without their icons, and the extensions of their files.
+QList<QTreeWidgetItem*> itemsOf(QVector<ReceivedFileRow>&& rows, QStringList& extensions)
+{
+    QList<QTreeWidgetItem*> items;
+    items.reserve(rows.size());
+    QHash<QString, int> numbers;
+    for (ReceivedFileRow& row : rows) {
+        int number = -1;
+        if (!row.folder) {
+            const QString extension = GetExtension(row.name);
+            auto found = numbers.constFind(extension);
+            if (found == numbers.constEnd()) {
+                found = numbers.insert(extension, int(extensions.size()));
+                extensions.append(extension);
+            }
+            number = *found;
+        }
+        items.append(new ReceivedFileItem(std::move(row), number));
+    }
+    return items;
+}
+
 } // namespace
+
+void frmPackFileView::giveIcons(const QList<QTreeWidgetItem*>& items, const QStringList& extensions,
+                                const QString& prefix)
+{
+    // A key that names the extension alone is shared by all its files (GetIconKey): such an extension is
+    // looked up once, and each key's picture found once.
+    struct Shared {
+        QString key;
+        QIcon icon;
+    };
+    std::vector<std::optional<Shared>> shared(size_t(extensions.size()));
+    QHash<QString, QIcon> pictures;
+    const auto pictureOf = [&](const QString& key) {
+        auto picture = pictures.constFind(key);
+        if (picture == pictures.constEnd())
+            picture =
+                pictures.insert(key, ImgListDummy->contains(key) ? ImgListDummy->icon(key) : ImgList->icon(key));
+        return *picture;
+    };
+    const QString closed = QStringLiteral("Closed");
+    for (QTreeWidgetItem* item : items) {
+        auto* file = static_cast<ReceivedFileItem*>(item);
+        const int number = file->extension();
+        if (number < 0) {
+            file->setIcon(closed, pictureOf(closed));
+            continue;
+        }
+        std::optional<Shared>& known = shared[size_t(number)];
+        if (known) {
+            file->setIcon(known->key, known->icon);
+            continue;
+        }
+        const ReceivedFileRow& row = file->row();
+        const QString& extension = extensions[number];
+        // Only a regular file whose name reaches it is looked at; anything else by its name.
+        const bool lookAtFile = row.utf8 && !row.iconByName;
+        QString key = GetIconKey(this, 6, lookAtFile ? prefix + row.name : QString(), extension);
+        QIcon icon = pictureOf(key);
+        if (key == QLatin1Char('k') + UCase(extension))
+            known = Shared{key, icon};
+        file->setIcon(std::move(key), std::move(icon));
+    }
+}
 
 void frmPackFileView::RefreshList()
 {
     const WaitCursor wait;
     const QString folder = ListedFolder();
     const QString prefix = AddBackslash(folder);
-    // The folder is read on its own thread while the old rows go.
+    // The folder is read on threads of their own while the old rows go: its entries looked at for their
+    // cells, and its names alone, which come far sooner.
     std::optional<FolderProbe::FolderReading> reading;
-    if (!IsBlank(folder))
+    std::optional<ChildFolders::NameReading> naming;
+    if (!IsBlank(folder)) {
         reading = FolderProbe::StartReadingFolder(folder);
-    InitAttachList(this); // the list emptied, the icon caches back to their base pictures
-    QList<QTreeWidgetItem*> items;
-    if (const auto entries = reading ? reading->wait() : std::nullopt) {
-        QVector<ReceivedFileRow> rows = ReceivedFileRows(*entries);
-        items.reserve(rows.size());
-        // A key that names the extension alone is shared by all its files (GetIconKey): such an extension
-        // is looked up once, and each key's picture found once.
-        QHash<QString, QString> sharedKeys;
-        QHash<QString, QIcon> pictures;
-        const QString closed = QStringLiteral("Closed");
-        for (ReceivedFileRow& row : rows) {
-            QString key = closed;
-            if (!row.folder) {
-                const QString extension = GetExtension(row.name);
-                if (const auto shared = sharedKeys.constFind(extension); shared != sharedKeys.constEnd()) {
-                    key = *shared;
-                } else {
-                    // Only a regular file whose name reaches it is looked at; anything else by its name.
-                    const bool lookAtFile = row.utf8 && !row.iconByName;
-                    key = GetIconKey(this, 6, lookAtFile ? prefix + row.name : QString(), extension);
-                    if (key == QLatin1Char('k') + UCase(extension))
-                        sharedKeys.insert(extension, key);
-                }
-            }
-            auto picture = pictures.constFind(key);
-            if (picture == pictures.constEnd())
-                picture = pictures.insert(key, ImgListDummy->contains(key) ? ImgListDummy->icon(key)
-                                                                           : ImgList->icon(key));
-            items.append(new ReceivedFileItem(std::move(row), key, *picture));
-        }
+        naming = ChildFolders::StartReadingNames(folder);
     }
+    InitAttachList(this); // the list emptied, the icon caches back to their base pictures
+    // The rows are made and ordered from the names while the entries are looked at; their cells are
+    // filled once the entries are there, when the two readings agree. When they do not, the rows are made
+    // from the entries alone.
+    const std::optional<QVector<ChildFolders::FolderName>> names = naming ? naming->wait() : std::nullopt;
+    std::optional<QVector<ReceivedFileRow>> early = names ? ReceivedFileRowsOfNames(*names) : std::nullopt;
+    QList<QTreeWidgetItem*> items;
+    QStringList extensions;
+    if (early)
+        items = itemsOf(std::move(*early), extensions);
+    const auto entries = reading ? reading->wait() : std::nullopt;
+    const std::optional<QVector<qsizetype>> positions =
+        early && entries ? MatchEntries(*names, *entries) : std::nullopt;
+    if (positions) {
+        for (QTreeWidgetItem* item : std::as_const(items)) {
+            auto* file = static_cast<ReceivedFileItem*>(item);
+            file->fill((*entries)[(*positions)[file->row().source]]);
+        }
+    } else {
+        qDeleteAll(items);
+        items.clear();
+        extensions.clear();
+        if (entries)
+            items = itemsOf(ReceivedFileRows(*entries), extensions);
+    }
+    giveIcons(items, extensions, prefix);
     LstView->addTopLevelItems(items);
     SelectListItem(this, 1);
 }

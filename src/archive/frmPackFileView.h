@@ -5,6 +5,9 @@
 // (PackFileViewLeft/Top/Width/Height, twips) unless it is minimized and releases it.
 #include "archive/TwoPaneWindow.h"
 
+#include <QList>
+#include <QStringList>
+
 class ImageList;
 class QAction;
 class QLabel;
@@ -13,6 +16,7 @@ class QPushButton;
 class QStatusBar;
 class QToolBar;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 class frmPackFileView : public TwoPaneWindow {
     Q_OBJECT
@@ -87,5 +91,8 @@ private:
     void moveSelected();
     // The list read again, pending events, the columns sized when there are rows, pending events.
     void refreshAndSize();
+    // The icons of the list items of a listing in their order (GetIconKey for names in prefix), each
+    // extension of extensions looked up once when its key is shared.
+    void giveIcons(const QList<QTreeWidgetItem*>& items, const QStringList& extensions, const QString& prefix);
 
 };

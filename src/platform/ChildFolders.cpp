@@ -1,11 +1,14 @@
 #include "platform/ChildFolders.h"
 
+#include "platform/BoundedCall.h"
+#include "platform/NetworkPath.h"
 #include "platform/PathBytes.h"
 
 #include <QByteArray>
 #include <QFile>
 
 #include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <string>
@@ -115,6 +118,65 @@ bool DiscardChildFolder(const QString& parent, const QString& name)
     const bool removed = ::unlinkat(pfd, bytes(name).c_str(), AT_REMOVEDIR) == 0;
     ::close(pfd);
     return removed;
+}
+
+namespace {
+
+FolderProbe::EntryType typeOf(unsigned char type)
+{
+    using FolderProbe::EntryType;
+    switch (type) {
+    case DT_REG:
+        return EntryType::File;
+    case DT_DIR:
+        return EntryType::Folder;
+    case DT_LNK:
+        return EntryType::Link;
+    case DT_UNKNOWN:
+        return EntryType::None;
+    default:
+        return EntryType::Other;
+    }
+}
+
+std::optional<QVector<FolderName>> readNames(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    QVector<FolderName> names;
+    while (const dirent* e = ::readdir(dir)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
+            continue;
+        names.append(FolderName{QByteArray(e->d_name), typeOf(e->d_type)});
+    }
+    ::closedir(dir);
+    return names;
+}
+
+} // namespace
+
+struct NameReading::State {
+    BoundedCall::Pending<std::optional<QVector<FolderName>>> pending;
+};
+
+std::optional<QVector<FolderName>> NameReading::wait()
+{
+    std::optional<std::optional<QVector<FolderName>>> names = m_state->pending.wait();
+    return names ? std::move(*names) : std::nullopt;
+}
+
+NameReading StartReadingNames(const QString& path)
+{
+    const std::string folder = bytes(NetworkPath::ToHostPath(path));
+    return NameReading(std::make_shared<NameReading::State>(
+        NameReading::State{BoundedCall::Start<std::optional<QVector<FolderName>>>(
+            [folder] { return readNames(folder); }, FolderProbe::ProbeTimeoutMs)}));
 }
 
 } // namespace ChildFolders

@@ -3,13 +3,20 @@
 #include "ReceivedFilesFixture.h"
 
 #include "archive/ReceivedFileRows.h"
+#include "core/ImageList.h"
 #include "platform/FileIcons.h"
 #include "platform/MsgBox.h"
 #include "support/DeadFolder.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPixmap>
 #include <QTest>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <thread>
 
 using namespace TalveskB;
 
@@ -237,6 +244,130 @@ TEST_F(ReceivedFileList, EmptyMissingAndDeadFoldersListNothing)
     EXPECT_EQ(w->LstView->currentItem(), nullptr);
     EXPECT_LT(timer.elapsed(), 2 * FolderProbe::ProbeTimeoutMs + 2000);
     EXPECT_GE(dead.probes(), 2);
+}
+
+namespace {
+
+// Every field of the rows, one text a row.
+QStringList described(const QVector<ReceivedFileRow>& rows)
+{
+    QStringList texts;
+    for (const ReceivedFileRow& r : rows)
+        texts.append(QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
+                         .arg(r.name, QString::fromLatin1(r.nameBytes.toHex()), r.date, r.attributes)
+                         .arg(r.utf8)
+                         .arg(r.folder)
+                         .arg(r.iconByName));
+    return texts;
+}
+
+} // namespace
+
+// Rows made from the names, their cells filled from the entries, are the rows of the entries, whatever the
+// order the entries come in; two readings that disagree are told apart.
+TEST_F(ReceivedFileList, RowsOfTheNamesFilledFromTheEntriesAreTheRowsOfTheEntries)
+{
+    const auto names = ChildFolders::StartReadingNames(drop).wait();
+    ASSERT_TRUE(names.has_value());
+    const auto read = FolderProbe::ReadFolder(drop);
+    ASSERT_TRUE(read.has_value());
+    const QStringList expected = described(ReceivedFileRows(*read));
+    ASSERT_EQ(expected.size(), 26);
+
+    QVector<FolderProbe::FolderEntry> reversed(read->rbegin(), read->rend());
+    for (const QVector<FolderProbe::FolderEntry>& entries : {*read, reversed}) {
+        auto rows = ReceivedFileRowsOfNames(*names);
+        ASSERT_TRUE(rows.has_value());
+        const auto positions = MatchEntries(*names, entries);
+        ASSERT_TRUE(positions.has_value());
+        for (ReceivedFileRow& row : *rows)
+            FillReceivedFileCells(row, entries[(*positions)[row.source]]);
+        EXPECT_EQ(described(*rows), expected);
+    }
+
+    using FolderProbe::EntryType;
+    const auto find = [&](QVector<FolderProbe::FolderEntry>& entries, const QByteArray& name) {
+        return std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.nameBytes == name; });
+    };
+    const struct {
+        const char* what;
+        std::function<void(QVector<FolderProbe::FolderEntry>&)> change;
+    } disagreeing[] = {
+        {"an entry more", [](auto& entries) { entries.append(entries.front()); entries.back().nameBytes = "new"; }},
+        {"an entry fewer", [](auto& entries) { entries.removeLast(); }},
+        {"another name", [&](auto& entries) { find(entries, "b.txt")->nameBytes = "c.txt"; }},
+        {"another type", [&](auto& entries) { find(entries, "Zeta")->ownType = EntryType::File; }},
+        {"gone before its look", [&](auto& entries) { find(entries, "A.txt")->ownType = EntryType::None; }},
+    };
+    for (const auto& d : disagreeing) {
+        SCOPED_TRACE(d.what);
+        for (QVector<FolderProbe::FolderEntry> entries : {*read, reversed}) {
+            d.change(entries);
+            EXPECT_FALSE(MatchEntries(*names, entries).has_value());
+        }
+    }
+
+    // A name that comes without its type gives no rows.
+    QVector<ChildFolders::FolderName> untyped = *names;
+    untyped[untyped.size() / 2].type = EntryType::None;
+    EXPECT_FALSE(ReceivedFileRowsOfNames(untyped).has_value());
+}
+
+// The folder changing while it is read: the list is what the look at the entries found, with the icons and
+// keys a listing of that folder gives.
+TEST_F(ReceivedFileList, AFolderThatChangesWhileItIsReadListsWhatTheEntriesShow)
+{
+    frmPackFileView* w = openWindow();
+    ASSERT_NE(w, nullptr);
+    const QString renamed = drop + QStringLiteral("b.txt");
+    looked.clear();
+    {
+        // Before the entries are looked at, and after the names are read unless the machine is very slow.
+        const ScopedHook change{FolderProbe::SetProbeHook, [renamed](const QString&) {
+                                    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                                    QFile::rename(renamed, renamed.chopped(5) + QStringLiteral("c.doc"));
+                                    QDir().mkpath(renamed.chopped(5) + QStringLiteral("newfolder"));
+                                }};
+        RefreshReceivedFiles();
+    }
+    const auto entries = FolderProbe::ReadFolder(drop);
+    ASSERT_TRUE(entries.has_value());
+    QStringList expected;
+    for (const ReceivedFileRow& r : ReceivedFileRows(*entries))
+        expected.append(r.name + u'|' + r.date + u'|' + r.attributes);
+    QStringList shown;
+    for (int i = 0; i < w->LstView->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* row = w->LstView->topLevelItem(i);
+        shown.append(row->text(0) + u'|' + row->text(1) + u'|' + row->text(2));
+    }
+    EXPECT_EQ(shown, expected);
+    EXPECT_TRUE(shown.contains(QStringLiteral("c.doc|01/03/05 07:08:09|")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("newfolder||")));
+    EXPECT_EQ(w->LstView->currentItem(), w->LstView->topLevelItem(0));
+    const QStringList keys = [&] {
+        QStringList k;
+        for (int i = 0; i < w->LstView->topLevelItemCount(); ++i)
+            k.append(w->LstView->topLevelItem(i)->data(0, frmPackFileView::IconKeyRole).toString());
+        return k;
+    }();
+    const QStringList firstLooks = looked;
+    const QStringList cached = [&] {
+        QStringList k;
+        for (int i = 0; i < w->ImgListDummy->count(); ++i)
+            k.append(w->ImgListDummy->keyAt(i));
+        return k;
+    }();
+
+    // A listing of the folder as it is now gives the same keys, looks and icon caches.
+    looked.clear();
+    RefreshReceivedFiles();
+    for (int i = 0; i < w->LstView->topLevelItemCount(); ++i)
+        EXPECT_EQ(w->LstView->topLevelItem(i)->data(0, frmPackFileView::IconKeyRole).toString(), keys[i]);
+    EXPECT_EQ(looked, firstLooks);
+    QStringList again;
+    for (int i = 0; i < w->ImgListDummy->count(); ++i)
+        again.append(w->ImgListDummy->keyAt(i));
+    EXPECT_EQ(again, cached);
 }
 
 // An entry that is gone between the listing and its look keeps its name and nothing else; a link's own

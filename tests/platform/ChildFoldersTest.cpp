@@ -3,6 +3,11 @@
 #include "FolderFixture.h"
 
 #include <QFile>
+#include <QMap>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -44,4 +49,40 @@ TEST_F(ChildFoldersTest, ChildFolderOperationsFollowNoLink)
     EXPECT_FALSE(ChildFolders::DiscardChildFolder(path("root"), ".."));
     EXPECT_TRUE(ChildFolders::DiscardChildFolder(path("root"), "new"));
     EXPECT_TRUE(ChildFolders::DiscardChildFolder(path("root"), "never-there"));
+}
+
+// The names come with the types a reading that looks at every entry finds, links not followed; a folder
+// that is missing or no folder gives none.
+TEST_F(ChildFoldersTest, NamesComeWithTheTypesOfTheEntriesThemselves)
+{
+    write("drop/a.txt", "a");
+    write("drop/.hidden", "h");
+    const int bad = ::open((QFile::encodeName(path("drop")) + "/bad\xff").constData(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(bad, 0);
+    ::close(bad);
+    mkdir("drop/sub");
+    ASSERT_TRUE(QFile::link(path("drop/sub"), path("drop/tofolder")));
+    ASSERT_TRUE(QFile::link(path("drop/gone"), path("drop/broken")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("drop/pipe")).constData(), 0644), 0);
+
+    const auto names = ChildFolders::StartReadingNames(path("drop")).wait();
+    ASSERT_TRUE(names.has_value());
+    const auto entries = FolderProbe::ReadFolder(path("drop"));
+    ASSERT_TRUE(entries.has_value());
+    QMap<QByteArray, FolderProbe::EntryType> read, looked;
+    for (const ChildFolders::FolderName& n : *names)
+        read.insert(n.name, n.type);
+    for (const FolderProbe::FolderEntry& e : *entries)
+        looked.insert(e.nameBytes, e.ownType);
+    EXPECT_EQ(read.size(), names->size());
+    EXPECT_EQ(read, looked);
+    EXPECT_EQ(read.value("tofolder"), FolderProbe::EntryType::Link);
+    EXPECT_EQ(read.value("pipe"), FolderProbe::EntryType::Other);
+    EXPECT_EQ(read.value("bad\xff"), FolderProbe::EntryType::File);
+
+    EXPECT_FALSE(ChildFolders::StartReadingNames(path("missing")).wait().has_value());
+    EXPECT_FALSE(ChildFolders::StartReadingNames(path("drop/a.txt")).wait().has_value());
+    const auto empty = ChildFolders::StartReadingNames(path("drop/sub")).wait();
+    ASSERT_TRUE(empty.has_value());
+    EXPECT_TRUE(empty->isEmpty());
 }
