@@ -42,8 +42,9 @@ void FillReceivedFileCells(ReceivedFileRow& row, const FolderProbe::FolderEntry&
         return;
     row.date = FileDateText(e.ownModifiedMs);
     // A link has no mode bits of its own: only its name can give it a letter.
-    row.attributes = e.ownType == EntryType::Link ? (row.name.startsWith(u'.') ? QStringLiteral("H") : QString())
-                                                  : AttributeLetters(row.name, e);
+    row.attributes = e.ownType == EntryType::Link
+                         ? (row.name.startsWith(u'.') ? QStringLiteral("H") : QString())
+                         : AttributeLetters(row.name, e);
 }
 
 QVector<ReceivedFileRow> ReceivedFileRows(const QVector<FolderProbe::FolderEntry>& entries)
@@ -59,7 +60,8 @@ QVector<ReceivedFileRow> ReceivedFileRows(const QVector<FolderProbe::FolderEntry
     return inOrder(folders, files);
 }
 
-std::optional<QVector<ReceivedFileRow>> ReceivedFileRowsOfNames(const QVector<ChildFolders::FolderName>& names)
+std::optional<QVector<ReceivedFileRow>>
+ReceivedFileRowsOfNames(const QVector<ChildFolders::FolderName>& names)
 {
     QVector<ReceivedFileRow> folders, files;
     files.reserve(names.size());

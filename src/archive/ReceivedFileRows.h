@@ -33,7 +33,8 @@ QVector<ReceivedFileRow> ReceivedFileRows(const QVector<FolderProbe::FolderEntry
 
 // The rows of a listing of names, in their order, their cells not filled yet; nullopt when a name came
 // without its type (the file system gives none).
-std::optional<QVector<ReceivedFileRow>> ReceivedFileRowsOfNames(const QVector<ChildFolders::FolderName>& names);
+std::optional<QVector<ReceivedFileRow>>
+ReceivedFileRowsOfNames(const QVector<ChildFolders::FolderName>& names);
 
 // For each name of such a listing, the position of its entry in a reading of the same folder; nullopt
 // when the two disagree (the folder changed in between): not the same names, or a name whose entry is of

@@ -329,7 +329,8 @@ QList<QTreeWidgetItem*> itemsOf(QVector<ReceivedFileRow>&& rows, QStringList& ex
 } // namespace
 
 void frmPackFileView::giveIcons(const QList<QTreeWidgetItem*>& items, const QStringList& extensions,
-                                const QString& prefix)
+                                const QString& prefix, const QVector<FolderProbe::FolderEntry>* entries,
+                                const QVector<qsizetype>* positions)
 {
     // A key that names the extension alone is shared by all its files (GetIconKey): such an extension is
     // looked up once, and each key's picture found once.
@@ -342,13 +343,15 @@ void frmPackFileView::giveIcons(const QList<QTreeWidgetItem*>& items, const QStr
     const auto pictureOf = [&](const QString& key) {
         auto picture = pictures.constFind(key);
         if (picture == pictures.constEnd())
-            picture =
-                pictures.insert(key, ImgListDummy->contains(key) ? ImgListDummy->icon(key) : ImgList->icon(key));
+            picture = pictures.insert(key, ImgListDummy->contains(key) ? ImgListDummy->icon(key)
+                                                                       : ImgList->icon(key));
         return *picture;
     };
     const QString closed = QStringLiteral("Closed");
     for (QTreeWidgetItem* item : items) {
         auto* file = static_cast<ReceivedFileItem*>(item);
+        if (entries)
+            file->fill((*entries)[(*positions)[file->row().source]]);
         const int number = file->extension();
         if (number < 0) {
             file->setIcon(closed, pictureOf(closed));
@@ -397,19 +400,14 @@ void frmPackFileView::RefreshList()
     const auto entries = reading ? reading->wait() : std::nullopt;
     const std::optional<QVector<qsizetype>> positions =
         early && entries ? MatchEntries(*names, *entries) : std::nullopt;
-    if (positions) {
-        for (QTreeWidgetItem* item : std::as_const(items)) {
-            auto* file = static_cast<ReceivedFileItem*>(item);
-            file->fill((*entries)[(*positions)[file->row().source]]);
-        }
-    } else {
+    if (!positions) {
         qDeleteAll(items);
         items.clear();
         extensions.clear();
         if (entries)
             items = itemsOf(ReceivedFileRows(*entries), extensions);
     }
-    giveIcons(items, extensions, prefix);
+    giveIcons(items, extensions, prefix, positions ? &*entries : nullptr, positions ? &*positions : nullptr);
     LstView->addTopLevelItems(items);
     SelectListItem(this, 1);
 }

@@ -7,6 +7,11 @@
 
 #include <QList>
 #include <QStringList>
+#include <QVector>
+
+namespace FolderProbe {
+struct FolderEntry;
+}
 
 class ImageList;
 class QAction;
@@ -92,7 +97,8 @@ private:
     // The list read again, pending events, the columns sized when there are rows, pending events.
     void refreshAndSize();
     // The icons of the list items of a listing in their order (GetIconKey for names in prefix), each
-    // extension of extensions looked up once when its key is shared.
-    void giveIcons(const QList<QTreeWidgetItem*>& items, const QStringList& extensions, const QString& prefix);
-
+    // extension of extensions looked up once when its key is shared. With entries, each item's cells are
+    // filled first from its entry, found through positions (MatchEntries).
+    void giveIcons(const QList<QTreeWidgetItem*>& items, const QStringList& extensions, const QString& prefix,
+                   const QVector<FolderProbe::FolderEntry>* entries, const QVector<qsizetype>* positions);
 };

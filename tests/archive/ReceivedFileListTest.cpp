@@ -287,13 +287,18 @@ TEST_F(ReceivedFileList, RowsOfTheNamesFilledFromTheEntriesAreTheRowsOfTheEntrie
 
     using FolderProbe::EntryType;
     const auto find = [&](QVector<FolderProbe::FolderEntry>& entries, const QByteArray& name) {
-        return std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.nameBytes == name; });
+        return std::find_if(entries.begin(), entries.end(),
+                            [&](const auto& e) { return e.nameBytes == name; });
     };
     const struct {
         const char* what;
         std::function<void(QVector<FolderProbe::FolderEntry>&)> change;
     } disagreeing[] = {
-        {"an entry more", [](auto& entries) { entries.append(entries.front()); entries.back().nameBytes = "new"; }},
+        {"an entry more",
+         [](auto& entries) {
+             entries.append(entries.front());
+             entries.back().nameBytes = "new";
+         }},
         {"an entry fewer", [](auto& entries) { entries.removeLast(); }},
         {"another name", [&](auto& entries) { find(entries, "b.txt")->nameBytes = "c.txt"; }},
         {"another type", [&](auto& entries) { find(entries, "Zeta")->ownType = EntryType::File; }},

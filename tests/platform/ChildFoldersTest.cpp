@@ -57,7 +57,8 @@ TEST_F(ChildFoldersTest, NamesComeWithTheTypesOfTheEntriesThemselves)
 {
     write("drop/a.txt", "a");
     write("drop/.hidden", "h");
-    const int bad = ::open((QFile::encodeName(path("drop")) + "/bad\xff").constData(), O_WRONLY | O_CREAT, 0644);
+    const int bad =
+        ::open((QFile::encodeName(path("drop")) + "/bad\xff").constData(), O_WRONLY | O_CREAT, 0644);
     ASSERT_GE(bad, 0);
     ::close(bad);
     mkdir("drop/sub");
