@@ -1,8 +1,8 @@
 // Listing the drop folder in the received-files window (RefreshReceivedFiles): its names read and its
-// entries looked at side by side, rows with their date and attribute cells, folders first and each group in the locale's name order, icons looked
-// up once per extension. Reference, timed in the same repetitions, interleaved (before and after each
-// listing, their mean): a QDir listing of the folder, folders first in name order, and the same icon
-// look-ups (FileIcons::IconForFile of the first file of each extension).
+// entries looked at side by side, rows with their date and attribute cells, folders first and each group in
+// the locale's name order, icons looked up once per extension. Reference, timed in the same repetitions,
+// interleaved (before and after each listing, their mean): a QDir listing of the folder, folders first in
+// name order, and the same icon look-ups (FileIcons::IconForFile of the first file of each extension).
 #include "BenchSupport.h"
 #include "archive/PackFileView.h"
 #include "archive/frmPackFileView.h"
