@@ -11,7 +11,9 @@
 // A driver program: no benchmark loop.
 //
 // Runs in network and UTS namespaces of its own (root needed), as bench_startup does.
-// Usage: bench_memory [--talvesk=PATH] [--bare=PATH]; ../talvesk and ./bench_bare_window by default.
+// Usage: bench_memory [--talvesk=PATH] [--bare=PATH] [--smaps=DIR]; ../talvesk and ./bench_bare_window by
+// default. With --smaps, each measured idle program's /proc/PID/smaps is kept in DIR (bare-N, copy-N) for
+// a look at where its memory is.
 #include "BenchSupport.h"
 
 #include <QCoreApplication>
@@ -44,9 +46,18 @@ long median(std::vector<long> v)
     return v.empty() ? -1 : v[v.size() / 2];
 }
 
-// Starts the program, waits for `notices` datagrams on the watch socket, idles a second, reads VmRSS.
+// Copies /proc/PID/smaps to `path`.
+void keepSmaps(qint64 pid, const QString& path)
+{
+    QFile in(QStringLiteral("/proc/%1/smaps").arg(pid)), out(path);
+    if (in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly))
+        out.write(in.readAll());
+}
+
+// Starts the program, waits for `notices` datagrams on the watch socket, idles a second, reads VmRSS (and
+// keeps its smaps in `smapsPath` when that is given).
 long idleResident(const QString& program, const QStringList& args, const QProcessEnvironment& env, int watch,
-                  int notices)
+                  int notices, const QString& smapsPath)
 {
     drain(watch);
     Started s;
@@ -58,7 +69,10 @@ long idleResident(const QString& program, const QStringList& args, const QProces
         if (!receive(watch, 30000, &payload, &port))
             return -1;
     QThread::msleep(1000);
-    return residentKb(s.process.processId());
+    const long kb = residentKb(s.process.processId());
+    if (!smapsPath.isEmpty())
+        keepSmaps(s.process.processId(), smapsPath);
+    return kb;
 }
 
 constexpr int PaneMessages = 1000;
@@ -129,11 +143,14 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QString talvesk = QCoreApplication::applicationDirPath() + QStringLiteral("/../talvesk");
     QString bare = QCoreApplication::applicationDirPath() + QStringLiteral("/bench_bare_window");
+    QString smaps;
     for (const QString& arg : QCoreApplication::arguments().mid(1)) {
         if (arg.startsWith(QStringLiteral("--talvesk=")))
             talvesk = arg.mid(10);
         else if (arg.startsWith(QStringLiteral("--bare=")))
             bare = arg.mid(7);
+        else if (arg.startsWith(QStringLiteral("--smaps=")))
+            smaps = arg.mid(8);
     }
     QTemporaryDir home, dataHome;
     const int watch = watchSocket();
@@ -144,10 +161,13 @@ int main(int argc, char** argv)
         return 1;
     }
     std::vector<long> bareKb, copyKb;
+    const auto smapsPath = [&](const char* which, int i) {
+        return smaps.isEmpty() ? QString() : smaps + QStringLiteral("/%1-%2").arg(QLatin1String(which)).arg(i);
+    };
     for (int i = 0; i < Starts; ++i) {
-        bareKb.push_back(
-            idleResident(bare, {QString::number(WatchPort), QStringLiteral("label")}, bareEnv, watch, 1));
-        copyKb.push_back(idleResident(talvesk, {}, env, watch, Users));
+        bareKb.push_back(idleResident(bare, {QString::number(WatchPort), QStringLiteral("label")}, bareEnv,
+                                      watch, 1, smapsPath("bare", i)));
+        copyKb.push_back(idleResident(talvesk, {}, env, watch, Users, smapsPath("copy", i)));
     }
     ::close(watch);
     const long b = median(bareKb), c = median(copyKb);

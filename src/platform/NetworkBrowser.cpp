@@ -7,8 +7,6 @@
 #include <QElapsedTimer>
 #include <QUrl>
 
-#include <libsmbclient.h>
-
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -180,35 +178,36 @@ public:
         std::lock_guard lock(SmbLibrary::Lock());
         if (!StillWanted())
             return {};
-        SMBCCTX* context = newContext(false);
+        const SmbLibrary::Calls* smb = SmbLibrary::Load();
+        SMBCCTX* context = smb ? newContext(*smb, false) : nullptr;
         if (!context)
             return {};
-        const char* workgroup = smbc_getWorkgroup(context);
+        const char* workgroup = smb->getWorkgroup(context);
         const QString result = workgroup ? QString::fromUtf8(workgroup) : QString();
-        smbc_free_context(context, 1);
+        smb->free_context(context, 1);
         return result;
     }
 
 private:
     // A context of its own for each call. The library keeps state of its own for the whole process (the
     // protocol range among it), so calls take turns with every other user of it (SmbLibrary::Lock).
-    static SMBCCTX* newContext(bool browse)
+    static SMBCCTX* newContext(const SmbLibrary::Calls& smb, bool browse)
     {
-        SMBCCTX* context = smbc_new_context();
+        SMBCCTX* context = smb.new_context();
         if (!context)
             return nullptr;
-        smbc_setDebug(context, 0);
-        smbc_setTimeout(context, CallTimeoutMs);
-        smbc_setOptionUseKerberos(context, true);
-        smbc_setOptionFallbackAfterKerberos(context, true);
-        smbc_setOptionNoAutoAnonymousLogin(context, false);
-        smbc_setFunctionAuthDataWithContext(context, anonymousAuth);
+        smb.setDebug(context, 0);
+        smb.setTimeout(context, CallTimeoutMs);
+        smb.setOptionUseKerberos(context, true);
+        smb.setOptionFallbackAfterKerberos(context, true);
+        smb.setOptionNoAutoAnonymousLogin(context, false);
+        smb.setFunctionAuthDataWithContext(context, anonymousAuth);
         if (browse)
-            smbc_setOptionProtocols(context, "NT1", "NT1");
+            smb.setOptionProtocols(context, "NT1", "NT1");
         else
-            smbc_setOptionProtocols(context, "SMB2_02", "SMB3");
-        if (!smbc_init_context(context)) {
-            smbc_free_context(context, 0);
+            smb.setOptionProtocols(context, "SMB2_02", "SMB3");
+        if (!smb.init_context(context)) {
+            smb.free_context(context, 0);
             return nullptr;
         }
         return context;
@@ -221,22 +220,24 @@ private:
         // A look-up given up while it waited for its turn is not made: the next ones need not wait for it.
         if (!StillWanted())
             return std::nullopt;
-        SMBCCTX* context = newContext(browse);
+        // Without the library every look-up fails, as against a network that does not answer.
+        const SmbLibrary::Calls* smb = SmbLibrary::Load();
+        SMBCCTX* context = smb ? newContext(*smb, browse) : nullptr;
         if (!context)
             return std::nullopt;
         Names names;
-        if (SMBCFILE* dir = smbc_getFunctionOpendir(context)(context, url.constData())) {
+        if (SMBCFILE* dir = smb->getFunctionOpendir(context)(context, url.constData())) {
             names = QStringList();
-            while (const smbc_dirent* e = smbc_getFunctionReaddir(context)(context, dir)) {
+            while (const smbc_dirent* e = smb->getFunctionReaddir(context)(context, dir)) {
                 const bool wanted = type != 0
                                         ? e->smbc_type == type
                                         : e->smbc_type >= SMBC_FILE_SHARE && e->smbc_type <= SMBC_IPC_SHARE;
                 if (wanted)
                     names->append(QString::fromUtf8(e->name, qsizetype(std::strlen(e->name))));
             }
-            smbc_getFunctionClosedir(context)(context, dir);
+            smb->getFunctionClosedir(context)(context, dir);
         }
-        smbc_free_context(context, 1);
+        smb->free_context(context, 1);
         return names;
     }
 };

@@ -13,8 +13,6 @@
 #include <QStringList>
 #include <QUrl>
 
-#include <libsmbclient.h>
-
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -75,7 +73,7 @@ struct Login {
 void authData(SMBCCTX* context, const char*, const char*, char* workgroup, int workgroupLength, char* user,
               int userLength, char* password, int passwordLength)
 {
-    const auto* login = static_cast<const Login*>(smbc_getOptionUserData(context));
+    const auto* login = static_cast<const Login*>(SmbLibrary::Load()->getOptionUserData(context));
     const auto put = [](char* out, int length, const QByteArray& value) {
         if (length <= 0)
             return;
@@ -105,7 +103,7 @@ public:
     ~Session()
     {
         if (m_context)
-            smbc_free_context(m_context, 1);
+            m_smb->free_context(m_context, 1);
     }
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -114,19 +112,22 @@ public:
     // share refuses them. 0 when the folder is there.
     int open(QString& failure)
     {
-        m_context = smbc_new_context();
+        m_smb = SmbLibrary::Load(&failure);
+        if (!m_smb)
+            return ErrIo;
+        m_context = m_smb->new_context();
         if (!m_context) {
             failure = QStringLiteral("libsmbclient could not be started");
             return ErrIo;
         }
         // TALVESK_SMB_DEBUG=n: the library's own log level, on standard output.
-        smbc_setDebug(m_context, qEnvironmentVariableIntValue("TALVESK_SMB_DEBUG"));
-        smbc_setTimeout(m_context, CallTimeoutMs);
-        smbc_setFunctionAuthDataWithContext(m_context, authData);
-        smbc_setOptionUserData(m_context, &m_login);
-        smbc_setOptionProtocols(m_context, "SMB2_02", "SMB3");
-        if (!smbc_init_context(m_context)) {
-            smbc_free_context(m_context, 0);
+        m_smb->setDebug(m_context, qEnvironmentVariableIntValue("TALVESK_SMB_DEBUG"));
+        m_smb->setTimeout(m_context, CallTimeoutMs);
+        m_smb->setFunctionAuthDataWithContext(m_context, authData);
+        m_smb->setOptionUserData(m_context, &m_login);
+        m_smb->setOptionProtocols(m_context, "SMB2_02", "SMB3");
+        if (!m_smb->init_context(m_context)) {
+            m_smb->free_context(m_context, 0);
             m_context = nullptr;
             failure = QStringLiteral("libsmbclient could not be started");
             return ErrIo;
@@ -153,12 +154,12 @@ public:
         int lastError = 0;
         for (const Attempt& a : attempts) {
             m_login = a.login;
-            smbc_setOptionUseKerberos(m_context, a.way == Way::Kerberos);
-            smbc_setOptionFallbackAfterKerberos(m_context, a.way != Way::Kerberos);
-            smbc_setOptionUseCCache(m_context, false);
+            m_smb->setOptionUseKerberos(m_context, a.way == Way::Kerberos);
+            m_smb->setOptionFallbackAfterKerberos(m_context, a.way != Way::Kerberos);
+            m_smb->setOptionUseCCache(m_context, false);
             // The guest attempt may end as an anonymous session, as a Windows share open to everyone takes
             // it.
-            smbc_setOptionNoAutoAnonymousLogin(m_context, a.way != Way::Guest);
+            m_smb->setOptionNoAutoAnonymousLogin(m_context, a.way != Way::Guest);
             struct stat st;
             if (stat(Url(m_folder), st) == 0) {
                 if (!S_ISDIR(st.st_mode)) {
@@ -196,41 +197,42 @@ public:
 
     int stat(const QByteArray& url, struct stat& st)
     {
-        return smbc_getFunctionStat(m_context)(m_context, url.constData(), &st);
+        return m_smb->getFunctionStat(m_context)(m_context, url.constData(), &st);
     }
     int mkdir(const QByteArray& url)
     {
-        return smbc_getFunctionMkdir(m_context)(m_context, url.constData(), 0755);
+        return m_smb->getFunctionMkdir(m_context)(m_context, url.constData(), 0755);
     }
     SMBCFILE* create(const QByteArray& url)
     {
-        return smbc_getFunctionOpen(m_context)(m_context, url.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        return m_smb->getFunctionOpen(m_context)(m_context, url.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
     }
     ssize_t write(SMBCFILE* file, const char* data, size_t size)
     {
-        return smbc_getFunctionWrite(m_context)(m_context, file, data, size);
+        return m_smb->getFunctionWrite(m_context)(m_context, file, data, size);
     }
-    int close(SMBCFILE* file) { return smbc_getFunctionClose(m_context)(m_context, file); }
+    int close(SMBCFILE* file) { return m_smb->getFunctionClose(m_context)(m_context, file); }
     int rename(const QByteArray& from, const QByteArray& to)
     {
-        return smbc_getFunctionRename(m_context)(m_context, from.constData(), m_context, to.constData());
+        return m_smb->getFunctionRename(m_context)(m_context, from.constData(), m_context, to.constData());
     }
     int unlink(const QByteArray& url)
     {
-        return smbc_getFunctionUnlink(m_context)(m_context, url.constData());
+        return m_smb->getFunctionUnlink(m_context)(m_context, url.constData());
     }
     bool list(const QByteArray& url)
     {
-        SMBCFILE* dir = smbc_getFunctionOpendir(m_context)(m_context, url.constData());
+        SMBCFILE* dir = m_smb->getFunctionOpendir(m_context)(m_context, url.constData());
         if (!dir)
             return false;
-        smbc_getFunctionClosedir(m_context)(m_context, dir);
+        m_smb->getFunctionClosedir(m_context)(m_context, dir);
         return true;
     }
 
 private:
     std::unique_lock<std::timed_mutex> m_lock;
     Folder m_folder;
+    const SmbLibrary::Calls* m_smb = nullptr;
     SMBCCTX* m_context = nullptr;
     Login m_login;
 };
