@@ -8,7 +8,8 @@
 // Both are watched from outside, without hooks in the program: the start notices go out only after the
 // bind and the list fill, so the first notice that arrives marks "bound and filled". The bare program
 // sends one datagram once its window is shown. A copy without a settings file lists nobody else and sends
-// no notice; its clock stops when its socket appears bound in the namespace's socket table.
+// no notice; its clock stops when its socket appears bound in the namespace's socket table. A fifth start,
+// of the 1-user copy, is timed to the same end beside it.
 //
 // The bench runs in network and UTS namespaces of its own (root needed): only loopback exists there, so
 // the program takes 127.0.0.1 and port 1001, every listed user has an address 127.0.x.y and the stored
@@ -98,15 +99,14 @@ bool udpPortBound(quint16 port)
     return false;
 }
 
-// Milliseconds from the start of a copy in a fresh home without a settings file until its socket is
-// bound to OwnPort (its own address is 127.0.0.1, the only one here), or -1.
-double noSettingsStart()
+// Milliseconds from the start of a copy with the environment `env` until its socket is bound to OwnPort
+// (its own address is 127.0.0.1, the only one here), or -1.
+double boundStart(const QProcessEnvironment& env)
 {
-    QTemporaryDir home;
-    if (!home.isValid() || udpPortBound(OwnPort))
+    if (udpPortBound(OwnPort))
         return -1;
     Started s;
-    s.process.setProcessEnvironment(programEnvironment(home));
+    s.process.setProcessEnvironment(env);
     QElapsedTimer clock;
     clock.start();
     s.process.start(g_setup->talvesk, {});
@@ -121,6 +121,13 @@ double noSettingsStart()
     return ms;
 }
 
+// The same for a copy in a fresh home without a settings file.
+double noSettingsStart()
+{
+    QTemporaryDir home;
+    return home.isValid() ? boundStart(programEnvironment(home)) : -1;
+}
+
 void BM_StartUp(benchmark::State& state)
 {
     std::vector<std::unique_ptr<QTemporaryDir>> homes;
@@ -133,14 +140,15 @@ void BM_StartUp(benchmark::State& state)
             return;
         }
     }
-    Pairs toBare[3], thousandsToThousand, noSettingsToBare;
+    Pairs toBare[3], thousandsToThousand, noSettingsToBare, oneUserBoundToBare;
     for (auto _ : state) {
         const double bare = bareStart();
         double copy[3];
         for (int i = 0; i < 3; ++i)
             copy[i] = copyStart(envs[size_t(i)]);
         const double noSettings = noSettingsStart();
-        if (bare < 0 || copy[0] < 0 || copy[1] < 0 || copy[2] < 0 || noSettings < 0) {
+        const double oneUserBound = boundStart(envs[0]);
+        if (bare < 0 || copy[0] < 0 || copy[1] < 0 || copy[2] < 0 || noSettings < 0 || oneUserBound < 0) {
             state.SkipWithError("a program did not come up");
             return;
         }
@@ -149,6 +157,7 @@ void BM_StartUp(benchmark::State& state)
             toBare[i].add(copy[i], bare);
         thousandsToThousand.add(copy[2], copy[1]);
         noSettingsToBare.add(noSettings, bare);
+        oneUserBoundToBare.add(oneUserBound, bare);
     }
     for (int i = 0; i < 3; ++i)
         toBare[i].report(state,
@@ -159,6 +168,8 @@ void BM_StartUp(benchmark::State& state)
     noSettingsToBare.report(
         state, "start-up with no settings file until bound, against the bare window with a label",
         "ms_no_settings");
+    oneUserBoundToBare.report(state, "start-up with 1 user until bound (the same end), against the bare window",
+                              "ms_1_bound");
 }
 
 } // namespace
