@@ -168,8 +168,8 @@ void BM_StartUp(benchmark::State& state)
     noSettingsToBare.report(
         state, "start-up with no settings file until bound, against the bare window with a label",
         "ms_no_settings");
-    oneUserBoundToBare.report(state, "start-up with 1 user until bound (the same end), against the bare window",
-                              "ms_1_bound");
+    oneUserBoundToBare.report(
+        state, "start-up with 1 user until bound (the same end), against the bare window", "ms_1_bound");
 }
 
 } // namespace

@@ -475,6 +475,15 @@ public:
     {
         return icon().availableSizes(mode, state);
     }
+    // QIcon detaches (clones) before adding: the pictures added go to this engine's own copy alone.
+    void addPixmap(const QPixmap& pixmap, QIcon::Mode mode, QIcon::State state) override
+    {
+        own().addPixmap(pixmap, mode, state);
+    }
+    void addFile(const QString& file, const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        own().addFile(file, size, mode, state);
+    }
     bool isNull() override { return false; }
     QIconEngine* clone() const override { return new DeferredIconEngine(*this); }
     QString key() const override { return QStringLiteral("DeferredIconEngine"); }
@@ -491,6 +500,13 @@ private:
             m_made->icon = m_made->make();
             m_made->make = nullptr;
         }
+        return m_made->icon;
+    }
+    QIcon& own()
+    {
+        const QIcon made = icon();
+        m_made = std::make_shared<Made>(nullptr);
+        m_made->icon = made;
         return m_made->icon;
     }
     std::shared_ptr<Made> m_made;

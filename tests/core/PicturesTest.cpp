@@ -56,7 +56,7 @@ TEST(Pictures, EachSizeAndLookIsThatOfAnIconHoldingTheFourSizes)
 TEST(Pictures, DeferredIconIsMadeAtFirstUseOnceForAllCopies)
 {
     int made = 0;
-    const QIcon picture = Pictures::Image(QStringLiteral("User"));
+    const QIcon picture = withAllSizes(Pictures::Image(QStringLiteral("User")));
     const QIcon deferred = Pictures::Deferred([&made, picture] {
         ++made;
         return picture;
@@ -79,5 +79,15 @@ TEST(Pictures, DeferredIconIsMadeAtFirstUseOnceForAllCopies)
     QIcon detached = copy;
     detached.detach(); // a clone of the engine
     EXPECT_EQ(detached.pixmap(24).toImage(), picture.pixmap(24).toImage());
+    EXPECT_EQ(made, 1);
+
+    // A picture added to one copy is that copy's alone.
+    QPixmap red(64, 64);
+    red.fill(Qt::red);
+    QIcon added = copy;
+    added.addPixmap(red);
+    EXPECT_EQ(added.pixmap(64).toImage(), red.toImage());
+    EXPECT_EQ(deferred.pixmap(64).toImage(), picture.pixmap(64).toImage());
+    EXPECT_EQ(copy.pixmap(64).toImage(), picture.pixmap(64).toImage());
     EXPECT_EQ(made, 1);
 }
