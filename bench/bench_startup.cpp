@@ -3,11 +3,13 @@
 // makes it set up the font system, as every window with text does). Each iteration starts the bare
 // program and the copies with 1, 1,000 and 10,000 listed users, one after the other, so every ratio is of
 // starts next to each other (Pairs: medians and the ratio's min / median / max); the summary at the end
-// gives one line per figure.
+// gives one line per figure. A fourth copy starts in a fresh home without a settings file each time.
 //
 // Both are watched from outside, without hooks in the program: the start notices go out only after the
 // bind and the list fill, so the first notice that arrives marks "bound and filled". The bare program
-// sends one datagram once its window is shown.
+// sends one datagram once its window is shown. A copy without a settings file lists nobody else and sends
+// no notice; its clock stops when its socket appears bound in the namespace's socket table. A fifth start,
+// of the 1-user copy, is timed to the same end beside it.
 //
 // The bench runs in network and UTS namespaces of its own (root needed): only loopback exists there, so
 // the program takes 127.0.0.1 and port 1001, every listed user has an address 127.0.x.y and the stored
@@ -21,6 +23,9 @@
 #include <QElapsedTimer>
 
 #include <cstdio>
+#include <fstream>
+#include <string>
+#include <thread>
 
 namespace {
 
@@ -75,6 +80,54 @@ double copyStart(const QProcessEnvironment& env)
     return ms;
 }
 
+// True when a UDP socket of this network namespace is bound to `port` (/proc/net/udp, ports in hex).
+bool udpPortBound(quint16 port)
+{
+    char wanted[8];
+    std::snprintf(wanted, sizeof wanted, ":%04X", unsigned(port));
+    std::ifstream table("/proc/net/udp");
+    std::string line;
+    std::getline(table, line); // the heading
+    while (std::getline(table, line)) {
+        // "  sl  local_address rem_address ...": the local address is the second field.
+        const size_t start = line.find(':');
+        const size_t local = start == std::string::npos ? start : line.find_first_not_of(' ', start + 1);
+        const size_t end = local == std::string::npos ? local : line.find(' ', local);
+        if (end != std::string::npos && line.compare(end - 5, 5, wanted) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Milliseconds from the start of a copy with the environment `env` until its socket is bound to OwnPort
+// (its own address is 127.0.0.1, the only one here), or -1.
+double boundStart(const QProcessEnvironment& env)
+{
+    if (udpPortBound(OwnPort))
+        return -1;
+    Started s;
+    s.process.setProcessEnvironment(env);
+    QElapsedTimer clock;
+    clock.start();
+    s.process.start(g_setup->talvesk, {});
+    while (!udpPortBound(OwnPort)) {
+        if (clock.elapsed() > StartTimeoutMs || s.process.state() == QProcess::NotRunning)
+            return -1;
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    const double ms = double(clock.nsecsElapsed()) / 1e6;
+    s.process.kill();
+    s.process.waitForFinished(10000);
+    return ms;
+}
+
+// The same for a copy in a fresh home without a settings file.
+double noSettingsStart()
+{
+    QTemporaryDir home;
+    return home.isValid() ? boundStart(programEnvironment(home)) : -1;
+}
+
 void BM_StartUp(benchmark::State& state)
 {
     std::vector<std::unique_ptr<QTemporaryDir>> homes;
@@ -87,13 +140,15 @@ void BM_StartUp(benchmark::State& state)
             return;
         }
     }
-    Pairs toBare[3], thousandsToThousand;
+    Pairs toBare[3], thousandsToThousand, noSettingsToBare, oneUserBoundToBare;
     for (auto _ : state) {
         const double bare = bareStart();
         double copy[3];
         for (int i = 0; i < 3; ++i)
             copy[i] = copyStart(envs[size_t(i)]);
-        if (bare < 0 || copy[0] < 0 || copy[1] < 0 || copy[2] < 0) {
+        const double noSettings = noSettingsStart();
+        const double oneUserBound = boundStart(envs[0]);
+        if (bare < 0 || copy[0] < 0 || copy[1] < 0 || copy[2] < 0 || noSettings < 0 || oneUserBound < 0) {
             state.SkipWithError("a program did not come up");
             return;
         }
@@ -101,6 +156,8 @@ void BM_StartUp(benchmark::State& state)
         for (int i = 0; i < 3; ++i)
             toBare[i].add(copy[i], bare);
         thousandsToThousand.add(copy[2], copy[1]);
+        noSettingsToBare.add(noSettings, bare);
+        oneUserBoundToBare.add(oneUserBound, bare);
     }
     for (int i = 0; i < 3; ++i)
         toBare[i].report(state,
@@ -108,6 +165,11 @@ void BM_StartUp(benchmark::State& state)
                              " users until bound and filled, against the bare window with a label",
                          "ms_" + std::to_string(Sizes[i]));
     thousandsToThousand.report(state, "start-up with 10,000 users against 1,000 users", "ms_10000_to_1000");
+    noSettingsToBare.report(
+        state, "start-up with no settings file until bound, against the bare window with a label",
+        "ms_no_settings");
+    oneUserBoundToBare.report(
+        state, "start-up with 1 user until bound (the same end), against the bare window", "ms_1_bound");
 }
 
 } // namespace

@@ -158,6 +158,9 @@ StartUpResult StartUp(SingleInstance& instance)
     // be taken at all, nobody can be told apart, and the program runs.
     if (instance.acquire(ProgramFolder::path()) == SingleInstance::Result::Busy)
         return StartUpResult::OtherCopy;
+    // The archivers are asked for their versions after the list fill; the one that is a program of its
+    // own starts answering now, beside the window's building.
+    ArchiverVersions::AskUnarjVersionAhead();
 
     MakeSendFolder();
     ResetSharedState();

@@ -444,6 +444,78 @@ QIcon cached(QHash<QString, QIcon>& cache, const QString& key, Draw (*find)(cons
 }
 } // namespace
 
+namespace {
+
+// An icon made by a function the first time it is asked for anything; copies and clones share what it
+// made. The function must give a picture: the icon never counts as null.
+class DeferredIconEngine : public QIconEngine {
+public:
+    explicit DeferredIconEngine(std::function<QIcon()> make)
+        : m_made(std::make_shared<Made>(std::move(make)))
+    {
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().actualSize(size, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().pixmap(size, 1.0, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        return icon().pixmap(size / scale, scale, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().availableSizes(mode, state);
+    }
+    // QIcon detaches (clones) before adding: the pictures added go to this engine's own copy alone.
+    void addPixmap(const QPixmap& pixmap, QIcon::Mode mode, QIcon::State state) override
+    {
+        own().addPixmap(pixmap, mode, state);
+    }
+    void addFile(const QString& file, const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        own().addFile(file, size, mode, state);
+    }
+    bool isNull() override { return false; }
+    QIconEngine* clone() const override { return new DeferredIconEngine(*this); }
+    QString key() const override { return QStringLiteral("DeferredIconEngine"); }
+
+private:
+    struct Made {
+        explicit Made(std::function<QIcon()> m) : make(std::move(m)) {}
+        std::function<QIcon()> make;
+        QIcon icon;
+    };
+    const QIcon& icon()
+    {
+        if (m_made->make) {
+            m_made->icon = m_made->make();
+            m_made->make = nullptr;
+        }
+        return m_made->icon;
+    }
+    QIcon& own()
+    {
+        const QIcon made = icon();
+        m_made = std::make_shared<Made>(nullptr);
+        m_made->icon = made;
+        return m_made->icon;
+    }
+    std::shared_ptr<Made> m_made;
+};
+
+} // namespace
+
+QIcon Deferred(std::function<QIcon()> make) { return QIcon(new DeferredIconEngine(std::move(make))); }
+
 QIcon Image(const QString& key)
 {
     static QHash<QString, QIcon> cache;

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <span>
 
 namespace Pictures {
@@ -23,5 +24,8 @@ QStringList ToolbarKeys();
 // A null icon for an unknown key.
 QIcon Image(const QString& key);
 QIcon ToolbarImage(const QString& key);
+// An icon that `make` gives when it is first painted or measured, for pictures that cost to draw and may
+// never be shown; every copy shares it. `make` must give a picture.
+QIcon Deferred(std::function<QIcon()> make);
 
 } // namespace Pictures

@@ -83,10 +83,13 @@ frmServer::frmServer()
     tcpServer = &m_messenger->Socket();
 
     ImgList = new ImageList(QStringLiteral("ImgList"), this);
-    for (const QString& key : Pictures::ImageKeys()) {
-        const QIcon base = BasePicture(key); // the attachment lists' folder, file and archive pictures
-        ImgList->add(key, base.isNull() ? Pictures::Image(key) : base);
-    }
+    // The attachment lists' folder, file and archive pictures come from the desktop's icons, which cost to
+    // load: each picture is made when a list first shows it.
+    for (const QString& key : Pictures::ImageKeys())
+        ImgList->add(key, Pictures::Deferred([key] {
+                         const QIcon base = BasePicture(key);
+                         return base.isNull() ? Pictures::Image(key) : base;
+                     }));
     imgToolBar = new ImageList(QStringLiteral("imgToolBar"), this);
     for (const QString& key : Pictures::ToolbarKeys())
         imgToolBar->add(key, Pictures::ToolbarImage(key));

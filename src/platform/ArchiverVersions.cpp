@@ -2,11 +2,47 @@
 
 #include "platform/SevenZip.h"
 
+#include <QThread>
+
 #include <archive.h>
+
+#include <memory>
 
 namespace ArchiverVersions {
 
 namespace {
+
+int16_t askSevenZip() { return SevenZip::Program().isEmpty() ? int16_t(0) : int16_t(SevenZip::Version()); }
+
+// The answer asked ahead: the thread that asks, and what it got. A thread still asking when the program
+// ends is waited for (the version question has a time limit of its own).
+struct Ahead {
+    std::unique_ptr<QThread> thread;
+    int16_t version = 0;
+    ~Ahead()
+    {
+        if (thread)
+            thread->wait();
+    }
+};
+
+Ahead& ahead()
+{
+    static Ahead slot;
+    return slot;
+}
+
+// Waits for an answer asked ahead; true (and the answer) when there was one.
+bool takeAhead(int16_t* version)
+{
+    Ahead& a = ahead();
+    if (!a.thread)
+        return false;
+    a.thread->wait();
+    a.thread.reset();
+    *version = a.version;
+    return true;
+}
 
 Probe& probeSlot()
 {
@@ -67,12 +103,23 @@ void setProbe(Probe probe) { probeSlot() = std::move(probe); }
 
 int16_t UnlhaGetVersion() { return versionIfReadable(Library::Unlha); }
 int16_t UnZipGetVersion() { return versionIfReadable(Library::UnZip); }
+void AskUnarjVersionAhead()
+{
+    Ahead& a = ahead();
+    if (a.thread)
+        return;
+    a.thread.reset(QThread::create([&a] { a.version = askSevenZip(); }));
+    a.thread->start();
+}
+
 int16_t UnarjGetVersion()
 {
+    int16_t answered = 0;
+    const bool wasAsked = takeAhead(&answered);
     const Probe& probe = probeSlot();
-    if (!(probe ? probe(Library::Unarj) : defaultProbe(Library::Unarj)))
-        return 0;
-    return int16_t(SevenZip::Version());
+    if (probe)
+        return probe(Library::Unarj) ? int16_t(SevenZip::Version()) : int16_t(0);
+    return wasAsked ? answered : askSevenZip();
 }
 int16_t CabGetVersion() { return versionIfReadable(Library::Cab); }
 int16_t TarGetVersion() { return versionIfReadable(Library::Tar); }

@@ -16,6 +16,11 @@ int16_t CabGetVersion();
 int16_t TarGetVersion();
 int16_t UnrarGetVersion();
 
+// Starts asking the 7-Zip program for its version on a thread of its own, so that the start-up's question
+// finds the answer ready: the next UnarjGetVersion waits for that answer and takes it (or drops it when a
+// probe is set); later calls ask again. A second call while an answer is pending does nothing.
+void AskUnarjVersionAhead();
+
 // libarchive's version as major * 100 + minor (3.6.2 gives 306).
 int16_t libarchiveVersion();
 

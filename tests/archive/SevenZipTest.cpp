@@ -2,6 +2,7 @@
 
 #include "core/StartUpSteps.h"
 #include "platform/ArchiverVersions.h"
+#include "support/ScopedHook.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -98,4 +99,32 @@ TEST_F(ArchiveTest, VersionRowsWithAndWithoutSevenZip)
     ReadArchiverVersions();
     EXPECT_EQ(UnarjVersion, QString());
     EXPECT_EQ(UnlhaVersion, VersionText(ArchiverVersions::libarchiveVersion()));
+}
+
+// A version asked ahead answers the next question alone, once; a probe set in between drops it. The fake
+// program counts its runs and tells the count as its version (1.01, 1.02, ...).
+TEST_F(ArchiveTest, UnarjVersionAskedAheadAnswersTheNextQuestionOnce)
+{
+    const QString bin = folder() + QStringLiteral("/bin");
+    QDir().mkpath(bin);
+    writeFakeProgram(bin, QStringLiteral("7zz"),
+                     "n=0\n[ -f \"$0.count\" ] && read n < \"$0.count\"\nn=$((n+1))\necho $n > \"$0.count\"\n"
+                     "echo \"7-Zip 1.0$n (x64)\"\n");
+    ScopedPath path(bin);
+    const QString counter = bin + QStringLiteral("/7zz.count");
+    const auto runs = [&counter] { return readFileBytes(counter).trimmed().toInt(); };
+
+    ArchiverVersions::AskUnarjVersionAhead();
+    ArchiverVersions::AskUnarjVersionAhead(); // pending: no second run
+    EXPECT_EQ(ArchiverVersions::UnarjGetVersion(), 101);
+    EXPECT_EQ(runs(), 1) << "the question took the answer asked ahead";
+    EXPECT_EQ(ArchiverVersions::UnarjGetVersion(), 102) << "the next one asks again";
+
+    ArchiverVersions::AskUnarjVersionAhead(); // run 3
+    {
+        const ScopedHook probe(ArchiverVersions::setProbe, [](ArchiverVersions::Library) { return true; });
+        EXPECT_EQ(ArchiverVersions::UnarjGetVersion(), 104) << "with a probe the program is asked anew";
+    }
+    EXPECT_EQ(ArchiverVersions::UnarjGetVersion(), 105) << "the answer asked ahead was dropped";
+    EXPECT_EQ(runs(), 5);
 }

@@ -50,3 +50,44 @@ TEST(Pictures, EachSizeAndLookIsThatOfAnIconHoldingTheFourSizes)
     }
     EXPECT_TRUE(Pictures::Image(QStringLiteral("NoSuchKey")).isNull());
 }
+
+// A deferred icon makes its picture only when it is first painted or measured, once for every copy, and
+// then answers as the picture it made does.
+TEST(Pictures, DeferredIconIsMadeAtFirstUseOnceForAllCopies)
+{
+    int made = 0;
+    const QIcon picture = withAllSizes(Pictures::Image(QStringLiteral("User")));
+    const QIcon deferred = Pictures::Deferred([&made, picture] {
+        ++made;
+        return picture;
+    });
+    const QIcon copy = deferred;
+    EXPECT_FALSE(copy.isNull());
+    EXPECT_EQ(made, 0) << "nothing made before it is shown";
+
+    EXPECT_EQ(copy.availableSizes(), picture.availableSizes());
+    EXPECT_EQ(made, 1);
+    for (const int size : {16, 20, 32}) {
+        SCOPED_TRACE(size);
+        EXPECT_EQ(deferred.actualSize(QSize(size, size)), picture.actualSize(QSize(size, size)));
+        for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Selected}) {
+            EXPECT_EQ(deferred.pixmap(size, mode).toImage(), picture.pixmap(size, mode).toImage());
+            EXPECT_EQ(painted(copy, QSize(size, size + 3), mode),
+                      painted(picture, QSize(size, size + 3), mode));
+        }
+    }
+    QIcon detached = copy;
+    detached.detach(); // a clone of the engine
+    EXPECT_EQ(detached.pixmap(24).toImage(), picture.pixmap(24).toImage());
+    EXPECT_EQ(made, 1);
+
+    // A picture added to one copy is that copy's alone.
+    QPixmap red(64, 64);
+    red.fill(Qt::red);
+    QIcon added = copy;
+    added.addPixmap(red);
+    EXPECT_EQ(added.pixmap(64).toImage(), red.toImage());
+    EXPECT_EQ(deferred.pixmap(64).toImage(), picture.pixmap(64).toImage());
+    EXPECT_EQ(copy.pixmap(64).toImage(), picture.pixmap(64).toImage());
+    EXPECT_EQ(made, 1);
+}
