@@ -18,11 +18,14 @@
 #include "platform/Timer.h"
 #include "platform/Yield.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
+#include <QEvent>
 #include <QFrame>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QToolBar>
@@ -64,10 +67,13 @@ public:
     {
         const QString shown = m_text.Set(text);
         const Editing editing(this);
+        m_layoutPending = false;
         m_edit->setPlainText(shown);
     }
 
-    // Adds CR LF and the text at the end (the text alone on a blank pane, which it replaces).
+    // Adds CR LF and the text at the end (the text alone on a blank pane, which it replaces). The
+    // document holds the text at once; its layout, the scroll bars and the repaint follow when the
+    // window is next painted (layoutNow).
     void append(const QString& text)
     {
         follow();
@@ -80,10 +86,44 @@ public:
         QTextDocument* document = m_edit->document();
         const bool undo = document->isUndoRedoEnabled();
         document->setUndoRedoEnabled(false);
-        QTextCursor end(document);
-        end.movePosition(QTextCursor::End);
-        end.insertText(added);
+        {
+            // In one edit block the cursor leaves its place on the line unmeasured (no layout).
+            const QSignalBlocker quiet(document->documentLayout());
+            QTextCursor end(document);
+            end.beginEditBlock();
+            end.movePosition(QTextCursor::End);
+            end.insertText(added);
+            end.endEditBlock();
+        }
         document->setUndoRedoEnabled(undo);
+        layoutLater();
+    }
+
+    // What the layout would have told the pane of the lines added since: the document's new size (the
+    // scroll bars) and the area to repaint.
+    void layoutNow()
+    {
+        if (!m_layoutPending)
+            return;
+        m_layoutPending = false;
+        QTextDocument* document = m_edit->document();
+        QAbstractTextDocumentLayout* layout = document->documentLayout();
+        if (!layout)
+            return;
+        emit layout->documentSizeChanged(layout->documentSize());
+        emit layout->update(QRectF(0., -document->documentMargin(), 1e9, 1e9));
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // Before the window paints (its update request) and, should it paint otherwise, before the pane
+        // does.
+        if (m_layoutPending &&
+            ((event->type() == QEvent::UpdateRequest && watched == m_window.data()) ||
+             (event->type() == QEvent::Paint && watched == m_edit->viewport())))
+            layoutNow();
+        return false;
     }
 
 private:
@@ -91,6 +131,20 @@ private:
     {
         setObjectName(QStringLiteral("PaneStore"));
         follow();
+        edit->viewport()->installEventFilter(this);
+    }
+
+    void layoutLater()
+    {
+        m_layoutPending = true;
+        QWidget* window = m_edit->window();
+        if (window != m_window.data()) {
+            if (m_window)
+                m_window->removeEventFilter(this);
+            m_window = window;
+            window->installEventFilter(this);
+        }
+        m_edit->viewport()->update();
     }
 
     struct Editing {
@@ -123,6 +177,7 @@ private:
             m_foreign = true;
         if (!m_foreign)
             return;
+        layoutNow();
         m_text.Adopt(m_edit->document()->toRawText());
         m_foreign = false;
         watch();
@@ -132,8 +187,10 @@ private:
     PaneText m_text;
     QPointer<QTextDocument> m_document;
     QMetaObject::Connection m_changed;
+    QPointer<QWidget> m_window; // watched for its update requests
     bool m_editing = false;
     bool m_foreign = true;
+    bool m_layoutPending = false;
 };
 
 } // namespace
