@@ -18,6 +18,7 @@
 #include "platform/Timer.h"
 #include "platform/Yield.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QEvent>
@@ -26,8 +27,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 
@@ -81,7 +84,44 @@ public:
             set(text);
             return;
         }
-        const QString added = m_text.Append(text);
+        insertAtEnd(m_text.Append(text));
+    }
+
+    // What the layout would have told the pane of the lines added since: the document's new size (the
+    // scroll bars) and the area to repaint.
+    void layoutNow()
+    {
+        if (!m_layoutPending)
+            return;
+        m_layoutPending = false;
+        QTextDocument* document = m_edit->document();
+        if (QAbstractTextDocumentLayout* layout = document->documentLayout()) {
+            emit layout->documentSizeChanged(layout->documentSize());
+            emit layout->update(QRectF(0., -document->documentMargin(), 1e9, 1e9));
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // Before the window paints (its update request) and, should it paint otherwise, before the pane
+        // does.
+        if (m_layoutPending && ((event->type() == QEvent::UpdateRequest && watched == m_window.data()) ||
+                                (event->type() == QEvent::Paint && watched == m_edit->viewport())))
+            layoutNow();
+        return false;
+    }
+
+private:
+    explicit PaneStore(QPlainTextEdit* edit) : QObject(edit), m_edit(edit)
+    {
+        setObjectName(QStringLiteral("PaneStore"));
+        follow();
+        edit->viewport()->installEventFilter(this);
+    }
+
+    void insertAtEnd(const QString& added)
+    {
         const Editing editing(this);
         QTextDocument* document = m_edit->document();
         const bool undo = document->isUndoRedoEnabled();
@@ -97,41 +137,6 @@ public:
         }
         document->setUndoRedoEnabled(undo);
         layoutLater();
-    }
-
-    // What the layout would have told the pane of the lines added since: the document's new size (the
-    // scroll bars) and the area to repaint.
-    void layoutNow()
-    {
-        if (!m_layoutPending)
-            return;
-        m_layoutPending = false;
-        QTextDocument* document = m_edit->document();
-        QAbstractTextDocumentLayout* layout = document->documentLayout();
-        if (!layout)
-            return;
-        emit layout->documentSizeChanged(layout->documentSize());
-        emit layout->update(QRectF(0., -document->documentMargin(), 1e9, 1e9));
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        // Before the window paints (its update request) and, should it paint otherwise, before the pane
-        // does.
-        if (m_layoutPending &&
-            ((event->type() == QEvent::UpdateRequest && watched == m_window.data()) ||
-             (event->type() == QEvent::Paint && watched == m_edit->viewport())))
-            layoutNow();
-        return false;
-    }
-
-private:
-    explicit PaneStore(QPlainTextEdit* edit) : QObject(edit), m_edit(edit)
-    {
-        setObjectName(QStringLiteral("PaneStore"));
-        follow();
-        edit->viewport()->installEventFilter(this);
     }
 
     void layoutLater()
@@ -191,6 +196,48 @@ private:
     bool m_editing = false;
     bool m_foreign = true;
     bool m_layoutPending = false;
+};
+
+// Once the program first waits for events: the pane's fonts loaded and a message's lines shaped, unseen,
+// so that the first message does not wait for that.
+class PaneWarmUp : public QObject {
+public:
+    explicit PaneWarmUp(QPlainTextEdit* pane) : QObject(pane), m_pane(pane) { arm(); }
+
+private:
+    void arm()
+    {
+        if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+            m_idle = connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+                disconnect(m_idle);
+                // Not in the dispatcher's own call: as the loop's next event.
+                QTimer::singleShot(0, this, &PaneWarmUp::run);
+            });
+    }
+
+    void run()
+    {
+        if (Yielding()) {
+            arm();
+            return;
+        }
+        const QString sample = QStringLiteral("送信者　：taro(TARO)\n受信時刻：12:34:56\n"
+                                              "受信者　：hanako(HANAKO),\n添付　　： \n\n"
+                                              "お疲れさまです。ABC xyz 0123456789\n__");
+        // A document of the pane's own kind and font, laid out as the pane lays its lines out.
+        QTextDocument document;
+        document.setDefaultFont(m_pane->document()->defaultFont());
+        document.setDefaultTextOption(m_pane->document()->defaultTextOption());
+        auto* layout = new QPlainTextDocumentLayout(&document);
+        document.setDocumentLayout(layout);
+        document.setPlainText(sample);
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+            layout->blockBoundingRect(block);
+        deleteLater();
+    }
+
+    QPlainTextEdit* m_pane;
+    QMetaObject::Connection m_idle;
 };
 
 } // namespace
@@ -384,6 +431,7 @@ ReceivedPane::ReceivedPane(PageHost* host, QFrame* page) : QObject(page), m_host
     txtOutPut->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     design(cmdRecv, 120, 240, 1095, 375);
     design(txtOutPut, 120, 655, 5160, 3545);
+    new PaneWarmUp(txtOutPut);
 }
 
 QString ReceivedPane::Text() const { return PaneTextOf(txtOutPut); }

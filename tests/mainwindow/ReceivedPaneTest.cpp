@@ -18,13 +18,13 @@
 #include <QAction>
 #include <QClipboard>
 #include <QElapsedTimer>
-#include <QScrollBar>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QToolBar>
@@ -130,7 +130,8 @@ TEST_F(ReceivedPaneTest, AppendedTextIsThereAtOnceAndLaidOutByThePaint)
     const int top = pane->verticalScrollBar()->value();
     QString all;
     for (int i = 0; i < 60; ++i) {
-        const QString message = QStringLiteral("送信者　：%1\r\n").arg(i) + QString(i * 2, u'x') + QStringLiteral("\r\n__");
+        const QString message =
+            QStringLiteral("送信者　：%1\r\n").arg(i) + QString(i * 2, u'x') + QStringLiteral("\r\n__");
         AppendReceivedText(w, message);
         all = all.isEmpty() ? message : all + QStringLiteral("\r\n") + message;
         ASSERT_EQ(pane->toPlainText(), QString(all).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));

@@ -122,10 +122,10 @@ TEST_F(TrafficLogTest, TimeTextOfEachTimeInItsLocale)
         QTime time;
         const char* text;
     } cases[] = {
-        {c, QTime(9, 5, 3, 100), "09:05:03"},   {c, QTime(9, 5, 3, 900), "09:05:03"},
-        {c, QTime(9, 5, 4), "09:05:04"},        {us, QTime(9, 5, 4), "9:05:04 AM"},
-        {us, QTime(21, 5, 4), "9:05:04 PM"},    {c, QTime(21, 5, 4), "21:05:04"},
-        {c, QTime(21, 5, 4), "21:05:04"},       {c, QTime(), ""},
+        {c, QTime(9, 5, 3, 100), "09:05:03"}, {c, QTime(9, 5, 3, 900), "09:05:03"},
+        {c, QTime(9, 5, 4), "09:05:04"},      {us, QTime(9, 5, 4), "9:05:04 AM"},
+        {us, QTime(21, 5, 4), "9:05:04 PM"},  {c, QTime(21, 5, 4), "21:05:04"},
+        {c, QTime(21, 5, 4), "21:05:04"},     {c, QTime(), ""},
         {c, QTime(0, 0, 0), "00:00:00"},
     };
     for (const auto& t : cases) {
