@@ -12,7 +12,9 @@
 #include "mainwindow/TabStrip.h"
 #include "mainwindow/TrayIcon.h"
 #include "messaging/SendCommand.h"
+#include "messaging/TrafficLog.h"
 #include "messaging/UserDirectory.h"
+#include "platform/Clock.h"
 #include "platform/Fonts.h"
 #include "platform/MsgBox.h"
 #include "platform/Timer.h"
@@ -221,8 +223,10 @@ private:
             arm();
             return;
         }
-        const QString sample = QStringLiteral("送信者　：taro(TARO)\n受信時刻：12:34:56\n"
-                                              "受信者　：hanako(HANAKO),\n添付　　： \n\n"
+        // Its time line as the display text writes it, so that the time's format is known by then too.
+        const QString sample = QStringLiteral("送信者　：taro(TARO)\n受信時刻：") +
+                               LongTimeText(Clock::now().time()) +
+                               QStringLiteral("\n受信者　：hanako(HANAKO),\n添付　　： \n\n"
                                               "お疲れさまです。ABC xyz 0123456789\n__");
         // A document of the pane's own kind and font, laid out as the pane lays its lines out.
         QTextDocument document;
