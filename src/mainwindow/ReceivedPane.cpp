@@ -12,19 +12,27 @@
 #include "mainwindow/TabStrip.h"
 #include "mainwindow/TrayIcon.h"
 #include "messaging/SendCommand.h"
+#include "messaging/TrafficLog.h"
 #include "messaging/UserDirectory.h"
+#include "platform/Clock.h"
 #include "platform/Fonts.h"
 #include "platform/MsgBox.h"
 #include "platform/Timer.h"
 #include "platform/Yield.h"
 
+#include <QAbstractEventDispatcher>
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
+#include <QEvent>
 #include <QFrame>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 
@@ -64,10 +72,13 @@ public:
     {
         const QString shown = m_text.Set(text);
         const Editing editing(this);
+        m_layoutPending = false;
         m_edit->setPlainText(shown);
     }
 
-    // Adds CR LF and the text at the end (the text alone on a blank pane, which it replaces).
+    // Adds CR LF and the text at the end (the text alone on a blank pane, which it replaces). The
+    // document holds the text at once; its layout, the scroll bars and the repaint follow when the
+    // window is next painted (layoutNow).
     void append(const QString& text)
     {
         follow();
@@ -75,15 +86,32 @@ public:
             set(text);
             return;
         }
-        const QString added = m_text.Append(text);
-        const Editing editing(this);
+        insertAtEnd(m_text.Append(text));
+    }
+
+    // What the layout would have told the pane of the lines added since: the document's new size (the
+    // scroll bars) and the area to repaint.
+    void layoutNow()
+    {
+        if (!m_layoutPending)
+            return;
+        m_layoutPending = false;
         QTextDocument* document = m_edit->document();
-        const bool undo = document->isUndoRedoEnabled();
-        document->setUndoRedoEnabled(false);
-        QTextCursor end(document);
-        end.movePosition(QTextCursor::End);
-        end.insertText(added);
-        document->setUndoRedoEnabled(undo);
+        if (QAbstractTextDocumentLayout* layout = document->documentLayout()) {
+            emit layout->documentSizeChanged(layout->documentSize());
+            emit layout->update(QRectF(0., -document->documentMargin(), 1e9, 1e9));
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // Before the window paints (its update request) and, should it paint otherwise, before the pane
+        // does.
+        if (m_layoutPending && ((event->type() == QEvent::UpdateRequest && watched == m_window.data()) ||
+                                (event->type() == QEvent::Paint && watched == m_edit->viewport())))
+            layoutNow();
+        return false;
     }
 
 private:
@@ -91,6 +119,39 @@ private:
     {
         setObjectName(QStringLiteral("PaneStore"));
         follow();
+        edit->viewport()->installEventFilter(this);
+    }
+
+    void insertAtEnd(const QString& added)
+    {
+        const Editing editing(this);
+        QTextDocument* document = m_edit->document();
+        const bool undo = document->isUndoRedoEnabled();
+        document->setUndoRedoEnabled(false);
+        {
+            // In one edit block the cursor leaves its place on the line unmeasured (no layout).
+            const QSignalBlocker quiet(document->documentLayout());
+            QTextCursor end(document);
+            end.beginEditBlock();
+            end.movePosition(QTextCursor::End);
+            end.insertText(added);
+            end.endEditBlock();
+        }
+        document->setUndoRedoEnabled(undo);
+        layoutLater();
+    }
+
+    void layoutLater()
+    {
+        m_layoutPending = true;
+        QWidget* window = m_edit->window();
+        if (window != m_window.data()) {
+            if (m_window)
+                m_window->removeEventFilter(this);
+            m_window = window;
+            window->installEventFilter(this);
+        }
+        m_edit->viewport()->update();
     }
 
     struct Editing {
@@ -123,6 +184,7 @@ private:
             m_foreign = true;
         if (!m_foreign)
             return;
+        layoutNow();
         m_text.Adopt(m_edit->document()->toRawText());
         m_foreign = false;
         watch();
@@ -132,8 +194,54 @@ private:
     PaneText m_text;
     QPointer<QTextDocument> m_document;
     QMetaObject::Connection m_changed;
+    QPointer<QWidget> m_window; // watched for its update requests
     bool m_editing = false;
     bool m_foreign = true;
+    bool m_layoutPending = false;
+};
+
+// Once the program first waits for events: the pane's fonts loaded and a message's lines shaped, unseen,
+// so that the first message does not wait for that.
+class PaneWarmUp : public QObject {
+public:
+    explicit PaneWarmUp(QPlainTextEdit* pane) : QObject(pane), m_pane(pane) { arm(); }
+
+private:
+    void arm()
+    {
+        if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+            m_idle = connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+                disconnect(m_idle);
+                // Not in the dispatcher's own call: as the loop's next event.
+                QTimer::singleShot(0, this, &PaneWarmUp::run);
+            });
+    }
+
+    void run()
+    {
+        if (Yielding()) {
+            arm();
+            return;
+        }
+        // Its time line as the display text writes it, so that the time's format is known by then too.
+        const QString sample = QStringLiteral("送信者　：taro(TARO)\n受信時刻：") +
+                               LongTimeText(Clock::now().time()) +
+                               QStringLiteral("\n受信者　：hanako(HANAKO),\n添付　　： \n\n"
+                                              "お疲れさまです。ABC xyz 0123456789\n__");
+        // A document of the pane's own kind and font, laid out as the pane lays its lines out.
+        QTextDocument document;
+        document.setDefaultFont(m_pane->document()->defaultFont());
+        document.setDefaultTextOption(m_pane->document()->defaultTextOption());
+        auto* layout = new QPlainTextDocumentLayout(&document);
+        document.setDocumentLayout(layout);
+        document.setPlainText(sample);
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+            layout->blockBoundingRect(block);
+        deleteLater();
+    }
+
+    QPlainTextEdit* m_pane;
+    QMetaObject::Connection m_idle;
 };
 
 } // namespace
@@ -327,6 +435,7 @@ ReceivedPane::ReceivedPane(PageHost* host, QFrame* page) : QObject(page), m_host
     txtOutPut->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     design(cmdRecv, 120, 240, 1095, 375);
     design(txtOutPut, 120, 655, 5160, 3545);
+    new PaneWarmUp(txtOutPut);
 }
 
 QString ReceivedPane::Text() const { return PaneTextOf(txtOutPut); }

@@ -49,7 +49,29 @@ QString LongTimeFormat(const QLocale& locale)
 
 QString LongTimeText(const QTime& time, const QLocale& locale)
 {
-    return locale.toString(time, LongTimeFormat(locale));
+    // One message after another asks for the same locale and mostly for the same second.
+    struct Last {
+        QLocale locale;
+        QString format;
+        bool exact = false; // the format shows milliseconds
+        QTime time;
+        QString text;
+    };
+    thread_local Last last{QLocale::c(), QString(), false, QTime(), QString()};
+    if (last.format.isNull() || !(last.locale == locale)) {
+        last.locale = locale;
+        last.format = LongTimeFormat(locale);
+        last.exact = last.format.contains(u'z');
+        last.time = QTime();
+    }
+    const QTime key = !time.isValid() || last.exact ? time : QTime(time.hour(), time.minute(), time.second());
+    if (!key.isValid())
+        return locale.toString(time, last.format);
+    if (key != last.time) {
+        last.time = key;
+        last.text = locale.toString(time, last.format);
+    }
+    return last.text;
 }
 
 QString TrafficLogEntry(const QString& label, const QString& party, const QString& text,

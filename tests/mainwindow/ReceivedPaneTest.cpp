@@ -17,12 +17,14 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QToolBar>
@@ -115,6 +117,49 @@ TEST_F(ReceivedPaneTest, PeerTextIsPlainText)
     frmServer* w = open();
     SetReceivedText(w, QStringLiteral("<b>bold</b>"));
     EXPECT_EQ(Control<QPlainTextEdit>(w, "txtOutPut")->toPlainText(), QStringLiteral("<b>bold</b>"));
+}
+
+// Appended lines are in the widget's text at once and in its scroll bars and paint once the window has
+// painted, as if the whole text had been set.
+TEST_F(ReceivedPaneTest, AppendedTextIsThereAtOnceAndLaidOutByThePaint)
+{
+    PasswordUsed = QStringLiteral("0");
+    frmServer* w = openPlaced();
+    w->ShowReceivePage();
+    auto* pane = Control<QPlainTextEdit>(w, "txtOutPut");
+    const int top = pane->verticalScrollBar()->value();
+    QString all;
+    for (int i = 0; i < 60; ++i) {
+        const QString message =
+            QStringLiteral("送信者　：%1\r\n").arg(i) + QString(i * 2, u'x') + QStringLiteral("\r\n__");
+        AppendReceivedText(w, message);
+        all = all.isEmpty() ? message : all + QStringLiteral("\r\n") + message;
+        ASSERT_EQ(pane->toPlainText(), QString(all).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        if (i % 20 == 0) {
+            QElapsedTimer spell;
+            spell.start();
+            while (spell.elapsed() < 100)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+    }
+    EXPECT_EQ(ReceivedText(w), all);
+
+    QPlainTextEdit same;
+    same.setFont(pane->font());
+    same.setLineWrapMode(QPlainTextEdit::NoWrap);
+    same.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    same.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    same.resize(pane->size());
+    same.setPlainText(pane->toPlainText());
+    same.show();
+    QElapsedTimer spell;
+    spell.start();
+    while (spell.elapsed() < 200)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_GT(same.verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(pane->verticalScrollBar()->maximum(), same.verticalScrollBar()->maximum());
+    EXPECT_EQ(pane->horizontalScrollBar()->maximum(), same.horizontalScrollBar()->maximum());
+    EXPECT_EQ(pane->verticalScrollBar()->value(), top) << "the pane does not scroll by itself";
 }
 
 // ---------------------------------------------------------------- lock and unlock

@@ -111,3 +111,25 @@ TEST(TrafficLogOn, WholeNumberRule)
 }
 
 } // namespace
+
+// Times asked for in turns, with the locale changing between them, each in its own locale's format.
+TEST_F(TrafficLogTest, TimeTextOfEachTimeInItsLocale)
+{
+    const QLocale c = QLocale::c();
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    const struct {
+        QLocale locale;
+        QTime time;
+        const char* text;
+    } cases[] = {
+        {c, QTime(9, 5, 3, 100), "09:05:03"}, {c, QTime(9, 5, 3, 900), "09:05:03"},
+        {c, QTime(9, 5, 4), "09:05:04"},      {us, QTime(9, 5, 4), "9:05:04 AM"},
+        {us, QTime(21, 5, 4), "9:05:04 PM"},  {c, QTime(21, 5, 4), "21:05:04"},
+        {c, QTime(21, 5, 4), "21:05:04"},     {c, QTime(), ""},
+        {c, QTime(0, 0, 0), "00:00:00"},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE((t.locale.name() + u' ' + t.time.toString()).toStdString());
+        EXPECT_EQ(LongTimeText(t.time, t.locale), QString::fromUtf8(t.text));
+    }
+}
