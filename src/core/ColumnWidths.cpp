@@ -85,13 +85,25 @@ ColumnWidths::Signature ColumnWidths::current() const
     return s;
 }
 
+bool ColumnWidths::signatureHolds() const
+{
+    // Compared in place: a copy of the fonts for every fit costs more than the fit.
+    const Signature& s = m_signature;
+    return m_list->font() == s.font && m_list->style() == s.style && m_list->itemDelegate() == s.delegate &&
+           m_list->iconSize() == s.iconSize && m_list->model()->columnCount() == s.columns &&
+           m_list->indentation() == s.indentation &&
+           (m_list->treePosition() >= 0 ? m_list->treePosition() : m_list->header()->logicalIndex(0)) ==
+               s.treeColumn &&
+           m_list->rootIsDecorated() == s.rootDecorated && m_list->wordWrap() == s.wordWrap;
+}
+
 void ColumnWidths::refresh()
 {
     if (!m_list)
         return;
     // As resizeColumnToContents, which measures the polished view.
     m_list->ensurePolished();
-    if (m_stale || !(current() == m_signature))
+    if (m_stale || !signatureHolds())
         rebuild();
 }
 
@@ -273,11 +285,19 @@ ColumnWidths::HeaderState ColumnWidths::headerState() const
     return s;
 }
 
+bool ColumnWidths::headerStateHolds() const
+{
+    const QHeaderView* header = m_list->header();
+    const HeaderState& s = m_headerState;
+    return header->font() == s.font && header->maximumSectionSize() == s.maximum &&
+           header->isSortIndicatorShown() == s.sortShown && header->sortIndicatorSection() == s.sortSection &&
+           header->minimumSectionSize() == s.minimum;
+}
+
 int ColumnWidths::headerHint(int column)
 {
-    const HeaderState state = headerState();
-    if (!(state == m_headerState) || m_headerHints.size() != m_counts.size()) {
-        m_headerState = state;
+    if (m_headerHints.size() != m_counts.size() || !headerStateHolds()) {
+        m_headerState = headerState();
         m_headerHints.assign(m_counts.size(), -1);
     }
     QHeaderView* header = m_list->header();
@@ -306,7 +326,12 @@ void ColumnWidths::Fit(int column)
 {
     if (!m_list || column < 0 || column >= m_list->header()->count())
         return;
-    m_list->header()->resizeSection(column, Width(column));
+    const int width = Width(column);
+    QHeaderView* header = m_list->header();
+    // A section that has its width already is left alone (the header would look at it and do nothing).
+    if (!header->isSectionHidden(column) && header->sectionSize(column) == width)
+        return;
+    header->resizeSection(column, width);
 }
 
 } // namespace TalveskB

@@ -74,6 +74,8 @@ private:
         bool operator==(const Signature&) const = default;
     };
     Signature current() const;
+    // The list is as it was when the widths were measured (the same as current() == m_signature).
+    bool signatureHolds() const;
 
     QPointer<QTreeView> m_list;
     Signature m_signature;
@@ -92,6 +94,7 @@ private:
         bool operator==(const HeaderState&) const = default;
     };
     HeaderState headerState() const;
+    bool headerStateHolds() const;
     std::vector<int> m_headerHints;
     HeaderState m_headerState;
 };
