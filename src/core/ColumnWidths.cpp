@@ -1,5 +1,6 @@
 #include "core/ColumnWidths.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -110,6 +111,7 @@ void ColumnWidths::refresh()
 void ColumnWidths::rebuild()
 {
     m_signature = current();
+    m_styleSheetStyle = m_signature.style && m_signature.style->inherits("QStyleSheetStyle");
     m_metrics = QFontMetricsF(m_signature.font);
     m_frames.clear();
     m_headerHints.clear();
@@ -162,7 +164,7 @@ ColumnWidths::Cell ColumnWidths::measure(const QModelIndex& index, int textWidth
     // The delegate's own measure, unless the cell is one whose width is its text's advance and what
     // stands beside the text: a plain styled delegate and style, a plain text, no font or size of its own.
     const bool usual = delegate && delegate->metaObject() == &QStyledItemDelegate::staticMetaObject &&
-                       !m_signature.style->inherits("QStyleSheetStyle") && !m_signature.wordWrap &&
+                       !m_styleSheetStyle && !m_signature.wordWrap &&
                        display.typeId() == QMetaType::QString && !index.data(Qt::FontRole).isValid() &&
                        !index.data(Qt::SizeHintRole).isValid() &&
                        (!shown(decoration) || decoration.typeId() == QMetaType::QIcon);
@@ -278,20 +280,51 @@ ColumnWidths::HeaderState ColumnWidths::headerState() const
     const QHeaderView* header = m_list->header();
     HeaderState s;
     s.font = header->font();
-    s.minimum = header->minimumSectionSize();
+    s.style = header->style();
+    s.minimum = headerMinimum();
     s.maximum = header->maximumSectionSize();
     s.sortShown = header->isSortIndicatorShown();
     s.sortSection = header->sortIndicatorSection();
     return s;
 }
 
+int ColumnWidths::headerMinimum() const
+{
+    QHeaderView* header = m_list->header();
+    if (m_minimumHeader != header) {
+        if (m_minimumHeader)
+            m_minimumHeader->removeEventFilter(const_cast<ColumnWidths*>(this));
+        m_minimumHeader = header;
+        header->installEventFilter(const_cast<ColumnWidths*>(this));
+        m_minimum = -1;
+    }
+    if (m_minimumStyle != header->style() || !(m_minimumFont == header->font())) {
+        m_minimumStyle = header->style();
+        m_minimumFont = header->font();
+        m_minimum = -1;
+    }
+    if (m_minimum < 0)
+        m_minimum = header->minimumSectionSize();
+    return m_minimum;
+}
+
+bool ColumnWidths::eventFilter(QObject* watched, QEvent* event)
+{
+    // What the header works its minimum section size out from.
+    if (watched == m_minimumHeader &&
+        (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange ||
+         event->type() == QEvent::ScreenChangeInternal))
+        m_minimum = -1;
+    return false;
+}
+
 bool ColumnWidths::headerStateHolds() const
 {
     const QHeaderView* header = m_list->header();
     const HeaderState& s = m_headerState;
-    return header->font() == s.font && header->maximumSectionSize() == s.maximum &&
-           header->isSortIndicatorShown() == s.sortShown && header->sortIndicatorSection() == s.sortSection &&
-           header->minimumSectionSize() == s.minimum;
+    return header->font() == s.font && header->style() == s.style &&
+           header->maximumSectionSize() == s.maximum && header->isSortIndicatorShown() == s.sortShown &&
+           header->sortIndicatorSection() == s.sortSection && headerMinimum() == s.minimum;
 }
 
 int ColumnWidths::headerHint(int column)
