@@ -283,8 +283,7 @@ void SetAllUserChecks(UserRows* list, int lngState)
         return;
     // The state's check-box part: 1 is unticked, anything else ticked, as IsUserRowTicked reads it.
     const bool ticked = (lngState & -4096) / 4096 != 1;
-    for (int i = 0; i < list->Count(); ++i)
-        list->SetTicked(i, ticked);
+    list->SetAllTicked(ticked);
 }
 
 void TickOnlyComputer(UserRows& list, const QString& computerName)
