@@ -1,5 +1,6 @@
 #include "core/ColumnWidths.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -85,19 +86,32 @@ ColumnWidths::Signature ColumnWidths::current() const
     return s;
 }
 
+bool ColumnWidths::signatureHolds() const
+{
+    // Compared in place: a copy of the fonts for every fit costs more than the fit.
+    const Signature& s = m_signature;
+    return m_list->font() == s.font && m_list->style() == s.style && m_list->itemDelegate() == s.delegate &&
+           m_list->iconSize() == s.iconSize && m_list->model()->columnCount() == s.columns &&
+           m_list->indentation() == s.indentation &&
+           (m_list->treePosition() >= 0 ? m_list->treePosition() : m_list->header()->logicalIndex(0)) ==
+               s.treeColumn &&
+           m_list->rootIsDecorated() == s.rootDecorated && m_list->wordWrap() == s.wordWrap;
+}
+
 void ColumnWidths::refresh()
 {
     if (!m_list)
         return;
     // As resizeColumnToContents, which measures the polished view.
     m_list->ensurePolished();
-    if (m_stale || !(current() == m_signature))
+    if (m_stale || !signatureHolds())
         rebuild();
 }
 
 void ColumnWidths::rebuild()
 {
     m_signature = current();
+    m_styleSheetStyle = m_signature.style && m_signature.style->inherits("QStyleSheetStyle");
     m_metrics = QFontMetricsF(m_signature.font);
     m_frames.clear();
     m_headerHints.clear();
@@ -150,7 +164,7 @@ ColumnWidths::Cell ColumnWidths::measure(const QModelIndex& index, int textWidth
     // The delegate's own measure, unless the cell is one whose width is its text's advance and what
     // stands beside the text: a plain styled delegate and style, a plain text, no font or size of its own.
     const bool usual = delegate && delegate->metaObject() == &QStyledItemDelegate::staticMetaObject &&
-                       !m_signature.style->inherits("QStyleSheetStyle") && !m_signature.wordWrap &&
+                       !m_styleSheetStyle && !m_signature.wordWrap &&
                        display.typeId() == QMetaType::QString && !index.data(Qt::FontRole).isValid() &&
                        !index.data(Qt::SizeHintRole).isValid() &&
                        (!shown(decoration) || decoration.typeId() == QMetaType::QIcon);
@@ -266,18 +280,57 @@ ColumnWidths::HeaderState ColumnWidths::headerState() const
     const QHeaderView* header = m_list->header();
     HeaderState s;
     s.font = header->font();
-    s.minimum = header->minimumSectionSize();
+    s.style = header->style();
+    s.minimum = headerMinimum();
     s.maximum = header->maximumSectionSize();
     s.sortShown = header->isSortIndicatorShown();
     s.sortSection = header->sortIndicatorSection();
     return s;
 }
 
+int ColumnWidths::headerMinimum() const
+{
+    QHeaderView* header = m_list->header();
+    if (m_minimumHeader != header) {
+        if (m_minimumHeader)
+            m_minimumHeader->removeEventFilter(const_cast<ColumnWidths*>(this));
+        m_minimumHeader = header;
+        header->installEventFilter(const_cast<ColumnWidths*>(this));
+        m_minimum = -1;
+    }
+    if (m_minimumStyle != header->style() || !(m_minimumFont == header->font())) {
+        m_minimumStyle = header->style();
+        m_minimumFont = header->font();
+        m_minimum = -1;
+    }
+    if (m_minimum < 0)
+        m_minimum = header->minimumSectionSize();
+    return m_minimum;
+}
+
+bool ColumnWidths::eventFilter(QObject* watched, QEvent* event)
+{
+    // What the header works its minimum section size out from.
+    if (watched == m_minimumHeader &&
+        (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange ||
+         event->type() == QEvent::ScreenChangeInternal))
+        m_minimum = -1;
+    return false;
+}
+
+bool ColumnWidths::headerStateHolds() const
+{
+    const QHeaderView* header = m_list->header();
+    const HeaderState& s = m_headerState;
+    return header->font() == s.font && header->style() == s.style &&
+           header->maximumSectionSize() == s.maximum && header->isSortIndicatorShown() == s.sortShown &&
+           header->sortIndicatorSection() == s.sortSection && headerMinimum() == s.minimum;
+}
+
 int ColumnWidths::headerHint(int column)
 {
-    const HeaderState state = headerState();
-    if (!(state == m_headerState) || m_headerHints.size() != m_counts.size()) {
-        m_headerState = state;
+    if (m_headerHints.size() != m_counts.size() || !headerStateHolds()) {
+        m_headerState = headerState();
         m_headerHints.assign(m_counts.size(), -1);
     }
     QHeaderView* header = m_list->header();
@@ -306,7 +359,12 @@ void ColumnWidths::Fit(int column)
 {
     if (!m_list || column < 0 || column >= m_list->header()->count())
         return;
-    m_list->header()->resizeSection(column, Width(column));
+    const int width = Width(column);
+    QHeaderView* header = m_list->header();
+    // A section that has its width already is left alone (the header would look at it and do nothing).
+    if (!header->isSectionHidden(column) && header->sectionSize(column) == width)
+        return;
+    header->resizeSection(column, width);
 }
 
 } // namespace TalveskB

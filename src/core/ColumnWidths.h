@@ -3,7 +3,9 @@
 // rows come, change and go, so that fitting a column costs the same however many rows the list has.
 // A column's width is the widest of its cells, as the view's item delegate sizes them, and at least
 // its header's: what QTreeView::resizeColumnToContents gives (which looks at no more than the header's
-// resizeContentsPrecision rows, 1000 by default; these widths take every row).
+// resizeContentsPrecision rows, 1000 by default; these widths take every row). The header's minimum
+// section size is read again when the header's font or style changes: a list that gives its header a
+// minimum section size of its own gives it before the widths are attached.
 #include <QFont>
 #include <QFontMetricsF>
 #include <QHash>
@@ -14,6 +16,7 @@
 #include <map>
 #include <vector>
 
+class QHeaderView;
 class QModelIndex;
 class QStyle;
 class QTreeView;
@@ -74,6 +77,8 @@ private:
         bool operator==(const Signature&) const = default;
     };
     Signature current() const;
+    // The list is as it was when the widths were measured (the same as current() == m_signature).
+    bool signatureHolds() const;
 
     QPointer<QTreeView> m_list;
     Signature m_signature;
@@ -87,11 +92,23 @@ private:
     // The header's size hint per column (-1: not taken yet), for the header as it was then.
     struct HeaderState {
         QFont font;
+        const QStyle* style = nullptr;
         int minimum = 0, maximum = 0, sortSection = -1;
         bool sortShown = false;
         bool operator==(const HeaderState&) const = default;
     };
     HeaderState headerState() const;
+    bool headerStateHolds() const;
+    // The header's minimum section size, which the header works out from its font and style on every
+    // read (unless it was given one); taken again when either changes.
+    int headerMinimum() const;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    mutable QPointer<QObject> m_minimumHeader;
+    mutable const QStyle* m_minimumStyle = nullptr;
+    mutable QFont m_minimumFont;
+    mutable int m_minimum = -1;
+    // The list's style is one that style sheets make (measured by the delegate).
+    bool m_styleSheetStyle = false;
     std::vector<int> m_headerHints;
     HeaderState m_headerState;
 };

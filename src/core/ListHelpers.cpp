@@ -23,7 +23,10 @@ constexpr char SavedAutoRaiseProperty[] = "autoRaiseBeforeFlat";
 
 bool isReportView(const QTreeView* list)
 {
-    return list->property("view").toString() != QLatin1String("icon");
+    // Only a dynamic property is looked at; the look-up by name walks the static ones first.
+    static const QByteArray name = QByteArrayLiteral("view");
+    return !list->dynamicPropertyNames().contains(name) ||
+           list->property(name.constData()).toString() != QLatin1String("icon");
 }
 
 void selectRow(QWidget* window, const char* listName, int row)
@@ -47,9 +50,13 @@ void AutoSizeColumns(QTreeView* list, int lastColumn)
     if (!list || !list->model() || list->model()->rowCount() == 0 || !isReportView(list))
         return;
     QPointer<QTreeView> guard(list);
+    // Kept widths stay with the list once attached; a list without them is asked again per column.
+    QPointer<ColumnWidths> kept = ColumnWidths::Of(list);
     for (int i = 0; i <= lastColumn; ++i) {
         if (i < guard->model()->columnCount()) {
-            if (ColumnWidths* kept = ColumnWidths::Of(guard))
+            if (!kept)
+                kept = ColumnWidths::Of(guard);
+            if (kept)
                 kept->Fit(i);
             else
                 guard->resizeColumnToContents(i);

@@ -99,6 +99,16 @@ UserListModel::UserListModel(QTreeView* list, UserRows* rows)
         if (what & UserRows::TickChanged)
             emit dataChanged(first, first, {Qt::CheckStateRole});
     });
+    connect(rows, &UserRows::rowsChanged, this, [this](int first, int last, int what) {
+        const QModelIndex top = index(first, LstCol::ComputerName);
+        if (what & UserRows::FieldsChanged)
+            emit dataChanged(top, index(last, LstCol::Last), {Qt::DisplayRole, Qt::EditRole});
+        const QModelIndex bottom = index(last, LstCol::ComputerName);
+        if (what & UserRows::PresenceChanged)
+            emit dataChanged(top, bottom, {Qt::DecorationRole, IconKeyRole});
+        if (what & UserRows::TickChanged)
+            emit dataChanged(top, bottom, {Qt::CheckStateRole});
+    });
     connect(rows, &UserRows::rowAboutToBeMoved, this,
             [this](int from, int to) { beginMoveRows(QModelIndex(), from, from, QModelIndex(), to + 1); });
     connect(rows, &UserRows::rowMoved, this, [this] { endMoveRows(); });
@@ -120,7 +130,10 @@ int UserListModel::rowCount(const QModelIndex& parent) const
     return parent.isValid() || !m_rows ? 0 : m_rows->Count();
 }
 
-int UserListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : LstCol::Last + 1; }
+int UserListModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : LstCol::Last + 1;
+}
 
 QVariant UserListModel::data(const QModelIndex& index, int role) const
 {
@@ -187,9 +200,9 @@ void UserListModel::SetSelected(int position, bool selected)
 {
     if (!m_list || !m_list->selectionModel())
         return;
-    m_list->selectionModel()->select(index(position, LstCol::ComputerName),
-                                     (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
-                                         QItemSelectionModel::Rows);
+    m_list->selectionModel()->select(
+        index(position, LstCol::ComputerName),
+        (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) | QItemSelectionModel::Rows);
 }
 
 QWidget* UserListModel::Owner() const { return m_list ? m_list->window() : nullptr; }

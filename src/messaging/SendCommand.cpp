@@ -17,8 +17,6 @@
 #include "platform/UdpSocket.h"
 #include "platform/Yield.h"
 
-#include <optional>
-
 namespace TalveskB {
 
 namespace {
@@ -42,19 +40,20 @@ bool matches(const UserRow& row, const RowKey& key)
     return row.No == key.no && row.ComputerName == key.computerName;
 }
 
-std::optional<UserRow> findRow(const UserRows& list, const RowKey& key)
+// The row in the list as it is now (valid until events run), nullptr when it has gone.
+const UserRow* findRow(const UserRows& list, const RowKey& key)
 {
     if (key.index < list.Count()) {
-        UserRow row = list.At(key.index);
+        const UserRow& row = list.Ref(key.index);
         if (matches(row, key))
-            return row;
+            return &row;
     }
     for (int i = 0; i < list.Count(); ++i) {
-        UserRow row = list.At(i);
+        const UserRow& row = list.Ref(i);
         if (matches(row, key))
-            return row;
+            return &row;
     }
-    return std::nullopt;
+    return nullptr;
 }
 
 // Whether a row gets the message, by the broadcast box and the row as they are now.
@@ -200,7 +199,8 @@ void cmdSend_Click(WindowHost* host, SendView* form)
     // The datagram is made again only when what it is made of has changed since the last row: the send
     // text (changed while events ran) or the own user and computer names.
     struct Made {
-        QString user, computer;
+        // The own entry's user and computer names as they were when the datagram was made.
+        QString ownUser, ownComputer;
         QByteArray datagram;
         bool textChanged = true;
     } made;
@@ -210,17 +210,21 @@ void cmdSend_Click(WindowHost* host, SendView* form)
         ~Unwatch() { QObject::disconnect(connection); }
     } unwatch{watchText};
     const auto datagram = [&made, &recipientList, &attachmentList](const SendView* w) -> const QByteArray& {
-        const QString user = SenderUserField(), computer = SenderComputerField();
-        if (made.textChanged || user != made.user || computer != made.computer) {
-            made = {user, computer,
-                    EncodeDatagram(user, computer, recipientList, attachmentList, w->SendText())};
+        // The sender fields are made from the own entry's names; equal names give equal fields.
+        static const QString none;
+        const QString& ownUser = UserEntries.isEmpty() ? none : UserEntries.first().UserName;
+        const QString& ownComputer = UserEntries.isEmpty() ? none : UserEntries.first().ComputerName;
+        if (made.textChanged || ownUser != made.ownUser || ownComputer != made.ownComputer) {
+            made = {ownUser, ownComputer,
+                    EncodeDatagram(SenderUserField(), SenderComputerField(), recipientList, attachmentList,
+                                   w->SendText())};
             made.textChanged = false;
         }
         return made.datagram;
     };
 
     for (const RowKey& key : rows) {
-        std::optional<UserRow> row = findRow(TheMessenger()->Users(), key);
+        const UserRow* row = findRow(TheMessenger()->Users(), key);
         if (!row)
             continue;
         const bool broadcast = form->BroadcastTicked();
@@ -242,8 +246,10 @@ void cmdSend_Click(WindowHost* host, SendView* form)
         }
 
         if (!IsBlank(row->AddFolderName) && !attachments.isEmpty()) {
+            // Copies: the copy lets events run, which may change the list.
             const QString computerName = row->ComputerName;
-            if (FileOperation(self->Window(), FileOperations::FO_COPY, attachments, row->AddFolderName) > 0)
+            const QString folder = row->AddFolderName;
+            if (FileOperation(self->Window(), FileOperations::FO_COPY, attachments, folder) > 0)
                 QueueAttachments(self->Window(), computerName, attachments);
             if (!self)
                 return;
@@ -277,8 +283,7 @@ void SetAllUserChecks(UserRows* list, int lngState)
         return;
     // The state's check-box part: 1 is unticked, anything else ticked, as IsUserRowTicked reads it.
     const bool ticked = (lngState & -4096) / 4096 != 1;
-    for (int i = 0; i < list->Count(); ++i)
-        list->SetTicked(i, ticked);
+    list->SetAllTicked(ticked);
 }
 
 void TickOnlyComputer(UserRows& list, const QString& computerName)

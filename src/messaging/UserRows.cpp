@@ -64,6 +64,22 @@ void UserRows::SetTicked(int position, bool ticked)
     emit rowChanged(position, TickChanged);
 }
 
+void UserRows::SetAllTicked(bool ticked)
+{
+    int first = -1, last = -1;
+    for (int p = 0; p < Count(); ++p) {
+        UserRow& row = m_rows[p].fields;
+        if (row.ticked == ticked)
+            continue;
+        row.ticked = ticked;
+        if (first < 0)
+            first = p;
+        last = p;
+    }
+    if (first >= 0)
+        emit rowsChanged(first, last, TickChanged);
+}
+
 UserRow UserRows::Get(Row row) const
 {
     const int at = PositionOf(row);

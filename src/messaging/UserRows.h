@@ -62,6 +62,9 @@ public:
     // The last row whose computer name matches (ComputerNameMatches), found without reading every row.
     std::optional<UserRow> LastOf(const QString& computerName) const;
     void SetTicked(int position, bool ticked);
+    // Every row ticked or unticked, as one change (rowsChanged) of the rows between the first and the
+    // last whose tick changed.
+    void SetAllTicked(bool ticked);
 
     Row RowAt(int position) const { return m_rows[position].id; }
     // The position of a row, -1 once it is no longer in the list.
@@ -99,6 +102,8 @@ signals:
     void rowsInserted(int first, int last);
     // What of the row at the position changed (RowChange flags).
     void rowChanged(int position, int what);
+    // The same for the rows first..last (some of them may be as they were).
+    void rowsChanged(int first, int last, int what);
     // The row at `from` is about to move / moved to the end (`to`).
     void rowAboutToBeMoved(int from, int to);
     void rowMoved(int from, int to);

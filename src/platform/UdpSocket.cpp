@@ -2,6 +2,7 @@
 
 #include "platform/HostResolver.h"
 #include "platform/SystemIdentity.h"
+#include "platform/Yield.h"
 
 #include <QPointer>
 #include <QSocketNotifier>
@@ -25,6 +26,21 @@ constexpr int MaxNestedDeliveries = 16;
 constexpr int SendWaitMs = 1000;
 
 QString errnoText(int error) { return qt_error_string(error); }
+
+// A dotted IPv4 address (HostResolver::IsDottedIPv4) into `addr`, without a copy of the text.
+bool parseDotted(const QString& text, in_addr* addr)
+{
+    char latin[INET_ADDRSTRLEN] = {};
+    if (text.size() >= qsizetype(sizeof latin))
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == 0 || c > 0x7F)
+            return false;
+        latin[i] = char(c);
+    }
+    return ::inet_pton(AF_INET, latin, addr) == 1;
+}
 
 QString addressText(const in_addr& addr)
 {
@@ -150,16 +166,18 @@ bool UdpSocket::SendData(const QByteArray& data, const QString& remoteHost, quin
         m_errorText = QStringLiteral("Invalid remote port");
         return false;
     }
-    const QString ip = HostResolver::LookupIPv4(remoteHost);
-    if (ip.isEmpty()) {
-        m_errorNumber = EHOSTUNREACH;
-        m_errorText = QStringLiteral("Host not found: %1").arg(remoteHost);
-        return false;
-    }
     sockaddr_in remote{};
     remote.sin_family = AF_INET;
     remote.sin_port = htons(remotePort);
-    ::inet_pton(AF_INET, ip.toLatin1().constData(), &remote.sin_addr);
+    if (!parseDotted(remoteHost, &remote.sin_addr)) {
+        const QString ip = HostResolver::LookupIPv4(remoteHost);
+        if (ip.isEmpty()) {
+            m_errorNumber = EHOSTUNREACH;
+            m_errorText = QStringLiteral("Host not found: %1").arg(remoteHost);
+            return false;
+        }
+        ::inet_pton(AF_INET, ip.toLatin1().constData(), &remote.sin_addr);
+    }
 
     bool waited = false;
     for (;;) {
@@ -210,6 +228,7 @@ void UdpSocket::onReadable()
         }
         // The datagram leaves the kernel queue here, so a nested read can only take the next one.
         const QByteArray datagram(m_buffer.data(), qsizetype(size));
+        const quint64 yieldsBefore = YieldCount();
         ++m_delivering;
         emit DataArrival(datagram, addressText(from.sin_addr), ntohs(from.sin_port));
         if (!self)
@@ -218,5 +237,10 @@ void UdpSocket::onReadable()
         // Reading was paused while the deliveries were too deep; the queue is read again from here on.
         if (m_notifier && generation == m_generation && !m_notifier->isEnabled())
             m_notifier->setEnabled(true);
+        // A handler that yielded has had the datagrams that came meanwhile delivered in its yields; one
+        // that came after its last yield is still queued, and the notifier reports it at the next pass of
+        // the event loop. Reading on would mostly find the queue empty.
+        if (YieldCount() != yieldsBefore)
+            return;
     }
 }

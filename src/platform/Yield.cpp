@@ -9,7 +9,8 @@ std::function<void()>& hookSlot()
     return hook;
 }
 
-int depth = 0; // Yield() calls running
+int depth = 0;       // Yield() calls running
+quint64 started = 0; // Yield() calls so far
 } // namespace
 
 void Yield()
@@ -17,10 +18,13 @@ void Yield()
     if (auto& hook = hookSlot())
         hook();
     ++depth;
+    ++started;
     QCoreApplication::processEvents();
     --depth;
 }
 
 bool Yielding() { return depth > 0; }
+
+quint64 YieldCount() { return started; }
 
 void SetYieldHook(std::function<void()> hook) { hookSlot() = std::move(hook); }

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QProxyStyle>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -131,6 +132,52 @@ QList<int> widthsByAutoSize(QTreeWidget& list)
     return widths(list);
 }
 } // namespace
+
+namespace {
+// Wider header margins than the usual style's, which widen the header's minimum section size.
+class WideHeaderMargins : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+    {
+        const int usual = QProxyStyle::pixelMetric(metric, option, widget);
+        return metric == PM_HeaderMargin ? usual + 12 : usual;
+    }
+};
+} // namespace
+
+TEST(AutoSizeColumns, NarrowColumnsFollowTheHeadersOwnMinimumAsItsFontAndStyleChange)
+{
+    // Cells and header texts narrower than the header's minimum section size, which the header works out
+    // from its font and style: each fit takes the minimum as it is now.
+    QTreeWidget list;
+    ColumnWidths::Attach(&list);
+    list.setColumnCount(3);
+    list.setHeaderLabels({QString(), QString(), QStringLiteral("x")});
+    list.header()->setStretchLastSection(false);
+    new QTreeWidgetItem(&list, QStringList{QStringLiteral("1"), QString(), QStringLiteral("2")});
+    const QFont usual = list.header()->font();
+    QFont large = usual;
+    large.setPointSize(usual.pointSize() * 3);
+    WideHeaderMargins wide;
+    const struct {
+        const char* what;
+        QFont font;
+        QStyle* style;
+    } steps[] = {{"as made", usual, nullptr},
+                 {"larger font", large, nullptr},
+                 {"wider margins", large, &wide},
+                 {"usual style again", large, nullptr},
+                 {"usual font again", usual, nullptr}};
+    int minimum = -1;
+    for (const auto& step : steps) {
+        list.header()->setFont(step.font);
+        list.header()->setStyle(step.style);
+        EXPECT_EQ(widthsByAutoSize(list), widthsByQt(list)) << step.what;
+        EXPECT_EQ(list.columnWidth(1), list.header()->minimumSectionSize()) << step.what;
+        EXPECT_NE(list.header()->minimumSectionSize(), minimum) << step.what << ": each step moves it";
+        minimum = list.header()->minimumSectionSize();
+    }
+}
 
 TEST(AutoSizeColumns, WidthsAreThoseOfResizeColumnToContentsThroughChangesOfTheRows)
 {

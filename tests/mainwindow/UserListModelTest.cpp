@@ -43,8 +43,8 @@ struct Shown {
 
 UserRow station(const char* name, const char* no, bool present)
 {
-    UserRow r{QLatin1String(name), QStringLiteral("user"), QStringLiteral("10.0.0.1"), QStringLiteral("1001"),
-              QStringLiteral("//PC/drop/"), QLatin1String(no)};
+    UserRow r{QLatin1String(name),    QStringLiteral("user"),       QStringLiteral("10.0.0.1"),
+              QStringLiteral("1001"), QStringLiteral("//PC/drop/"), QLatin1String(no)};
     r.present = present;
     return r;
 }
@@ -82,7 +82,8 @@ TEST(UserListModel, ShowsTheStoreAndWritesTheTickBack)
         const QVariant got = s.at(c.row, c.column, c.role);
         EXPECT_EQ(got.isValid(), c.expected.isValid()) << c.row << "," << c.column << " role " << c.role;
         if (c.expected.isValid()) {
-            EXPECT_EQ(got.toString(), c.expected.toString()) << c.row << "," << c.column << " role " << c.role;
+            EXPECT_EQ(got.toString(), c.expected.toString())
+                << c.row << "," << c.column << " role " << c.role;
         }
     }
     EXPECT_EQ(qvariant_cast<QIcon>(s.at(0, 0, Qt::DecorationRole)).cacheKey(),
@@ -121,18 +122,32 @@ TEST(UserListModel, SignalsWhatChangedInTheStore)
         std::function<void()> act;
         int row, firstColumn, lastColumn; // of the one dataChanged, row -1 for none
         QList<int> roles;
+        int lastRow = -1; // the same as row unless given
     };
     const Step steps[] = {
-        {"presence", [&] { s.rows.SetPresent(s.rows.RowAt(1), true); }, 1, 0, 0,
+        {"presence",
+         [&] { s.rows.SetPresent(s.rows.RowAt(1), true); },
+         1,
+         0,
+         0,
          {Qt::DecorationRole, UserListModel::IconKeyRole}},
         {"the same presence again", [&] { s.rows.SetPresent(s.rows.RowAt(1), true); }, -1, 0, 0, {}},
         {"tick", [&] { s.rows.SetTicked(2, true); }, 2, 0, 0, {Qt::CheckStateRole}},
-        {"details", [&] {
+        {"details",
+         [&] {
              UserRow r = s.rows.At(0);
              r.UserName = QStringLiteral("taro");
              s.rows.SetDetails(s.rows.RowAt(0), r);
-         }, 0, 0, LstCol::Last, {Qt::DisplayRole, Qt::EditRole}},
+         },
+         0,
+         0,
+         LstCol::Last,
+         {Qt::DisplayRole, Qt::EditRole}},
         {"the same details again", [&] { s.rows.SetDetails(s.rows.RowAt(0), s.rows.At(0)); }, -1, 0, 0, {}},
+        // Ticks of every row, as one change from the first to the last row whose tick changed.
+        {"every tick off", [&] { s.rows.SetAllTicked(false); }, 2, 0, 0, {Qt::CheckStateRole}},
+        {"every tick on", [&] { s.rows.SetAllTicked(true); }, 0, 0, 0, {Qt::CheckStateRole}, 2},
+        {"every tick on again", [&] { s.rows.SetAllTicked(true); }, -1, 0, 0, {}},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
@@ -145,12 +160,14 @@ TEST(UserListModel, SignalsWhatChangedInTheStore)
         ASSERT_EQ(changed.size(), 1);
         const auto from = changed[0][0].value<QModelIndex>(), to = changed[0][1].value<QModelIndex>();
         EXPECT_EQ(from.row(), step.row);
-        EXPECT_EQ(to.row(), step.row);
+        EXPECT_EQ(to.row(), step.lastRow < 0 ? step.row : step.lastRow);
         EXPECT_EQ(from.column(), step.firstColumn);
         EXPECT_EQ(to.column(), step.lastColumn);
         EXPECT_EQ(changed[0][2].value<QList<int>>(), step.roles);
     }
     EXPECT_EQ(s.at(0, LstCol::UserName, Qt::DisplayRole).toString(), QStringLiteral("taro"));
+    for (int r = 0; r < 3; ++r)
+        EXPECT_EQ(s.at(r, LstCol::ComputerName, Qt::CheckStateRole).toInt(), int(Qt::Checked)) << r;
 
     // A row moved to the end keeps what it shows; the view's rows follow.
     s.rows.MoveToEnd(s.rows.RowAt(0));

@@ -158,6 +158,23 @@ TEST_F(UdpSocketTest, YieldInsideAHandlerDeliversTheNextDatagramNested)
     EXPECT_EQ(log, (QStringList{"begin 1", "begin 2", "end 2", "end 1"}));
 }
 
+TEST_F(UdpSocketTest, DatagramAfterAHandlersLastYieldComesOnceItReturns)
+{
+    QStringList log;
+    QObject::connect(receiver.get(), &UdpSocket::DataArrival,
+                     [&](const QByteArray& data, const QString&, quint16) {
+                         log << "begin " + QString::fromLatin1(data);
+                         if (data == "1") {
+                             Yield();
+                             send("2"); // queued behind the handler's last yield
+                         }
+                         log << "end " + QString::fromLatin1(data);
+                     });
+    send("1");
+    ASSERT_TRUE(waitUntil([&] { return log.size() >= 4; }));
+    EXPECT_EQ(log, (QStringList{"begin 1", "end 1", "begin 2", "end 2"}));
+}
+
 TEST_F(UdpSocketTest, NestedHandlersNeitherRepeatNorLoseDatagrams)
 {
     constexpr int Count = 30;
@@ -254,6 +271,39 @@ TEST_F(UdpSocketTest, SendsToAComputerName)
     EXPECT_FALSE(sender->SendData("lost", QStringLiteral("nobody"), peer.port()));
     EXPECT_FALSE(sender->ErrorText().isEmpty());
     EXPECT_FALSE(sender->SendData("lost", Loopback, 0)) << "port 0 is no destination";
+}
+
+TEST_F(UdpSocketTest, OnlyADottedAddressSkipsTheLookUp)
+{
+    QStringList looked;
+    const ScopedHook lookup(HostResolver::SetLookupHook, [&](const QString& name) {
+        looked << name;
+        return QStringLiteral("127.0.0.1");
+    });
+    LoopbackPeer peer;
+    const struct {
+        QString host;
+        bool lookedUp;
+        bool sent;
+    } cases[] = {
+        {QStringLiteral("127.0.0.1"), false, true},
+        {QStringLiteral("127.0.0.1 "), true, true},
+        {QStringLiteral("127.1"), true, true},
+        {QString::fromUtf16(u"\uff11\uff12\uff17.0.0.1"), true, true},
+        {QStringLiteral("127.000.000.0001"), true, true},
+        {QStringLiteral("peer-pc"), true, true},
+        {QStringLiteral("127.0.0.1") + QChar(0), false, false}, // no name holds a NUL
+    };
+    int sent = 0;
+    for (const auto& c : cases) {
+        looked.clear();
+        EXPECT_EQ(sender->SendData("x", c.host, peer.port()), c.sent) << c.host.toStdString();
+        sent += c.sent ? 1 : 0;
+        EXPECT_EQ(!looked.isEmpty(), c.lookedUp) << c.host.toStdString();
+        EXPECT_EQ(!c.lookedUp && c.sent, HostResolver::IsDottedIPv4(c.host)) << c.host.toStdString();
+    }
+    ASSERT_TRUE(peer.waitForCount(sent));
+    EXPECT_EQ(peer.settle(), sent);
 }
 
 TEST_F(UdpSocketTest, FailedSendsCarryAnErrorNumberThatTheNextSendClears)
