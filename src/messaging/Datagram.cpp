@@ -120,18 +120,54 @@ void SendToComputer(UserRows* lst, UdpSocket& socket, const QString& strComputer
     SendToRow(socket, *found, OwnDatagram(recipients, QStringLiteral(" "), strBody));
 }
 
+namespace {
+// The start or stop notice of the own entry, encoded once: the parts before and after the recipient field.
+// Remade when the own entry changes while events run.
+struct OwnNotice {
+    QString computer, user, ip, folder;
+    bool login = false;
+    bool made = false;
+    QString ownKey;
+    QByteArray head, tail;
+
+    void refresh(bool booLogin)
+    {
+        const UserEntry& own = ownEntry();
+        if (made && login == booLogin && computer == own.ComputerName && user == own.UserName &&
+            ip == own.IPAddress && folder == own.AddFolderName)
+            return;
+        made = true;
+        login = booLogin;
+        computer = own.ComputerName;
+        user = own.UserName;
+        ip = own.IPAddress;
+        folder = own.AddFolderName;
+        ownKey = UCase(Trim(computer));
+        const QString body = booLogin ? LoginNoticeBody() : MarkerLogout;
+        // The text is encoded character by character, so the parts joined at a "\r" give the same bytes.
+        head = AnsiCodec::encode(withoutLineBreaks(SenderUserField()) + u'\r' +
+                                 withoutLineBreaks(SenderComputerField()) + u'\r');
+        tail = AnsiCodec::encode(QStringLiteral("\r \r") + body);
+    }
+
+    QByteArray datagram(const QString& recipient) const
+    {
+        return head + AnsiCodec::encode(withoutLineBreaks(recipient)) + tail;
+    }
+};
+} // namespace
+
 void BroadcastLoginRows(UserRows* lst, UdpSocket& socket, bool booLogin)
 {
     const QPointer<UserRows> list(lst);
     const QPointer<UdpSocket> sock(&socket);
+    OwnNotice notice;
     // The list may change while events run, so each row is fetched afresh by its position.
     for (int i = 0; list && sock && i < list->Count(); ++i) {
         const UserRow row = list->At(i);
-        const QString own = UCase(Trim(ownEntry().ComputerName));
-        if (UCase(Trim(row.ComputerName)) != own && !row.IPAddress.isEmpty()) {
-            const QString body = booLogin ? LoginNoticeBody() : MarkerLogout;
-            SendToRow(*sock, row, OwnDatagram(Trim(row.ComputerName), QStringLiteral(" "), body));
-        }
+        notice.refresh(booLogin);
+        if (UCase(Trim(row.ComputerName)) != notice.ownKey && !row.IPAddress.isEmpty())
+            SendToRow(*sock, row, notice.datagram(Trim(row.ComputerName)));
         Yield();
     }
 }

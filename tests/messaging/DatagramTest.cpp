@@ -121,6 +121,28 @@ TEST_F(DatagramTest, StartNoticeGoesToEveryOtherRowByteExact)
     EXPECT_EQ(yields, 3) << "one yield per row, skipped rows included";
 }
 
+TEST_F(DatagramTest, StartNoticeFollowsTheOwnEntryChangedWhileYielding)
+{
+    addRow(QStringLiteral("peer1"), QStringLiteral("x"), QStringLiteral("127.0.0.1"), peerPort(peer));
+    addRow(QStringLiteral("peer\r2"), QStringLiteral("y"), QStringLiteral("127.0.0.1"), peerPort(peer));
+    int yields = 0;
+    const ScopedHook yieldHook(SetYieldHook, [&] {
+        if (++yields == 1) {
+            UserEntries[0].UserName = QStringLiteral("花子");
+            UserEntries[0].AddFolderName = QStringLiteral("//PC01/drop");
+        }
+    });
+
+    BroadcastLoginRows(&list, *tcpServer, true);
+
+    ASSERT_TRUE(peer.waitForCount(2));
+    EXPECT_EQ(peer.received()[0].data, QByteArray(YAMADA_TARO "\rPC01           \rpeer1\r \r##LOGIN ##192.168.1.5#" YAMADA_TARO "#"));
+    EXPECT_EQ(peer.received()[1].data,
+              QByteArray("\x89\xd4\x8e\x71\rPC01           \rpeer 2\r \r##LOGIN ##192.168.1.5#"
+                         "\x89\xd4\x8e\x71#//PC01/drop"))
+        << "the second row's notice carries the names as they are after the first yield";
+}
+
 TEST_F(DatagramTest, StopNoticeByteExact)
 {
     UserEntries[0].ComputerName = QStringLiteral("abcdefghijklmnopq");
