@@ -34,6 +34,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -332,13 +333,102 @@ void frmReceive::Form_Load()
     m_loaded = true;
     if (!ReceiveOpening)
         return;
-    ToggleFlatToolbar(tolBar);
+    applyLoad();
+    ReceiveOpening = false;
+}
+
+void frmReceive::applyLoad()
+{
+    if (!m_flat) {
+        ToggleFlatToolbar(tolBar);
+        m_flat = true;
+    }
+    placeFromSettings();
+    txtReceive->setFont(StoredFont(txtReceive->font(), true));
+    setLockControls(PasswordUsed != QLatin1String("0"));
+}
+
+void frmReceive::placeFromSettings()
+{
+    // Placed ahead from the same settings and not moved since: placing it again would end, once laid out,
+    // where it stands.
+    if (m_placedAhead &&
+        *m_placedAhead == PlacedAhead{DialogLeft, DialogTop, DialogWidth, DialogHeight, geometry()})
+        return;
+    m_placedAhead.reset();
     const std::optional<QRect> r = StoredRectTwips(DialogLeft, DialogTop, DialogWidth, DialogHeight);
     if (r && r->width() >= 0 && r->height() >= 0)
         WindowPlacement::SetOuterRectTwips(this, *r);
-    txtReceive->setFont(StoredFont(txtReceive->font(), true));
-    setLockControls(PasswordUsed != QLatin1String("0"));
-    ReceiveOpening = false;
+}
+
+namespace {
+
+// What a show sends first to a widget that was moved or resized while hidden.
+void sendPendingMoveAndResize(QWidget* w)
+{
+    if (w->testAttribute(Qt::WA_PendingMoveEvent)) {
+        w->setAttribute(Qt::WA_PendingMoveEvent, false);
+        QMoveEvent e(w->pos(), w->pos());
+        QCoreApplication::sendEvent(w, &e);
+    }
+    if (w->testAttribute(Qt::WA_PendingResizeEvent)) {
+        w->setAttribute(Qt::WA_PendingResizeEvent, false);
+        QResizeEvent e(w->size(), QSize());
+        QCoreApplication::sendEvent(w, &e);
+    }
+}
+
+bool anyPending(const QWidget* w)
+{
+    if (w->testAttribute(Qt::WA_PendingMoveEvent) || w->testAttribute(Qt::WA_PendingResizeEvent))
+        return true;
+    for (const QObject* o : w->children())
+        if (o->isWidgetType() && !static_cast<const QWidget*>(o)->isWindow() &&
+            anyPending(static_cast<const QWidget*>(o)))
+            return true;
+    return false;
+}
+
+// Parents first, as a show goes: the pending events of the widget, then its children, each made visible
+// to its parent as the show would (a child neither shown nor hidden yet), polished and laid out.
+void prepareChildren(QWidget* w)
+{
+    sendPendingMoveAndResize(w);
+    for (QObject* o : w->children()) {
+        if (!o->isWidgetType())
+            continue;
+        auto* child = static_cast<QWidget*>(o);
+        if (child->isWindow())
+            continue;
+        if (!child->isHidden() && !child->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            child->setVisible(true); // the parent being hidden, only marks it shown with its parent
+        child->ensurePolished();
+        prepareChildren(child);
+    }
+}
+
+} // namespace
+
+void frmReceive::PrepareAhead()
+{
+    if (m_loaded || m_shown || isVisible())
+        return;
+    applyLoad();
+    for (QAction* a : {mnuFileOpen, mnuFileMove, mnuFileDelete})
+        a->setEnabled(false);
+    txtReceive->setVisible(PasswordUsed == QLatin1String("0"));
+
+    ensurePolished();
+    winId();
+    // The layout corrects a size it finds too small, which leaves new events pending: a few rounds.
+    for (int round = 0; round < 4; ++round) {
+        if (QLayout* l = layout())
+            l->activate();
+        prepareChildren(this);
+        if (!anyPending(this))
+            break;
+    }
+    m_placedAhead = PlacedAhead{DialogLeft, DialogTop, DialogWidth, DialogHeight, geometry()};
 }
 
 void frmReceive::Form_Activate()
@@ -349,8 +439,21 @@ void frmReceive::Form_Activate()
     if (SlotIndex > 0) {
         const QRect r = WindowPlacement::OuterRectTwips(this);
         int width = 0, height = 0;
-        if (WholeTwips(DialogWidth, &width) && WholeTwips(DialogHeight, &height) && width >= 0 && height >= 0)
-            WindowPlacement::SetOuterRectTwips(this, QRect(r.left() + 300, r.top() + 300, width, height));
+        if (WholeTwips(DialogWidth, &width) && WholeTwips(DialogHeight, &height) && width >= 0 &&
+            height >= 0) {
+            const QRect wanted = Twips::toPixels(r.left() + 300, r.top() + 300, width, height);
+            const QRect kept =
+                WindowPlacement::KeepOnScreen(wanted, WindowPlacement::AvailableAreaFor(wanted));
+            if (m_grown && kept.size() == m_grown->from &&
+                WindowPlacement::OuterRect(this).size() == m_grown->to) {
+                // The layout would grow it back to the size it has: placed at once where that ends.
+                const QRect grown(kept.topLeft(), m_grown->to);
+                WindowPlacement::SetOuterRect(
+                    this, WindowPlacement::KeepOnScreen(grown, WindowPlacement::AvailableAreaFor(grown)));
+            } else {
+                WindowPlacement::SetOuterRectTwips(this, QRect(r.left() + 300, r.top() + 300, width, height));
+            }
+        }
     }
     RestoreText = m_text;
 }
@@ -387,8 +490,10 @@ void frmReceive::layoutOnce()
     int innerHeight = Twips::fromPixelsY(height() - menuHeight);
     if (WindowPlacement::GetState(this) == State::Normal && (innerHeight <= 1290 || innerWidth <= 6450)) {
         const QRect outer = WindowPlacement::OuterRectTwips(this);
+        const QSize from = WindowPlacement::OuterRect(this).size();
         WindowPlacement::SetOuterSizeTwips(this, innerWidth <= 6450 ? 6570 : outer.width(),
                                            innerHeight <= 1290 ? 1935 : outer.height());
+        m_grown = Grown{from, WindowPlacement::OuterRect(this).size()};
         innerWidth = Twips::fromPixelsX(width());
         innerHeight = Twips::fromPixelsY(height() - menuHeight);
     }
