@@ -41,6 +41,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSizeGrip>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -418,13 +419,21 @@ void frmReceive::PrepareAhead()
         a->setEnabled(false);
     txtReceive->setVisible(PasswordUsed == QLatin1String("0"));
 
+    // The status bar shows its size grip when it is first shown in a normal state, which lays the window
+    // out once more; shown now as the status bar shows it, the grip is in place when the window shows.
+    if (auto* grip = StatusBar1->findChild<QSizeGrip*>();
+        grip && grip->isHidden() && !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+        grip->setVisible(true);
+        grip->setAttribute(Qt::WA_WState_ExplicitShowHide, false);
+    }
     ensurePolished();
     winId();
     // The layout corrects a size it finds too small, which leaves new events pending: a few rounds.
+    // Its events may lay it out again: the layout is activated last.
     for (int round = 0; round < 4; ++round) {
+        prepareChildren(this);
         if (QLayout* l = layout())
             l->activate();
-        prepareChildren(this);
         if (!anyPending(this))
             break;
     }
