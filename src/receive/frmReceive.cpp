@@ -29,6 +29,7 @@
 #include "receive/ReceivedMessage.h"
 #include "receive/clsConvert.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -437,6 +438,11 @@ void frmReceive::PrepareAhead()
         if (!anyPending(this))
             break;
     }
+    // The accessibility interface of every control, which the show's notices would make.
+    QAccessible::queryAccessibleInterface(this);
+    for (QWidget* w : findChildren<QWidget*>())
+        if (!w->isWindow())
+            QAccessible::queryAccessibleInterface(w);
     m_placedAhead = PlacedAhead{DialogLeft, DialogTop, DialogWidth, DialogHeight, geometry()};
 }
 
