@@ -93,6 +93,10 @@ private:
         m_window = ownMaker().create();
         if (!m_window)
             return;
+        if (ownMaker().prepare) {
+            ownMaker().prepare(m_window);
+            return;
+        }
         // What its show would do first, unseen: the style's polish, the native window, the layout.
         m_window->ensurePolished();
         m_window->winId();
@@ -131,7 +135,7 @@ void SetReceiveWindowMaker(ReceiveWindowMaker maker)
     if (ready())
         ready()->drop(); // built by the maker replaced here
     registered() = ReceiveWindowMaker{ownMaker().create ? std::function<QWidget*()>(createWindow) : nullptr,
-                                      ownMaker().show};
+                                      ownMaker().show, ownMaker().prepare};
 }
 
 const ReceiveWindowMaker& TheReceiveWindowMaker() { return registered(); }

@@ -16,6 +16,9 @@ struct ReceiveWindowMaker {
     std::function<void(QWidget* window, const QString& displayText, const QString& attachmentField, int slot,
                        const QString& sender)>
         show;
+    // Readies a window built ahead while it waits unseen (the style's polish, the native window, the
+    // layout, what its fill would set anyway); empty: those three only.
+    std::function<void(QWidget* window)> prepare = {};
 };
 
 void SetReceiveWindowMaker(ReceiveWindowMaker maker);

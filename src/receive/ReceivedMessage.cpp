@@ -7,8 +7,8 @@
 #include "core/TalveskB.h"
 #include "core/TextHelpers.h"
 #include "mainwindow/ReceiveWindows.h"
-#include "platform/NetworkPath.h"
 #include "platform/FolderProbe.h"
+#include "platform/NetworkPath.h"
 #include "platform/WindowPlacement.h"
 #include "platform/Yield.h"
 #include "receive/frmReceive.h"
@@ -27,6 +27,10 @@ void RegisterReceiveWindows()
                            [](QWidget* window, const QString& displayText, const QString& attachmentField,
                               int slot, const QString& sender) {
                                ShowReceivedMessage(window, displayText, attachmentField, slot, sender);
+                           },
+                           [](QWidget* window) {
+                               if (auto* w = qobject_cast<frmReceive*>(window))
+                                   w->PrepareAhead();
                            }});
 }
 

@@ -29,17 +29,20 @@
 #include "receive/ReceivedMessage.h"
 #include "receive/clsConvert.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSizeGrip>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -332,13 +335,115 @@ void frmReceive::Form_Load()
     m_loaded = true;
     if (!ReceiveOpening)
         return;
-    ToggleFlatToolbar(tolBar);
+    applyLoad();
+    ReceiveOpening = false;
+}
+
+void frmReceive::applyLoad()
+{
+    if (!m_flat) {
+        ToggleFlatToolbar(tolBar);
+        m_flat = true;
+    }
+    placeFromSettings();
+    txtReceive->setFont(StoredFont(txtReceive->font(), true));
+    setLockControls(PasswordUsed != QLatin1String("0"));
+}
+
+void frmReceive::placeFromSettings()
+{
+    // Placed ahead from the same settings and not moved since: placing it again would end, once laid out,
+    // where it stands.
+    if (m_placedAhead &&
+        *m_placedAhead == PlacedAhead{DialogLeft, DialogTop, DialogWidth, DialogHeight, geometry()})
+        return;
+    m_placedAhead.reset();
     const std::optional<QRect> r = StoredRectTwips(DialogLeft, DialogTop, DialogWidth, DialogHeight);
     if (r && r->width() >= 0 && r->height() >= 0)
         WindowPlacement::SetOuterRectTwips(this, *r);
-    txtReceive->setFont(StoredFont(txtReceive->font(), true));
-    setLockControls(PasswordUsed != QLatin1String("0"));
-    ReceiveOpening = false;
+}
+
+namespace {
+
+// What a show sends first to a widget that was moved or resized while hidden.
+void sendPendingMoveAndResize(QWidget* w)
+{
+    if (w->testAttribute(Qt::WA_PendingMoveEvent)) {
+        w->setAttribute(Qt::WA_PendingMoveEvent, false);
+        QMoveEvent e(w->pos(), w->pos());
+        QCoreApplication::sendEvent(w, &e);
+    }
+    if (w->testAttribute(Qt::WA_PendingResizeEvent)) {
+        w->setAttribute(Qt::WA_PendingResizeEvent, false);
+        QResizeEvent e(w->size(), QSize());
+        QCoreApplication::sendEvent(w, &e);
+    }
+}
+
+bool anyPending(const QWidget* w)
+{
+    if (w->testAttribute(Qt::WA_PendingMoveEvent) || w->testAttribute(Qt::WA_PendingResizeEvent))
+        return true;
+    for (const QObject* o : w->children())
+        if (o->isWidgetType() && !static_cast<const QWidget*>(o)->isWindow() &&
+            anyPending(static_cast<const QWidget*>(o)))
+            return true;
+    return false;
+}
+
+// Parents first, as a show goes: the pending events of the widget, then its children, each made visible
+// to its parent as the show would (a child neither shown nor hidden yet), polished and laid out.
+void prepareChildren(QWidget* w)
+{
+    sendPendingMoveAndResize(w);
+    for (QObject* o : w->children()) {
+        if (!o->isWidgetType())
+            continue;
+        auto* child = static_cast<QWidget*>(o);
+        if (child->isWindow())
+            continue;
+        if (!child->isHidden() && !child->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            child->setVisible(true); // the parent being hidden, only marks it shown with its parent
+        child->ensurePolished();
+        prepareChildren(child);
+    }
+}
+
+} // namespace
+
+void frmReceive::PrepareAhead()
+{
+    if (m_loaded || m_shown || isVisible())
+        return;
+    applyLoad();
+    for (QAction* a : {mnuFileOpen, mnuFileMove, mnuFileDelete})
+        a->setEnabled(false);
+    txtReceive->setVisible(PasswordUsed == QLatin1String("0"));
+
+    // The status bar shows its size grip when it is first shown in a normal state, which lays the window
+    // out once more; shown now as the status bar shows it, the grip is in place when the window shows.
+    if (auto* grip = StatusBar1->findChild<QSizeGrip*>();
+        grip && grip->isHidden() && !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+        grip->setVisible(true);
+        grip->setAttribute(Qt::WA_WState_ExplicitShowHide, false);
+    }
+    ensurePolished();
+    winId();
+    // The layout corrects a size it finds too small, which leaves new events pending: a few rounds.
+    // Its events may lay it out again: the layout is activated last.
+    for (int round = 0; round < 4; ++round) {
+        prepareChildren(this);
+        if (QLayout* l = layout())
+            l->activate();
+        if (!anyPending(this))
+            break;
+    }
+    // The accessibility interface of every control, which the show's notices would make.
+    QAccessible::queryAccessibleInterface(this);
+    for (QWidget* w : findChildren<QWidget*>())
+        if (!w->isWindow())
+            QAccessible::queryAccessibleInterface(w);
+    m_placedAhead = PlacedAhead{DialogLeft, DialogTop, DialogWidth, DialogHeight, geometry()};
 }
 
 void frmReceive::Form_Activate()
@@ -349,8 +454,21 @@ void frmReceive::Form_Activate()
     if (SlotIndex > 0) {
         const QRect r = WindowPlacement::OuterRectTwips(this);
         int width = 0, height = 0;
-        if (WholeTwips(DialogWidth, &width) && WholeTwips(DialogHeight, &height) && width >= 0 && height >= 0)
-            WindowPlacement::SetOuterRectTwips(this, QRect(r.left() + 300, r.top() + 300, width, height));
+        if (WholeTwips(DialogWidth, &width) && WholeTwips(DialogHeight, &height) && width >= 0 &&
+            height >= 0) {
+            const QRect wanted = Twips::toPixels(r.left() + 300, r.top() + 300, width, height);
+            const QRect kept =
+                WindowPlacement::KeepOnScreen(wanted, WindowPlacement::AvailableAreaFor(wanted));
+            if (m_grown && kept.size() == m_grown->from &&
+                WindowPlacement::OuterRect(this).size() == m_grown->to) {
+                // The layout would grow it back to the size it has: placed at once where that ends.
+                const QRect grown(kept.topLeft(), m_grown->to);
+                WindowPlacement::SetOuterRect(
+                    this, WindowPlacement::KeepOnScreen(grown, WindowPlacement::AvailableAreaFor(grown)));
+            } else {
+                WindowPlacement::SetOuterRectTwips(this, QRect(r.left() + 300, r.top() + 300, width, height));
+            }
+        }
     }
     RestoreText = m_text;
 }
@@ -387,8 +505,10 @@ void frmReceive::layoutOnce()
     int innerHeight = Twips::fromPixelsY(height() - menuHeight);
     if (WindowPlacement::GetState(this) == State::Normal && (innerHeight <= 1290 || innerWidth <= 6450)) {
         const QRect outer = WindowPlacement::OuterRectTwips(this);
+        const QSize from = WindowPlacement::OuterRect(this).size();
         WindowPlacement::SetOuterSizeTwips(this, innerWidth <= 6450 ? 6570 : outer.width(),
                                            innerHeight <= 1290 ? 1935 : outer.height());
+        m_grown = Grown{from, WindowPlacement::OuterRect(this).size()};
         innerWidth = Twips::fromPixelsX(width());
         innerHeight = Twips::fromPixelsY(height() - menuHeight);
     }

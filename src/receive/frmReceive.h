@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 
 #include <functional>
+#include <optional>
 
 class ImageList;
 class QAction;
@@ -82,6 +83,13 @@ public:
     // The text is hidden by the password.
     bool Locked() const;
 
+    // For a window that waits unseen for its message: does now what its load and fill would do with the
+    // settings of now and no attachments, and what its show would do first (the style's polish, the native
+    // window, the layout, the pending resize and move events of every control), so that the fill and the
+    // show find nothing left to change unless a setting changed meanwhile. A window that was loaded or
+    // shown is left alone.
+    void PrepareAhead();
+
     // ---- Events and commands ----
     // The load: placement, font and lock state, only while ReceiveOpening is set; runs once.
     void Form_Load();
@@ -147,6 +155,9 @@ private:
     void buildControls();
     void layoutOnce();
     void setLockControls(bool locked);
+    // What the load does: the flat toolbar, the stored placement and font, the lock state.
+    void applyLoad();
+    void placeFromSettings();
     void storePlacement();
     // Frees the slot and unloads the window (the before-unload step runs in closeEvent).
     void unload();
@@ -155,8 +166,22 @@ private:
     // After a move or delete: row 1 selected, or the emptied pane collapsed.
     void afterAttachmentsChanged();
 
+    // The stored placement that PrepareAhead applied and the geometry the window had once laid out at it.
+    struct PlacedAhead {
+        QString left, top, width, height;
+        QRect geometry;
+        bool operator==(const PlacedAhead&) const = default;
+    };
+
     QString m_text;
     QString m_sender;
+    std::optional<PlacedAhead> m_placedAhead;
+    // The last size that the layout found too small (outer, pixels) and the size it gave the window instead.
+    struct Grown {
+        QSize from, to;
+    };
+    std::optional<Grown> m_grown;
+    bool m_flat = false; // the toolbar was made flat
     bool m_loaded = false;
     bool m_shown = false;
     bool m_unloading = false;

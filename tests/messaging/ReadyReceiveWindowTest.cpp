@@ -7,6 +7,9 @@
 
 #include <QEventLoop>
 #include <QTimer>
+#include <QToolButton>
+#include <ostream>
+#include <tuple>
 
 using namespace TalveskB;
 
@@ -39,16 +42,51 @@ struct Placed {
     bool visible;
     QFont font, textFont;
     QRect textGeometry;
+    bool textHidden;
+    // Password, Copy and Exit of the toolbar; open, move, delete and close of the File menu; cmdEnd.
+    QList<bool> enabled;
+    bool flatToolbar;
     bool operator==(const Placed&) const = default;
 };
+
+void PrintTo(const Placed& p, std::ostream* os)
+{
+    *os << p.caption.toStdString() << " slot " << p.slotIndex << " at " << p.geometry.x() << ','
+        << p.geometry.y() << ' ' << p.geometry.width() << 'x' << p.geometry.height() << " text "
+        << p.textGeometry.width() << 'x' << p.textGeometry.height() << " font "
+        << p.textFont.toString().toStdString() << (p.textHidden ? " hidden" : " shown")
+        << (p.flatToolbar ? " flat" : " raised") << " enabled";
+    for (const bool e : p.enabled)
+        *os << ' ' << e;
+}
 
 Placed placed(int slot)
 {
     const auto* w = qobject_cast<frmReceive*>(ReceiveForms.value(slot).data());
     if (!w)
         return {};
-    return {w->objectName(), w->windowTitle(), w->geometry(),         w->SlotIndex,
-            w->isVisible(),  w->font(),        w->txtReceive->font(), w->txtReceive->geometry()};
+    QList<bool> enabled;
+    for (const char* key : {"Password", "Copy", "Exit"}) {
+        const QAction* a = w->tolBar->findChild<QAction*>(QLatin1String(key));
+        enabled << (a && a->isEnabled());
+    }
+    for (const QAction* a : {w->mnuFileOpen, w->mnuFileMove, w->mnuFileDelete, w->mnuFileEnd})
+        enabled << a->isEnabled();
+    enabled << w->cmdEnd->isEnabled();
+    bool flat = true;
+    for (const QToolButton* b : w->tolBar->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
+        flat = flat && b->autoRaise();
+    return {w->objectName(),
+            w->windowTitle(),
+            w->geometry(),
+            w->SlotIndex,
+            w->isVisible(),
+            w->font(),
+            w->txtReceive->font(),
+            w->txtReceive->geometry(),
+            w->txtReceive->isHidden(),
+            enabled,
+            flat};
 }
 
 class ReadyWindowTest : public ArrivalTest {
@@ -152,4 +190,77 @@ TEST_F(ReadyWindowTest, NothingIsBuiltInsideAYieldOrWhileNotWanted)
     ASSERT_TRUE(waitedInYield);
     idle();
     EXPECT_NE(ReadyReceiveWindow(), nullptr) << "built once the program waits";
+}
+
+// Windows readied ahead with the settings of their time end as windows built when their message came,
+// also where the layout grows a stored size that is too small, for a slot that is offset, with the lock on,
+// and when a setting changed between the window being readied and its message.
+TEST_F(ReadyWindowTest, ReadiedWindowsEndAsWindowsBuiltOnDemand)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> settings;  // before anything is built
+        std::function<void()> meanwhile; // after the ready window is built, before its message
+    };
+    const auto narrow = [] {
+        DialogWidth = QStringLiteral("5000");  // the layout makes it 6570 twips wide
+        DialogHeight = QStringLiteral("1200"); // and 1935 high
+    };
+    const std::vector<Case> cases = {
+        {"stored size kept", [] {}, [] {}},
+        {"stored size too small", narrow, [] {}},
+        {"locked", [] { PasswordUsed = QStringLiteral("1"); }, [] {}},
+        {"placement changed meanwhile", narrow,
+         [] {
+             DialogLeft = QStringLiteral("3000");
+             DialogWidth = QStringLiteral("8000");
+         }},
+        {"font and lock changed meanwhile", [] {},
+         [] {
+             FontName = QStringLiteral("IPAGothic");
+             FontSize = QStringLiteral("14");
+             FontStyle = QStringLiteral("2");
+             PasswordUsed = QStringLiteral("1");
+         }},
+    };
+    const auto saved = std::tuple{DialogLeft,   DialogTop, DialogWidth, DialogHeight,
+                                  PasswordUsed, FontName,  FontSize,    FontStyle};
+    const auto restore = [&saved] {
+        std::tie(DialogLeft, DialogTop, DialogWidth, DialogHeight, PasswordUsed, FontName, FontSize,
+                 FontStyle) = saved;
+    };
+    const auto closeAll = [] {
+        for (int slot = 0; slot < ReceiveForms.size(); ++slot)
+            if (ReceiveForms[slot])
+                FreeReceiveSlot(slot);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restore();
+        c.settings();
+        c.meanwhile();
+        arrive(B(FROM_PEER "x\r \rone"));
+        arrive(B(FROM_PEER "x\r \rtwo"));
+        const Placed onDemand[] = {placed(0), placed(1)};
+        ASSERT_TRUE(onDemand[0].visible && onDemand[1].visible);
+        closeAll();
+
+        restore();
+        c.settings();
+        keepReady();
+        idle();
+        ASSERT_TRUE(ReadyReceiveWindow());
+        c.meanwhile();
+        arrive(B(FROM_PEER "x\r \rone"));
+        idle();
+        const QPointer<QWidget> second = ReadyReceiveWindow();
+        ASSERT_TRUE(second);
+        arrive(B(FROM_PEER "x\r \rtwo"));
+        ASSERT_EQ(ReceiveForms.value(1).data(), second.data());
+        EXPECT_EQ(placed(0), onDemand[0]);
+        EXPECT_EQ(placed(1), onDemand[1]);
+        KeepReceiveWindowReady(false);
+        closeAll();
+    }
 }
