@@ -320,6 +320,9 @@ QString Profile::read(const QString& section, const QString& key) const
     }
     if (v.size() >= 2 && v.front() == u'"' && v.back() == u'"')
         v = v.sliced(1, v.size() - 2);
+    // A UTF-16 unit is at most two CP932 bytes, so a short value needs no cut.
+    if (2 * v.size() <= MaxValueBytes)
+        return v.toString();
     return AnsiCodec::cutText(v.toString(), MaxValueBytes);
 }
 
