@@ -86,7 +86,8 @@ std::optional<QString> fromMarkerForm(QStringView stored)
     if (!stored.startsWith(kMarker) || !stored.endsWith(kMarkerEnd) ||
         stored.size() < kMarker.size() + kMarkerEnd.size())
         return std::nullopt;
-    const QStringView payload = stored.sliced(kMarker.size(), stored.size() - kMarker.size() - kMarkerEnd.size());
+    const QStringView payload =
+        stored.sliced(kMarker.size(), stored.size() - kMarker.size() - kMarkerEnd.size());
     for (QChar c : payload) {
         const bool ok = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') ||
                         c == u'+' || c == u'/' || c == u'=';
@@ -144,7 +145,10 @@ Profile Profile::parse(const QByteArray& bytes)
         return p;
     // The whole text decoded at once: no line end byte is ever part of a character, so each line's text
     // is the decoding of that line's bytes on their own.
-    const QByteArrayView all = p.keep(bytes);
+    QByteArray owned = bytes;
+    if (!owned.data_ptr().isMutable()) // bytes it does not own (fromRawData): the views outlive them
+        owned = QByteArray(bytes.constData(), bytes.size());
+    const QByteArrayView all = p.keep(std::move(owned));
     const QStringView text = p.keep(AnsiCodec::decode(bytes));
     Section* current = nullptr;
     qsizetype start = 0, textStart = 0;

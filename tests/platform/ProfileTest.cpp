@@ -175,8 +175,8 @@ TEST(Profile, ManyRemovalsThenWritesKeepTheOrder)
 }
 
 // A file of the size a list of 10,000 users gives, with the things a hand-edited one holds: CP932 text
-// whose trail bytes are "\\", "[" and letters (in keys too), LF and CR LF line ends, keys that differ in case only,
-// blanks around names, and a last line without a line end.
+// whose trail bytes are "\\", "[" and letters (in keys too), LF and CR LF line ends, keys that differ in case
+// only, blanks around names, and a last line without a line end.
 TEST(Profile, ALargeFileReadsAndWritesBackByteForByte)
 {
     constexpr int Users = 10000;
@@ -226,11 +226,16 @@ TEST(Profile, ALargeFileReadsAndWritesBackByteForByte)
     EXPECT_EQ(p.read("ComputerName", "k9999"), QStringLiteral("新9999"));
 }
 
-// A profile holds views of its text: a copy must stay whole when the original is edited or goes.
+// A profile holds views of its text: it must stay whole when the parsed bytes change, and a copy when the
+// original is edited or goes.
 TEST(Profile, ACopyOutlivesAndIgnoresTheOriginal)
 {
     const QByteArray in = cp932(QStringLiteral("[S]\r\nK=表\r\n"));
-    std::optional<Profile> original = Profile::parse(in);
+    // Bytes the profile does not own: it must keep its own copy.
+    QByteArray buffer(in.constData(), in.size());
+    std::optional<Profile> original =
+        Profile::parse(QByteArray::fromRawData(buffer.constData(), buffer.size()));
+    buffer.fill('x');
     original->write("S", "New", "1");
     Profile copy = *original;
     original->write("S", "K", "changed");
