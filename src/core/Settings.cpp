@@ -265,7 +265,7 @@ void LoadSettings()
     if (!loaded) // a damaged file: the defaults, and the file is left for the user to look at
         std::fprintf(stderr, "talvesk: %s: %s; the settings are the defaults and the file is left as it is\n",
                      qPrintable(IniPath()), qPrintable(why));
-    const Profile profile = loaded.value_or(Profile());
+    const Profile profile = loaded ? std::move(*loaded) : Profile();
     for (const SettingKey& k : kKeys) {
         const QString value = readIni(profile, k.section.toString(), k.key.toString());
         switch (k.rule) {

@@ -1,7 +1,6 @@
 #include "platform/Profile.h"
 
 #include "platform/AnsiCodec.h"
-#include "platform/AsciiCase.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -27,17 +26,17 @@ bool isLineBlank(QChar c) { return c == u' ' || c == u'\t' || c == u'\r'; }
 // Blanks around a value decoded from its marker form; CR and LF there are part of the value.
 bool isValueBlank(QChar c) { return c == u' ' || c == u'\t'; }
 
-QString trimmed(const QString& s, bool (*blank)(QChar))
+QStringView trimmed(QStringView s, bool (*blank)(QChar))
 {
     qsizetype b = 0, e = s.size();
     while (b < e && blank(s[b]))
         ++b;
     while (e > b && blank(s[e - 1]))
         --e;
-    return s.mid(b, e - b);
+    return s.sliced(b, e - b);
 }
 
-bool isBlankBytes(const QByteArray& raw)
+bool isBlankBytes(QByteArrayView raw)
 {
     for (char c : raw)
         if (c != ' ' && c != '\t' && c != '\r')
@@ -45,29 +44,28 @@ bool isBlankBytes(const QByteArray& raw)
     return true;
 }
 
-QString fold(const QString& name) { return AsciiCase::Lower(name); }
-
 struct ParsedLine {
     enum Kind { Other, Section, Key } kind = Other;
-    QString name;
-    QString value;
+    QStringView name;
+    QStringView value;
 };
 
-ParsedLine parseLine(const QByteArray& raw)
+// text: the line decoded, without its line end.
+ParsedLine parseLine(QStringView text)
 {
-    const QString t = trimmed(AnsiCodec::decode(raw), isLineBlank);
+    const QStringView t = trimmed(text, isLineBlank);
     if (t.isEmpty() || t[0] == u';')
         return {};
     if (t[0] == u'[') {
         const qsizetype close = t.indexOf(u']');
         if (close < 0)
             return {};
-        return {ParsedLine::Section, trimmed(t.mid(1, close - 1), isLineBlank), {}};
+        return {ParsedLine::Section, trimmed(t.sliced(1, close - 1), isLineBlank), {}};
     }
     const qsizetype eq = t.indexOf(u'=');
     if (eq < 0)
         return {};
-    return {ParsedLine::Key, trimmed(t.left(eq), isLineBlank), trimmed(t.mid(eq + 1), isLineBlank)};
+    return {ParsedLine::Key, trimmed(t.first(eq), isLineBlank), trimmed(t.sliced(eq + 1), isLineBlank)};
 }
 
 bool needsMarkerForm(const QString& value)
@@ -83,12 +81,13 @@ QString storedForm(const QString& value)
     return kMarker + QString::fromLatin1(AnsiCodec::encode(value).toBase64()) + kMarkerEnd;
 }
 
-std::optional<QString> fromMarkerForm(const QString& stored)
+std::optional<QString> fromMarkerForm(QStringView stored)
 {
     if (!stored.startsWith(kMarker) || !stored.endsWith(kMarkerEnd) ||
         stored.size() < kMarker.size() + kMarkerEnd.size())
         return std::nullopt;
-    const QString payload = stored.mid(kMarker.size(), stored.size() - kMarker.size() - kMarkerEnd.size());
+    const QStringView payload =
+        stored.sliced(kMarker.size(), stored.size() - kMarker.size() - kMarkerEnd.size());
     for (QChar c : payload) {
         const bool ok = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') ||
                         c == u'+' || c == u'/' || c == u'=';
@@ -104,52 +103,95 @@ std::optional<QString> fromMarkerForm(const QString& stored)
 
 } // namespace
 
+QStringView Profile::keep(QString text)
+{
+    m_texts.push_back(std::move(text));
+    return m_texts.back();
+}
+
+QByteArrayView Profile::keep(QByteArray bytes)
+{
+    m_bytes.push_back(std::move(bytes));
+    return m_bytes.back();
+}
+
+void Profile::index(Section& s)
+{
+    // From the last line to the first, so that each key's first line ends up in front of its chain.
+    s.keys.clear();
+    qsizetype count = 0;
+    for (const Line& l : s.lines)
+        count += l.isKey && !l.removed ? 1 : 0;
+    s.keys.reserve(count);
+    for (qsizetype i = s.lines.size() - 1; i >= 0; --i) {
+        Line& l = s.lines[i];
+        if (!l.isKey || l.removed)
+            continue;
+        const auto it = s.keys.find(Name{l.key});
+        if (it == s.keys.end()) {
+            l.next = -1;
+            s.keys.insert(Name{l.key}, int(i));
+        } else {
+            l.next = *it;
+            *it = int(i);
+        }
+    }
+}
+
 Profile Profile::parse(const QByteArray& bytes)
 {
     Profile p;
-    qsizetype current = -1;
-    qsizetype start = 0;
-    while (start < bytes.size()) {
+    if (bytes.isEmpty())
+        return p;
+    // The whole text decoded at once: no line end byte is ever part of a character, so each line's text
+    // is the decoding of that line's bytes on their own.
+    QByteArray owned = bytes;
+    if (!owned.data_ptr().isMutable()) // bytes it does not own (fromRawData): the views outlive them
+        owned = QByteArray(bytes.constData(), bytes.size());
+    const QByteArrayView all = p.keep(std::move(owned));
+    const QStringView text = p.keep(AnsiCodec::decode(bytes));
+    Section* current = nullptr;
+    qsizetype start = 0, textStart = 0;
+    while (start < all.size()) {
         Line line;
-        const qsizetype nl = bytes.indexOf('\n', start);
-        if (nl < 0) {
-            line.raw = bytes.mid(start);
-            start = bytes.size();
-        } else {
-            qsizetype end = nl;
-            if (end > start && bytes[end - 1] == '\r') {
+        const qsizetype nl = all.indexOf('\n', start);
+        const qsizetype textNl = text.indexOf(u'\n', textStart);
+        qsizetype end = nl < 0 ? all.size() : nl;
+        qsizetype textEnd = textNl < 0 ? text.size() : textNl;
+        if (nl >= 0) {
+            line.eol = Eol::Lf;
+            if (end > start && all[end - 1] == '\r') {
                 --end;
-                line.eol = kCrLf;
-            } else {
-                line.eol = QByteArrayLiteral("\n");
+                --textEnd;
+                line.eol = Eol::CrLf;
             }
-            line.raw = bytes.mid(start, end - start);
-            start = nl + 1;
         }
-        ParsedLine parsed = parseLine(line.raw);
+        line.raw = all.sliced(start, end - start);
+        start = nl < 0 ? all.size() : nl + 1;
+        const ParsedLine parsed = parseLine(text.sliced(textStart, textEnd - textStart));
+        textStart = textNl < 0 ? text.size() : textNl + 1;
         if (parsed.kind == ParsedLine::Section) {
             Section s;
-            s.header = std::move(line);
+            s.header = line;
             p.m_sections.push_back(std::move(s));
-            current = p.m_sections.size() - 1;
-            const QString folded = fold(parsed.name);
-            if (!p.m_sectionIndex.contains(folded))
-                p.m_sectionIndex.insert(folded, int(current));
+            current = &p.m_sections.back();
+            if (!p.m_sectionIndex.contains(Name{parsed.name}))
+                p.m_sectionIndex.insert(Name{parsed.name}, int(p.m_sections.size() - 1));
             continue;
         }
-        if (current < 0) {
-            p.m_preamble.push_back(std::move(line)); // keys outside any section are not read
+        if (!current) {
+            p.m_preamble.push_back(line); // keys outside any section are not read
             continue;
         }
-        Section& s = p.m_sections[current];
         if (parsed.kind == ParsedLine::Key) {
             line.isKey = true;
             line.key = parsed.name;
             line.value = parsed.value;
-            s.keys[fold(parsed.name)].push_back(int(s.lines.size()));
         }
-        s.lines.push_back(std::move(line));
+        current->lines.push_back(line);
     }
+    for (Section& s : p.m_sections)
+        index(s);
     return p;
 }
 
@@ -209,9 +251,12 @@ std::optional<Profile> Profile::load(const QString& path, QString* why)
 QByteArray Profile::toBytes() const
 {
     QVector<const Line*> out;
-    auto add = [&out](const Line& l) {
-        if (!l.removed)
+    qsizetype size = 0;
+    auto add = [&out, &size](const Line& l) {
+        if (!l.removed) {
             out.push_back(&l);
+            size += l.raw.size() + 2;
+        }
     };
     for (const Line& l : m_preamble)
         add(l);
@@ -221,10 +266,21 @@ QByteArray Profile::toBytes() const
             add(l);
     }
     QByteArray bytes;
+    bytes.reserve(size);
     for (qsizetype i = 0; i < out.size(); ++i) {
-        bytes += out[i]->raw;
-        // A last line without a line end gets one when something follows it.
-        bytes += (out[i]->eol.isEmpty() && i + 1 < out.size()) ? kCrLf : out[i]->eol;
+        bytes.append(out[i]->raw);
+        switch (out[i]->eol) {
+        case Eol::CrLf:
+            bytes += kCrLf;
+            break;
+        case Eol::Lf:
+            bytes += '\n';
+            break;
+        case Eol::None: // a last line without a line end gets one when something follows it
+            if (i + 1 < out.size())
+                bytes += kCrLf;
+            break;
+        }
     }
     return bytes;
 }
@@ -245,14 +301,14 @@ bool Profile::commit(const QString& path) const
 
 const Profile::Line* Profile::find(const QString& section, const QString& key) const
 {
-    const auto si = m_sectionIndex.constFind(fold(section));
+    const auto si = m_sectionIndex.constFind(Name{section});
     if (si == m_sectionIndex.cend())
         return nullptr;
     const Section& s = m_sections[*si];
-    const auto ki = s.keys.constFind(fold(key));
+    const auto ki = s.keys.constFind(Name{key});
     if (ki == s.keys.cend())
         return nullptr;
-    return &s.lines[ki->first()];
+    return &s.lines[*ki];
 }
 
 QString Profile::read(const QString& section, const QString& key) const
@@ -260,12 +316,18 @@ QString Profile::read(const QString& section, const QString& key) const
     const Line* line = find(section, key);
     if (!line)
         return {};
-    QString v = line->value;
-    if (auto decoded = fromMarkerForm(v))
-        v = trimmed(*decoded, isValueBlank);
+    QString decoded;
+    QStringView v = line->value;
+    if (auto d = fromMarkerForm(v)) {
+        decoded = std::move(*d);
+        v = trimmed(decoded, isValueBlank);
+    }
     if (v.size() >= 2 && v.front() == u'"' && v.back() == u'"')
-        v = v.mid(1, v.size() - 2);
-    return AnsiCodec::cutText(v, MaxValueBytes);
+        v = v.sliced(1, v.size() - 2);
+    // A UTF-16 unit is at most two CP932 bytes, so a short value needs no cut.
+    if (2 * v.size() <= MaxValueBytes)
+        return v.toString();
+    return AnsiCodec::cutText(v.toString(), MaxValueBytes);
 }
 
 bool Profile::contains(const QString& section, const QString& key) const { return find(section, key); }
@@ -273,25 +335,27 @@ bool Profile::contains(const QString& section, const QString& key) const { retur
 Profile::Section& Profile::addSection(const QString& name)
 {
     Section s;
-    s.header.raw = AnsiCodec::encode(u'[' + name + u']');
-    s.header.eol = kCrLf;
+    const QStringView text = keep(QString(u'[' + name + u']'));
+    s.header.raw = keep(AnsiCodec::encode(text.toString()));
+    s.header.eol = Eol::CrLf;
     m_sections.push_back(std::move(s));
-    m_sectionIndex.insert(fold(name), int(m_sections.size() - 1));
+    m_sectionIndex.insert(Name{text.sliced(1, name.size())}, int(m_sections.size() - 1));
     return m_sections.back();
 }
 
 void Profile::write(const QString& section, const QString& key, const QString& value)
 {
     const QString stored = storedForm(value);
-    const auto si = m_sectionIndex.constFind(fold(section));
+    const auto si = m_sectionIndex.constFind(Name{section});
     Section& s = si == m_sectionIndex.cend() ? addSection(section) : m_sections[*si];
-    const QString folded = fold(key);
-    if (const auto ki = s.keys.constFind(folded); ki != s.keys.cend()) {
-        Line& l = s.lines[ki->first()];
-        l.value = trimmed(stored, isLineBlank); // as a parse of the written line gives it
-        l.raw = AnsiCodec::encode(l.key + u'=' + stored);
-        if (l.eol.isEmpty())
-            l.eol = kCrLf;
+    if (const auto ki = s.keys.constFind(Name{key}); ki != s.keys.cend()) {
+        Line& l = s.lines[*ki];
+        const QStringView text = keep(QString(l.key.toString() + u'=' + stored));
+        l.raw = keep(AnsiCodec::encode(text.toString()));
+        l.key = text.first(l.key.size());
+        l.value = trimmed(text.sliced(l.key.size() + 1), isLineBlank); // as a parse of the line gives it
+        if (l.eol == Eol::None)
+            l.eol = Eol::CrLf;
         return;
     }
 
@@ -309,32 +373,30 @@ void Profile::write(const QString& section, const QString& key, const QString& v
         if (compacted || removedSkipped <= kCompactAfter)
             break;
         s.lines.removeIf([](const Line& l) { return l.removed; });
-        s.keys.clear();
-        for (qsizetype i = 0; i < s.lines.size(); ++i)
-            if (s.lines[i].isKey)
-                s.keys[fold(s.lines[i].key)].push_back(int(i));
+        index(s);
         compacted = true;
     }
     Line l;
-    l.raw = AnsiCodec::encode(key + u'=' + stored);
-    l.eol = kCrLf;
+    const QStringView text = keep(QString(key + u'=' + stored));
+    l.raw = keep(AnsiCodec::encode(text.toString()));
+    l.eol = Eol::CrLf;
     l.isKey = true;
-    l.key = key;
-    l.value = trimmed(stored, isLineBlank);
-    s.lines.insert(pos, std::move(l));
-    s.keys.insert(folded, {int(pos)});
+    l.key = text.first(key.size());
+    l.value = trimmed(text.sliced(key.size() + 1), isLineBlank);
+    s.lines.insert(pos, l);
+    s.keys.insert(Name{l.key}, int(pos));
 }
 
 bool Profile::remove(const QString& section, const QString& key)
 {
-    const auto si = m_sectionIndex.constFind(fold(section));
+    const auto si = m_sectionIndex.constFind(Name{section});
     if (si == m_sectionIndex.cend())
         return false;
     Section& s = m_sections[*si];
-    const auto ki = s.keys.find(fold(key));
+    const auto ki = s.keys.find(Name{key});
     if (ki == s.keys.end())
         return false;
-    for (int i : *ki)
+    for (int i = *ki; i >= 0; i = s.lines[i].next)
         s.lines[i].removed = true;
     s.keys.erase(ki);
     return true;

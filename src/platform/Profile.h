@@ -13,8 +13,10 @@
 //    bytes, and read back whole, so no value can add a line, a key or a section.
 // commit() writes the whole text in one atomic step.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
+#include <QStringView>
 #include <QVector>
 
 #include <optional>
@@ -54,25 +56,56 @@ public:
     static bool removeFile(const QString& path, const QString& section, const QString& key);
 
 private:
+    enum class Eol : quint8 { None, Lf, CrLf };
     struct Line {
-        QByteArray raw; // the line's bytes without its line end
-        QByteArray eol; // "\r\n", "\n", or "" for a last line without one
-        QString key;    // value lines: the key as written in the file
-        QString value;  // value lines: the stored value, blanks around it removed
+        // Views into the profile's store (the file's bytes and their text, or the bytes and text of a
+        // written line), which keeps everything it ever held, so a view stays valid.
+        QByteArrayView raw; // the line's bytes without its line end
+        QStringView key;    // value lines: the key as written in the file
+        QStringView value;  // value lines: the stored value, blanks around it removed
+        int next = -1;      // value lines: the next live line of the same folded key, -1 for none
+        Eol eol = Eol::None;
         bool isKey = false;
         bool removed = false;
+    };
+    // A section or key name in a hash, matched and hashed without regard to ASCII letter case.
+    struct Name {
+        QStringView text;
+        static char16_t fold(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c; }
+        friend bool operator==(Name a, Name b)
+        {
+            if (a.text.size() != b.text.size())
+                return false;
+            for (qsizetype i = 0; i < a.text.size(); ++i)
+                if (fold(a.text[i].unicode()) != fold(b.text[i].unicode()))
+                    return false;
+            return true;
+        }
+        friend size_t qHash(Name n, size_t seed)
+        {
+            size_t h = seed ^ 0x9e3779b97f4a7c15ULL;
+            for (QChar c : n.text)
+                h = (h ^ fold(c.unicode())) * 0x100000001b3ULL;
+            return h;
+        }
     };
     struct Section {
         Line header;
         QVector<Line> lines;
-        // Folded key -> indices in lines of its live value lines, first one first.
-        QHash<QString, QVector<int>> keys;
+        // Folded key -> index in lines of its first live value line (the others follow through next).
+        QHash<Name, int> keys;
     };
 
     const Line* find(const QString& section, const QString& key) const;
     Section& addSection(const QString& name);
+    static void index(Section& s);
+    // Keeps text and bytes for the lifetime of the profile and gives views of them.
+    QStringView keep(QString text);
+    QByteArrayView keep(QByteArray bytes);
 
     QVector<Line> m_preamble; // lines before the first section
     QVector<Section> m_sections;
-    QHash<QString, int> m_sectionIndex; // folded name -> first section of that name
+    QHash<Name, int> m_sectionIndex; // folded name -> first section of that name
+    QVector<QString> m_texts;        // the store of texts: the file's, then those of written lines
+    QVector<QByteArray> m_bytes;     // the store of bytes, the same way
 };

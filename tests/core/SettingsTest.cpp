@@ -441,6 +441,33 @@ TEST_F(SettingsTest, EntryKeysGrowPastThreeDigits)
     EXPECT_EQ(UserEntries[1001].UserName, "PC1001");
 }
 
+// A list of 10,000 users as a save writes it loads whole and is saved again byte for byte.
+TEST_F(SettingsTest, TenThousandUsersRoundTripByteForByte)
+{
+    constexpr int Users = 10000;
+    LoadSettings();
+    UserEntries.resize(Users);
+    for (int i = 0; i < Users; ++i)
+        UserEntries[i] = {QStringLiteral("PC%1").arg(i), QStringLiteral("表示ー%1").arg(i),
+                          QStringLiteral("127.0.%1.%2").arg(i / 250).arg(i % 250), QStringLiteral("2425"),
+                          i % 3 ? QString() : QStringLiteral("\\\\PC%1\\受信").arg(i)};
+    ASSERT_TRUE(SaveSettings());
+    const QByteArray saved = iniFile();
+    ASSERT_TRUE(saved.contains(cp932(QStringLiteral("\r\n9999=表示ー9999\r\n"))));
+
+    LoadSettings();
+    ASSERT_EQ(UserEntries.size(), Users);
+    const UserEntry& last = UserEntries[Users - 1];
+    EXPECT_EQ(last.ComputerName, "PC9999");
+    EXPECT_EQ(last.UserName, QStringLiteral("表示ー9999"));
+    EXPECT_EQ(last.IPAddress, "127.0.39.249");
+    EXPECT_EQ(last.LocalPort, "2425");
+    EXPECT_EQ(UserEntries[9999 - 9999 % 3].AddFolderName, QStringLiteral("\\\\PC9999\\受信"));
+    EXPECT_EQ(UserEntries[1].AddFolderName, "");
+    ASSERT_TRUE(SaveSettings());
+    EXPECT_EQ(iniFile(), saved);
+}
+
 TEST_F(SettingsTest, LineBreaksInValuesRoundTripOnOneLine)
 {
     LoadSettings();

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 
 // Readable failure messages for texts.
@@ -171,6 +172,81 @@ TEST(Profile, ManyRemovalsThenWritesKeepTheOrder)
     EXPECT_EQ(p.read("Users", "0"), "");
     EXPECT_EQ(p.read("Users", "1"), "again");
     EXPECT_EQ(p.read("Users", "299"), "new");
+}
+
+// A file of the size a list of 10,000 users gives, with the things a hand-edited one holds: CP932 text
+// whose trail bytes are "\\", "[" and letters (in keys too), LF and CR LF line ends, keys that differ in case
+// only, blanks around names, and a last line without a line end.
+TEST(Profile, ALargeFileReadsAndWritesBackByteForByte)
+{
+    constexpr int Users = 10000;
+    QString text = QStringLiteral("; kept\n[UserName]\r\n");
+    for (int i = 0; i < Users; ++i)
+        text += QStringLiteral("%1=表示ソ%2\r\n").arg(i, 3, 10, QChar(u'0')).arg(i);
+    text += QStringLiteral(" 0005 = shadowed by nothing\n[ComputerName]\n");
+    for (int i = 0; i < Users; ++i)
+        text += QStringLiteral("%1%2 = PC%3\n").arg(i % 2 ? "k" : "K").arg(i).arg(i);
+    text += QStringLiteral("k7=second of its name\r\n[Last]\r\nキーア=ー[\r\nEnd=暴=能");
+    const QByteArray in = cp932(text);
+
+    Profile p = Profile::parse(in);
+    EXPECT_EQ(p.toBytes(), in);
+    const struct {
+        const char* section;
+        QString key;
+        QString value;
+    } reads[] = {
+        {"username", "000", QStringLiteral("表示ソ0")},
+        {"UserName", "9999", QStringLiteral("表示ソ9999")},
+        {"USERNAME", "0005", QStringLiteral("shadowed by nothing")},
+        {"ComputerName", "k0", "PC0"},
+        {"computername", "K9999", "PC9999"},
+        {"ComputerName", "K7", "PC7"},
+        {"Last", "end", QStringLiteral("暴=能")},
+        {"Last", QStringLiteral("キーア"), QStringLiteral("ー[")},
+        {"Last", QStringLiteral("キーヂ"), ""}, // 0x8361: 0x8341 with its trail byte folded
+        {"Last", "Missing", ""},
+    };
+    for (const auto& r : reads)
+        EXPECT_EQ(p.read(r.section, r.key), r.value) << r.section << " " << r.key.toStdString();
+
+    // The pattern of a save: every entry removed, then written again in order.
+    for (int i = 0; i < Users; ++i) {
+        p.remove("UserName", QStringLiteral("%1").arg(i, 3, 10, QChar(u'0')));
+        p.remove("ComputerName", QStringLiteral("k%1").arg(i));
+    }
+    EXPECT_EQ(p.read("ComputerName", "K7"), "") << "the second line of its name went too";
+    for (int i = 0; i < Users; ++i)
+        p.write("ComputerName", QStringLiteral("K%1").arg(i), QStringLiteral("新%1").arg(i));
+    QString expected = QStringLiteral("; kept\n[UserName]\r\n 0005 = shadowed by nothing\n[ComputerName]\n");
+    for (int i = 0; i < Users; ++i)
+        expected += QStringLiteral("K%1=新%2\r\n").arg(i).arg(i);
+    expected += QStringLiteral("[Last]\r\nキーア=ー[\r\nEnd=暴=能");
+    EXPECT_EQ(p.toBytes(), cp932(expected));
+    EXPECT_EQ(p.read("ComputerName", "k9999"), QStringLiteral("新9999"));
+}
+
+// A profile holds views of its text: it must stay whole when the parsed bytes change, and a copy when the
+// original is edited or goes.
+TEST(Profile, ACopyOutlivesAndIgnoresTheOriginal)
+{
+    const QByteArray in = cp932(QStringLiteral("[S]\r\nK=表\r\n"));
+    // Bytes the profile does not own: it must keep its own copy.
+    QByteArray buffer(in.constData(), in.size());
+    std::optional<Profile> original =
+        Profile::parse(QByteArray::fromRawData(buffer.constData(), buffer.size()));
+    buffer.fill('x');
+    original->write("S", "New", "1");
+    Profile copy = *original;
+    original->write("S", "K", "changed");
+    original->remove("S", "New");
+    original->write("T", "X", "y");
+    original.reset();
+    EXPECT_EQ(copy.read("S", "K"), QStringLiteral("表"));
+    EXPECT_EQ(copy.read("S", "New"), "1");
+    EXPECT_EQ(copy.toBytes(), in + "New=1\r\n");
+    copy.write("S", "K", "2");
+    EXPECT_EQ(copy.toBytes(), "[S]\r\nK=2\r\nNew=1\r\n");
 }
 
 TEST(Profile, ValuesWithLineBreaksStayOnOneLine)
