@@ -113,6 +113,7 @@ void ColumnWidths::rebuild()
     m_signature = current();
     m_styleSheetStyle = m_signature.style && m_signature.style->inherits("QStyleSheetStyle");
     m_metrics = QFontMetricsF(m_signature.font);
+    m_advances.clear();
     m_frames.clear();
     m_headerHints.clear();
     m_cells.clear();
@@ -153,6 +154,18 @@ void ColumnWidths::forgetRow(int row)
     m_cells.removeAt(row);
 }
 
+int ColumnWidths::advance(const QString& text)
+{
+    // Texts that repeat down a column (ports, folders, states) are shaped once for the font.
+    if (const auto known = m_advances.constFind(text); known != m_advances.constEnd())
+        return *known;
+    if (m_advances.size() >= 512)
+        m_advances.clear();
+    const int width = int(std::ceil(m_metrics.horizontalAdvance(text)));
+    m_advances.insert(text, width);
+    return width;
+}
+
 ColumnWidths::Cell ColumnWidths::measure(const QModelIndex& index, int textWidth)
 {
     // The tree's column is indented by one level when the top level is decorated.
@@ -171,7 +184,7 @@ ColumnWidths::Cell ColumnWidths::measure(const QModelIndex& index, int textWidth
     if (usual && textWidth < 0) {
         const QString text = display.toString();
         if (plainText(text))
-            textWidth = int(std::ceil(m_metrics.horizontalAdvance(text)));
+            textWidth = advance(text);
     }
     const bool check = shown(index.data(Qt::CheckStateRole));
     if (!usual || textWidth < 0)

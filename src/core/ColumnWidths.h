@@ -62,6 +62,8 @@ private:
     void setCell(int row, int column, Cell cell);
     // textWidth: the text's advance when it is known to be the one measured before.
     Cell measure(const QModelIndex& index, int textWidth = -1);
+    // The text's advance in the measured font, rounded up.
+    int advance(const QString& text);
     int headerHint(int column);
 
     struct Signature {
@@ -84,6 +86,8 @@ private:
     Signature m_signature;
     bool m_stale = true;
     QFontMetricsF m_metrics;
+    // Advances taken in m_metrics, by text; a few hundred at most.
+    QHash<QString, int> m_advances;
     // Each row's cell widths, by the row's position, and per column how many cells have each width.
     QList<QVarLengthArray<Cell, 6>> m_cells;
     std::vector<std::map<int, qsizetype>> m_counts;
