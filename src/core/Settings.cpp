@@ -1,7 +1,7 @@
 #include "core/Settings.h"
 
 #include "core/NumberText.h"
-
+#include "core/PasswordDigest.h"
 #include "core/TalveskB.h"
 #include "core/TextHelpers.h"
 #include "platform/AnsiCodec.h"
@@ -10,7 +10,6 @@
 #include "platform/ProgramFolder.h"
 
 #include <QCryptographicHash>
-#include <QPasswordDigestor>
 #include <QRandomGenerator>
 
 #include <cmath>
@@ -204,8 +203,7 @@ std::optional<StoredHash> parseHash(const QString& stored)
 
 QByteArray derive(const QString& password, const QByteArray& salt, int iterations)
 {
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, iterations,
-                                              kDigestBytes);
+    return PasswordDigest::Pbkdf2Sha256(password.toUtf8(), salt, iterations, kDigestBytes);
 }
 
 bool equalInConstantTime(const QByteArray& a, const QByteArray& b)

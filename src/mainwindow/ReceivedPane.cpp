@@ -201,7 +201,10 @@ private:
 };
 
 // Once the program first waits for events: the pane's fonts loaded and a message's lines shaped, unseen,
-// so that the first message does not wait for that.
+// so that the first message does not wait for that. Most of what it holds afterwards (about 2 MB) is the
+// pane font's file mapped by FreeType: the auto-hinter reads the glyphs of the face's metrics at its first
+// glyph, and every read maps the 64 KB around it. Any first line in that font costs the same, whatever
+// its text.
 class PaneWarmUp : public QObject {
 public:
     explicit PaneWarmUp(QPlainTextEdit* pane) : QObject(pane), m_pane(pane) { arm(); }

@@ -4,15 +4,16 @@
 #include "platform/BoundedCall.h"
 #include "platform/FileOperations.h"
 #include "platform/FolderProbe.h"
+#include "platform/HostResolver.h"
 #include "platform/NetworkPath.h"
 #include "platform/SmbLibrary.h"
 
 #include <QDir>
 #include <QFile>
-#include <QHostAddress>
 #include <QStringList>
 #include <QUrl>
 
+#include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -49,11 +50,22 @@ QString loginName()
     return QString::fromLocal8Bit(qgetenv("USER"));
 }
 
+bool isIPv6Literal(const QString& server)
+{
+    QString text = server;
+    if (text.startsWith(u'[') && text.endsWith(u']'))
+        text = text.mid(1, text.size() - 2);
+    text = text.section(u'%', 0, 0); // a zone (fe80::1%eth0)
+    in6_addr address{};
+    return !text.isEmpty() && !text.contains(QChar(0)) &&
+           ::inet_pton(AF_INET6, text.toLatin1().constData(), &address) == 1;
+}
+
 // Whether a Kerberos attempt can succeed: the user has a credential cache (KRB5CCNAME, the default file
 // cache, or one the system's krb5.conf names) and the server is named, not given by its address.
 bool kerberosTicketLikely(const QString& server)
 {
-    if (QHostAddress().setAddress(server))
+    if (HostResolver::IsDottedIPv4(server) || isIPv6Literal(server))
         return false;
     if (!qEnvironmentVariableIsEmpty("KRB5CCNAME"))
         return true;

@@ -1,5 +1,7 @@
 #include "platform/Sound.h"
 
+#include "platform/LoadedLibrary.h"
+
 #include <QFileInfo>
 
 #include <canberra.h>
@@ -29,17 +31,78 @@ std::function<void()>& stopSlot()
     return stop;
 }
 
-// The one canberra context, opened on first use; nullptr when no sound system can be reached.
+// libcanberra, opened at the first sound. Only its header is used at build time.
+constexpr const char* SoName = "libcanberra.so.0";
+
+struct Canberra {
+    decltype(&ca_proplist_create) proplist_create = nullptr;
+    decltype(&ca_proplist_destroy) proplist_destroy = nullptr;
+    decltype(&ca_proplist_sets) proplist_sets = nullptr;
+    decltype(&ca_context_create) context_create = nullptr;
+    decltype(&ca_context_open) context_open = nullptr;
+    decltype(&ca_context_destroy) context_destroy = nullptr;
+    decltype(&ca_context_change_props_full) context_change_props_full = nullptr;
+    decltype(&ca_context_play_full) context_play_full = nullptr;
+    decltype(&ca_context_cancel) context_cancel = nullptr;
+};
+
+struct LoadedCanberra {
+    Canberra calls;
+    QString why;
+    bool ok = false;
+};
+
+const LoadedCanberra& loaded()
+{
+    static const LoadedCanberra l = [] {
+        LoadedCanberra l;
+        void* library = LoadedLibrary::Open(SoName, "libcanberra0", &l.why);
+        const auto get = [&](const char* name, auto& function) {
+            return library && LoadedLibrary::Resolve(library, SoName, name, function, &l.why);
+        };
+        Canberra& c = l.calls;
+        l.ok = get("ca_proplist_create", c.proplist_create) &&
+               get("ca_proplist_destroy", c.proplist_destroy) && get("ca_proplist_sets", c.proplist_sets) &&
+               get("ca_context_create", c.context_create) && get("ca_context_open", c.context_open) &&
+               get("ca_context_destroy", c.context_destroy) &&
+               get("ca_context_change_props_full", c.context_change_props_full) &&
+               get("ca_context_play_full", c.context_play_full) && get("ca_context_cancel", c.context_cancel);
+        if (!l.ok)
+            qWarning("%s; no sounds are played", qPrintable(l.why));
+        return l;
+    }();
+    return l;
+}
+
+// One property list, or nullptr.
+ca_proplist* propsOf(const Canberra& ca, const char* key, const char* value)
+{
+    ca_proplist* props = nullptr;
+    if (ca.proplist_create(&props) != CA_SUCCESS)
+        return nullptr;
+    ca.proplist_sets(props, key, value);
+    return props;
+}
+
+// The one canberra context, opened on first use; nullptr when the library or no sound system can be
+// reached.
 ca_context* context()
 {
-    static ca_context* ctx = [] {
+    static ca_context* ctx = []() -> ca_context* {
+        const LoadedCanberra& l = loaded();
+        if (!l.ok)
+            return nullptr;
+        const Canberra& ca = l.calls;
         ca_context* c = nullptr;
-        if (ca_context_create(&c) != CA_SUCCESS)
-            return static_cast<ca_context*>(nullptr);
-        ca_context_change_props(c, CA_PROP_APPLICATION_NAME, "Talvesk", nullptr);
-        if (ca_context_open(c) != CA_SUCCESS) {
-            ca_context_destroy(c);
-            return static_cast<ca_context*>(nullptr);
+        if (ca.context_create(&c) != CA_SUCCESS)
+            return nullptr;
+        if (ca_proplist* props = propsOf(ca, CA_PROP_APPLICATION_NAME, "Talvesk")) {
+            ca.context_change_props_full(c, props);
+            ca.proplist_destroy(props);
+        }
+        if (ca.context_open(c) != CA_SUCCESS) {
+            ca.context_destroy(c);
+            return nullptr;
         }
         return c;
     }();
@@ -71,30 +134,33 @@ bool canberraPlay(const QString& path, bool async)
     ca_context* ctx = context();
     if (!ctx)
         return false;
-    ca_context_cancel(ctx, SoundId);
+    const Canberra& ca = loaded().calls;
+    ca.context_cancel(ctx, SoundId);
     const QFileInfo info(path);
     if (path.isEmpty() || !info.isFile() || !info.isReadable())
         return false;
     const QByteArray file = QFile::encodeName(info.absoluteFilePath());
 
-    if (async)
-        return ca_context_play(ctx, SoundId, CA_PROP_MEDIA_FILENAME, file.constData(), nullptr) == CA_SUCCESS;
-
-    ca_proplist* props = nullptr;
-    if (ca_proplist_create(&props) != CA_SUCCESS)
+    ca_proplist* props = propsOf(ca, CA_PROP_MEDIA_FILENAME, file.constData());
+    if (!props)
         return false;
-    ca_proplist_sets(props, CA_PROP_MEDIA_FILENAME, file.constData());
+    if (async) {
+        const int started = ca.context_play_full(ctx, SoundId, props, nullptr, nullptr);
+        ca.proplist_destroy(props);
+        return started == CA_SUCCESS;
+    }
+
     const auto wait = std::make_shared<SyncWait>();
     // Whether canberra calls back after a failed start is not promised; a handle it never returns
     // is left behind rather than risk freeing it under the callback.
-    const int started = ca_context_play_full(ctx, SoundId, props, syncFinished, new SharedWait(wait));
-    ca_proplist_destroy(props);
+    const int started = ca.context_play_full(ctx, SoundId, props, syncFinished, new SharedWait(wait));
+    ca.proplist_destroy(props);
     if (started != CA_SUCCESS)
         return false;
     std::unique_lock lock(wait->mutex);
     if (!wait->done.wait_for(lock, MaxSyncPlay, [&wait] { return wait->finished; })) {
         lock.unlock();
-        ca_context_cancel(ctx, SoundId);
+        ca.context_cancel(ctx, SoundId);
         return true;
     }
     return wait->result == CA_SUCCESS;
@@ -129,7 +195,7 @@ void Stop()
     if (const auto& stop = stopSlot())
         stop();
     else if (ca_context* ctx = context())
-        ca_context_cancel(ctx, SoundId);
+        loaded().calls.context_cancel(ctx, SoundId);
 }
 
 void SetSystemBeep(std::function<void()> beep) { systemBeepSlot() = std::move(beep); }
@@ -137,5 +203,13 @@ void SetSystemBeep(std::function<void()> beep) { systemBeepSlot() = std::move(be
 void SetBackend(Backend backend) { backendSlot() = std::move(backend); }
 
 void SetStopHook(std::function<void()> stop) { stopSlot() = std::move(stop); }
+
+bool LibraryLoads(QString* why)
+{
+    const LoadedCanberra& l = loaded();
+    if (!l.ok && why)
+        *why = l.why;
+    return l.ok;
+}
 
 } // namespace Sound

@@ -1,6 +1,7 @@
 #pragma once
-// Event sounds: wave files through libcanberra, and the default sound (the beep). When no sound server
-// can be reached only the beep is left; nothing here blocks beyond a synchronous play or reports errors.
+// Event sounds: wave files through libcanberra, opened at the first sound, and the default sound (the
+// beep). When the library is missing (one warning) or no sound server can be reached only the beep is
+// left; nothing here blocks beyond a synchronous play or reports errors.
 #include <QString>
 
 #include <functional>
@@ -30,5 +31,8 @@ struct Backend {
 void SetBackend(Backend backend);
 // What Stop uses underneath (tests); an empty function restores the real one.
 void SetStopHook(std::function<void()> stop);
+
+// Whether libcanberra opened with every function used here; *why says what is missing otherwise.
+bool LibraryLoads(QString* why = nullptr);
 
 } // namespace Sound

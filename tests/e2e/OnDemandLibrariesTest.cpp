@@ -1,5 +1,5 @@
-// A started copy that has browsed no network and opened no file holds neither the SMB client nor GIO:
-// they are opened at their first use.
+// A started copy that has browsed no network, opened no file and played no sound holds neither the SMB
+// client, GIO nor the sound library: they are opened at their first use. Qt Network is not used at all.
 #include "support/RunningCopy.h"
 #include "support/TestNetwork.h"
 
@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(OnDemandLibraries, AnIdleCopyHoldsNeitherTheSmbClientNorGio)
+TEST(OnDemandLibraries, AnIdleCopyHoldsNoLibraryOpenedAtFirstUse)
 {
     if (const QString why = TestNetwork::unavailableReason(); !why.isEmpty())
         GTEST_SKIP() << "end-to-end network tests skipped: " << why.toStdString();
@@ -19,7 +19,7 @@ TEST(OnDemandLibraries, AnIdleCopyHoldsNeitherTheSmbClientNorGio)
     ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
     const QByteArray mapped = maps.readAll();
     ASSERT_TRUE(mapped.contains("libQt6Core.so")) << "not the copy's maps";
-    EXPECT_FALSE(mapped.contains("libsmbclient.so"));
-    EXPECT_FALSE(mapped.contains("libgio-2.0.so"));
+    for (const char* library : {"libsmbclient.so", "libgio-2.0.so", "libcanberra.so", "libQt6Network.so"})
+        EXPECT_FALSE(mapped.contains(library)) << library;
     EXPECT_TRUE(copy.stop());
 }

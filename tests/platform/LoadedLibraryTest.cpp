@@ -1,5 +1,6 @@
 #include "platform/LoadedLibrary.h"
 #include "platform/SmbLibrary.h"
+#include "platform/Sound.h"
 
 #include <gtest/gtest.h>
 
@@ -40,4 +41,11 @@ TEST(LoadedLibrary, SmbClientLoadsWhole)
     ASSERT_NE(context, nullptr);
     smb->setTimeout(context, 1000);
     EXPECT_EQ(smb->free_context(context, 1), 0);
+}
+
+// The sound library opens with every function the player calls.
+TEST(LoadedLibrary, CanberraLoadsWhole)
+{
+    QString why;
+    EXPECT_TRUE(Sound::LibraryLoads(&why)) << why.toStdString();
 }
