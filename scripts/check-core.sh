@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the library talvesk_core alone, in build-core/, and fails when any of its sources reaches a
 # header of Qt Gui, Qt Widgets or Qt Print Support, directly or by way of another header, or when it
-# calls anything outside itself but Qt Core, Qt Network and the system's libraries.
+# calls anything outside itself but Qt Core and the system's libraries.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=build-core
@@ -23,4 +23,4 @@ if [ -n "$found" ]; then
   echo "$found" >&2
   exit 1
 fi
-echo "check-core: talvesk_core builds and links alone on Qt Core and Network"
+echo "check-core: talvesk_core builds and links alone on Qt Core"
