@@ -106,6 +106,16 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        // A show after the first: what the widget does on it (its scroll bars, which lay out the lines in
+        // view) waits for the window's paint like the layout of added lines.
+        if (watched == m_edit && event->type() == QEvent::Show && !event->spontaneous()) {
+            if (!m_shownBefore) {
+                m_shownBefore = true;
+                return false;
+            }
+            layoutLater();
+            return true;
+        }
         // Before the window paints (its update request) and, should it paint otherwise, before the pane
         // does.
         if (m_layoutPending && ((event->type() == QEvent::UpdateRequest && watched == m_window.data()) ||
@@ -120,6 +130,8 @@ private:
         setObjectName(QStringLiteral("PaneStore"));
         follow();
         edit->viewport()->installEventFilter(this);
+        edit->installEventFilter(this);
+        m_shownBefore = edit->isVisible();
     }
 
     void insertAtEnd(const QString& added)
@@ -198,6 +210,7 @@ private:
     bool m_editing = false;
     bool m_foreign = true;
     bool m_layoutPending = false;
+    bool m_shownBefore = false; // its first show goes through: the widget's own first-show work
 };
 
 // Once the program first waits for events: the pane's fonts loaded and a message's lines shaped, unseen,
@@ -438,6 +451,7 @@ ReceivedPane::ReceivedPane(PageHost* host, QFrame* page) : QObject(page), m_host
     txtOutPut->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     design(cmdRecv, 120, 240, 1095, 375);
     design(txtOutPut, 120, 655, 5160, 3545);
+    PaneStore::of(txtOutPut); // from before its first show, which it tells from the later ones
     new PaneWarmUp(txtOutPut);
 }
 

@@ -41,6 +41,7 @@
 #include "platform/UdpSocket.h"
 #include "platform/Yield.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -56,6 +57,7 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 
@@ -63,6 +65,51 @@
 
 using namespace TalveskB;
 using WindowPlacement::State;
+
+namespace {
+
+// Once the program first waits for events with the window shown, a hidden page is shown and hidden
+// again at once, with its updates off, so that its first real show does not also build it: the native
+// state, the style's polish, the geometry, the layouts and the text box's first show. Nothing is painted
+// in between and the page stays hidden; where and when it is shown stays as it was.
+class PagePreparation : public QObject {
+public:
+    explicit PagePreparation(QWidget* page) : QObject(page), m_page(page) { arm(); }
+
+private:
+    void arm()
+    {
+        if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+            m_idle = connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+                if (!m_page->window()->isVisible())
+                    return; // asked again at the next idle moment
+                disconnect(m_idle);
+                // Not in the dispatcher's own call: as the loop's next event.
+                QTimer::singleShot(0, this, &PagePreparation::run);
+            });
+    }
+
+    void run()
+    {
+        if (Yielding() || !m_page->window()->isVisible()) {
+            arm();
+            return;
+        }
+        if (m_page->isHidden()) {
+            const bool updates = m_page->updatesEnabled();
+            m_page->setUpdatesEnabled(false);
+            m_page->show();
+            m_page->hide();
+            m_page->setUpdatesEnabled(updates);
+        }
+        deleteLater();
+    }
+
+    QWidget* m_page;
+    QMetaObject::Connection m_idle;
+};
+
+} // namespace
 
 frmServer::Hooks& frmServer::hooks()
 {
@@ -249,6 +296,8 @@ void frmServer::buildControls()
                        users.lblMyIPAddress, users.lblLocalPort, users.cmdEnd};
     tabStrip->Select(1);
     BringFrameToFront(0);
+    // A message with ReceiveDialog "0" brings the receive page to the front before it is acknowledged.
+    new PagePreparation(fraFrame[1]);
 }
 
 // ---------------------------------------------------------------- load and activation

@@ -67,7 +67,7 @@ void deliveryNotice(Messenger* m, WindowHost* host, const SendView* send, const 
 void showOrdinaryMessage(Messenger* m, WindowHost* host, ArrivalView* view, const ArrivedDatagram& d)
 {
     WindowHostPtr self(host);
-    const QString display = DisplayText(d, Clock::now().time());
+    const QString display = DisplayText(d, Clock::timeOfDay());
 
     // The announcement.
     view->AnnounceArrival();

@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -27,6 +28,7 @@
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 
@@ -160,6 +162,65 @@ TEST_F(ReceivedPaneTest, AppendedTextIsThereAtOnceAndLaidOutByThePaint)
     EXPECT_EQ(pane->verticalScrollBar()->maximum(), same.verticalScrollBar()->maximum());
     EXPECT_EQ(pane->horizontalScrollBar()->maximum(), same.horizontalScrollBar()->maximum());
     EXPECT_EQ(pane->verticalScrollBar()->value(), top) << "the pane does not scroll by itself";
+}
+
+// The receive page brought to the front after messages came in while it was hidden: with the program
+// idle before (the page made ready unseen) or not, it stays hidden until then, and once the window has
+// painted its scroll bars are those of a widget given the whole text and shown.
+TEST_F(ReceivedPaneTest, PageShownAfterMessagesWhileHiddenIsLaidOutByThePaint)
+{
+    PasswordUsed = QStringLiteral("0");
+    const auto spin = [](int ms) {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    struct Case {
+        bool idleFirst;
+        int messages;
+    };
+    for (const Case c : {Case{true, 1}, Case{true, 40}, Case{false, 1}, Case{false, 40}}) {
+        SCOPED_TRACE(testing::Message() << "idle first " << c.idleFirst << ", messages " << c.messages);
+        frmServer* w = openPlaced();
+        auto* pane = Control<QPlainTextEdit>(w, "txtOutPut");
+        auto* page = pane->parentWidget();
+        if (c.idleFirst)
+            spin(100);
+        EXPECT_FALSE(page->isVisible());
+        for (int i = 0; i < c.messages; ++i)
+            AppendReceivedText(w, QStringLiteral("送信者　：%1\r\n").arg(i) + QString(i * 3, u'x') +
+                                      QStringLiteral("\r\n__"));
+        EXPECT_FALSE(page->isVisible());
+        w->ShowReceivePage();
+        EXPECT_TRUE(pane->isVisible());
+        spin(200);
+
+        QPlainTextEdit same;
+        same.setFont(pane->font());
+        same.setLineWrapMode(QPlainTextEdit::NoWrap);
+        same.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        same.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        same.resize(pane->size());
+        same.setPlainText(pane->toPlainText());
+        same.show();
+        spin(200);
+        if (c.messages > 1) {
+            ASSERT_GT(same.verticalScrollBar()->maximum(), 0);
+        }
+        EXPECT_EQ(pane->verticalScrollBar()->maximum(), same.verticalScrollBar()->maximum());
+        EXPECT_EQ(pane->horizontalScrollBar()->maximum(), same.horizontalScrollBar()->maximum());
+        EXPECT_EQ(pane->verticalScrollBar()->value(), same.verticalScrollBar()->value());
+        EXPECT_EQ(pane->horizontalScrollBar()->value(), same.horizontalScrollBar()->value());
+
+        // Away and back again: the same.
+        w->ShowSendPage();
+        spin(50);
+        w->ShowReceivePage();
+        spin(100);
+        EXPECT_EQ(pane->verticalScrollBar()->maximum(), same.verticalScrollBar()->maximum());
+        delete w;
+        window = nullptr;
+    }
 }
 
 // ---------------------------------------------------------------- lock and unlock
