@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QHeaderView>
+#include <QRawFont>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTreeView>
@@ -30,6 +31,174 @@ bool plainText(const QString& text)
     return true;
 }
 
+// Big-endian reads from a font table; every read is bounds-checked and a read past the end fails.
+class TableReader {
+public:
+    explicit TableReader(const QByteArray& data) : m_data(data) {}
+    bool u16(qsizetype at, quint32& value) const
+    {
+        if (at < 0 || at + 2 > m_data.size())
+            return false;
+        value = quint32(quint8(m_data[at])) << 8 | quint8(m_data[at + 1]);
+        return true;
+    }
+    bool u32(qsizetype at, quint32& value) const
+    {
+        quint32 high = 0, low = 0;
+        if (!u16(at, high) || !u16(at + 2, low))
+            return false;
+        value = high << 16 | low;
+        return true;
+    }
+
+private:
+    const QByteArray& m_data;
+};
+
+using GlyphSet = QVarLengthArray<quint32, 95>;
+
+bool anyInRange(const GlyphSet& glyphs, quint32 first, quint32 last)
+{
+    return std::any_of(glyphs.begin(), glyphs.end(), [&](quint32 g) { return g >= first && g <= last; });
+}
+
+// Whether the coverage table at `at` may hold one of the glyphs (true when it cannot be read).
+bool coverageHits(const TableReader& t, qsizetype at, const GlyphSet& glyphs)
+{
+    quint32 format = 0, count = 0;
+    if (!t.u16(at, format) || !t.u16(at + 2, count))
+        return true;
+    for (quint32 i = 0; i < count; ++i) {
+        quint32 first = 0, last = 0;
+        if (format == 1) {
+            if (!t.u16(at + 4 + 2 * qsizetype(i), first))
+                return true;
+            last = first;
+        } else if (format == 2) {
+            if (!t.u16(at + 4 + 6 * qsizetype(i), first) || !t.u16(at + 6 + 6 * qsizetype(i), last))
+                return true;
+        } else {
+            return true;
+        }
+        if (anyInRange(glyphs, first, last))
+            return true;
+    }
+    return false;
+}
+
+// Whether a substitution subtable of the type may change one of the glyphs.
+bool subtableHits(const TableReader& t, quint32 type, qsizetype at, const GlyphSet& glyphs, bool nested)
+{
+    quint32 format = 0, coverage = 0;
+    if (!t.u16(at, format))
+        return true;
+    switch (type) {
+    case 1: // single
+        if (format != 1 && format != 2)
+            return true;
+        break;
+    case 2: // multiple
+    case 3: // alternate
+    case 4: // ligature
+    case 8: // reverse chaining single
+        if (format != 1)
+            return true;
+        break;
+    case 7: { // extension: the subtable is elsewhere
+        quint32 real = 0, offset = 0;
+        if (nested || format != 1 || !t.u16(at + 2, real) || !t.u32(at + 4, offset) || real == 7)
+            return true;
+        return subtableHits(t, real, at + qsizetype(offset), glyphs, true);
+    }
+    default: // contextual lookups, and anything unknown
+        return true;
+    }
+    if (!t.u16(at + 2, coverage))
+        return true;
+    return coverageHits(t, at + qsizetype(coverage), glyphs);
+}
+
+// Whether a lookup of the substitution table may change one of the glyphs: every lookup is looked at,
+// whatever feature or script uses it.
+bool substitutionsHit(const QByteArray& gsub, const GlyphSet& glyphs)
+{
+    if (gsub.isEmpty())
+        return false;
+    const TableReader t(gsub);
+    quint32 major = 0, lookupList = 0, lookups = 0;
+    if (!t.u16(0, major) || major != 1 || !t.u16(8, lookupList) || !t.u16(lookupList, lookups))
+        return true;
+    for (quint32 l = 0; l < lookups; ++l) {
+        quint32 lookup = 0, type = 0, subtables = 0;
+        if (!t.u16(lookupList + 2 + 2 * qsizetype(l), lookup))
+            return true;
+        const qsizetype at = qsizetype(lookupList) + lookup;
+        if (!t.u16(at, type) || !t.u16(at + 4, subtables))
+            return true;
+        for (quint32 s = 0; s < subtables; ++s) {
+            quint32 subtable = 0;
+            if (!t.u16(at + 6 + 2 * qsizetype(s), subtable) ||
+                subtableHits(t, type, at + qsizetype(subtable), glyphs, false))
+                return true;
+        }
+    }
+    return false;
+}
+
+// Whether the positioning table has any feature (true when it cannot be read).
+bool positionsAny(const QByteArray& gpos)
+{
+    if (gpos.isEmpty())
+        return false;
+    const TableReader t(gpos);
+    quint32 major = 0, featureList = 0, features = 0;
+    return !t.u16(0, major) || major != 1 || !t.u16(6, featureList) || !t.u16(featureList, features) ||
+           features != 0;
+}
+
+// Whether the glyph definitions class one of the glyphs as a mark (true when they cannot be read).
+bool marksAny(const QByteArray& gdef, const GlyphSet& glyphs)
+{
+    if (gdef.isEmpty())
+        return false;
+    const TableReader t(gdef);
+    quint32 major = 0, classDef = 0, format = 0;
+    if (!t.u16(0, major) || major != 1 || !t.u16(4, classDef))
+        return true;
+    if (classDef == 0)
+        return false;
+    if (!t.u16(classDef, format))
+        return true;
+    constexpr quint32 mark = 3;
+    if (format == 1) {
+        quint32 start = 0, count = 0;
+        if (!t.u16(classDef + 2, start) || !t.u16(classDef + 4, count))
+            return true;
+        for (const quint32 g : glyphs) {
+            quint32 cls = 0;
+            if (g >= start && g - start < count &&
+                (!t.u16(classDef + 6 + 2 * qsizetype(g - start), cls) || cls == mark))
+                return true;
+        }
+        return false;
+    }
+    if (format == 2) {
+        quint32 ranges = 0;
+        if (!t.u16(classDef + 2, ranges))
+            return true;
+        for (quint32 r = 0; r < ranges; ++r) {
+            quint32 first = 0, last = 0, cls = 0;
+            const qsizetype at = classDef + 4 + 6 * qsizetype(r);
+            if (!t.u16(at, first) || !t.u16(at + 2, last) || !t.u16(at + 4, cls))
+                return true;
+            if (cls == mark && anyInRange(glyphs, first, last))
+                return true;
+        }
+        return false;
+    }
+    return true;
+}
+
 bool shown(const QVariant& v) { return v.isValid() && !v.isNull(); }
 
 void dropOne(std::map<int, qsizetype>& counts, int width)
@@ -40,6 +209,52 @@ void dropOne(std::map<int, qsizetype>& counts, int width)
 }
 
 } // namespace
+
+AsciiAdvances::AsciiAdvances(const QFont& font)
+{
+    if (font.letterSpacing() != 0 || font.wordSpacing() != 0 || font.capitalization() != QFont::MixedCase ||
+        (font.stretch() != 0 && font.stretch() != 100))
+        return;
+    const QRawFont raw = QRawFont::fromFont(font);
+    if (!raw.isValid())
+        return;
+    QString ascii;
+    for (char16_t c = 0x20; c <= 0x7E; ++c) {
+        if (!raw.supportsCharacter(QChar(c)))
+            return;
+        ascii.append(QChar(c));
+    }
+    const QList<quint32> indexes = raw.glyphIndexesForString(ascii);
+    if (indexes.size() != ascii.size() || indexes.contains(0u))
+        return;
+    const GlyphSet glyphs(indexes.begin(), indexes.end());
+    // Tables that kern, position, substitute or track glyphs in the shaper.
+    for (const char* table : {"kern", "kerx", "morx", "mort", "trak"})
+        if (!raw.fontTable(table).isEmpty())
+            return;
+    if (positionsAny(raw.fontTable("GPOS")) || substitutionsHit(raw.fontTable("GSUB"), glyphs) ||
+        marksAny(raw.fontTable("GDEF"), glyphs))
+        return;
+    const QFontMetricsF metrics(font);
+    for (int i = 0; i < 95; ++i)
+        m_advances[i] = metrics.horizontalAdvance(QChar(char16_t(0x20 + i)));
+    m_exact = true;
+}
+
+int AsciiAdvances::Advance(QStringView text) const
+{
+    if (!m_exact)
+        return -1;
+    // The advances are in 64ths of a pixel: the sum is exact.
+    double sum = 0;
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (c < 0x20 || c > 0x7E)
+            return -1;
+        sum += m_advances[c - 0x20];
+    }
+    return int(std::ceil(sum));
+}
 
 ColumnWidths* ColumnWidths::Attach(QTreeView* list)
 {
@@ -113,6 +328,7 @@ void ColumnWidths::rebuild()
     m_signature = current();
     m_styleSheetStyle = m_signature.style && m_signature.style->inherits("QStyleSheetStyle");
     m_metrics = QFontMetricsF(m_signature.font);
+    m_ascii = AsciiAdvances(m_signature.font);
     m_advances.clear();
     m_frames.clear();
     m_headerHints.clear();
@@ -156,6 +372,9 @@ void ColumnWidths::forgetRow(int row)
 
 int ColumnWidths::advance(const QString& text)
 {
+    // Most texts (names, addresses, numbers) are added up from their characters' advances.
+    if (const int sum = m_ascii.Advance(text); sum >= 0)
+        return sum;
     // Texts that repeat down a column (ports, folders, states) are shaped once for the font.
     if (const auto known = m_advances.constFind(text); known != m_advances.constEnd())
         return *known;

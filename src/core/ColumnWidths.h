@@ -24,6 +24,23 @@ class QAbstractItemDelegate;
 
 namespace TalveskB {
 
+// The advances of printable ASCII texts in a font, added up from the characters' own advances where
+// the font is one that shaping cannot change them in (no kerning, ligatures or substitutions of those
+// characters, no spacing of its own, every character in the font itself). Otherwise, or for any other
+// text, Advance() gives -1 and the text is to be measured whole.
+class AsciiAdvances {
+public:
+    AsciiAdvances() = default;
+    explicit AsciiAdvances(const QFont& font);
+    bool Exact() const { return m_exact; }
+    // The text's advance rounded up as int(ceil(QFontMetricsF(font).horizontalAdvance(text))), or -1.
+    int Advance(QStringView text) const;
+
+private:
+    bool m_exact = false;
+    double m_advances[95] = {};
+};
+
 class ColumnWidths : public QObject {
     Q_OBJECT
 public:
@@ -86,6 +103,7 @@ private:
     Signature m_signature;
     bool m_stale = true;
     QFontMetricsF m_metrics;
+    AsciiAdvances m_ascii;
     // Advances taken in m_metrics, by text; a few hundred at most.
     QHash<QString, int> m_advances;
     // Each row's cell widths, by the row's position, and per column how many cells have each width.

@@ -255,6 +255,43 @@ TEST(AutoSizeColumns, WidthsAreThoseOfResizeColumnToContentsThroughChangesOfTheR
     }
 }
 
+TEST(AutoSizeColumns, AsciiCellsAreAsWideAsResizeColumnToContentsMakesThemInEveryFont)
+{
+    // Names, addresses and ports, in fonts whose advances are added up and in fonts that are shaped.
+    const QStringList texts = {"Taro-pc", "192.168.100.254", "2425", "AVATAR", "office", "WAVE.To", "x",
+                               "\\\\PC0001\\share", "1,234", "Ta Yo"};
+    const struct {
+        const char* family;
+        int pixels;
+        bool bold;
+    } fonts[] = {{"IPAPGothic", 13, false}, {"IPAGothic", 12, false}, {"IPAPMincho", 17, true},
+                 {"Liberation Sans", 13, false}, {"Liberation Serif", 15, true}};
+    for (const auto& f : fonts) {
+        QFont font(f.family);
+        font.setPixelSize(f.pixels);
+        font.setBold(f.bold);
+        SCOPED_TRACE(font.toString().toStdString());
+        QTreeWidget list;
+        ColumnWidths::Attach(&list);
+        list.setFont(font);
+        list.setColumnCount(4);
+        list.setHeaderLabels({"a", "b", "c", "d"});
+        list.header()->setMinimumSectionSize(1);
+        list.header()->setStretchLastSection(false);
+        for (qsizetype r = 0; r < texts.size(); ++r) {
+            auto* item = new QTreeWidgetItem(&list);
+            for (int c = 0; c < 4; ++c)
+                item->setText(c, texts[(r * 3 + c) % texts.size()]);
+        }
+        EXPECT_EQ(widthsByAutoSize(list), widthsByQt(list)) << "filled";
+        list.topLevelItem(4)->setText(2, QStringLiteral("ffi AV To a much longer text than the rest"));
+        EXPECT_EQ(widthsByAutoSize(list), widthsByQt(list)) << "changed";
+        font.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
+        list.setFont(font);
+        EXPECT_EQ(widthsByAutoSize(list), widthsByQt(list)) << "spaced";
+    }
+}
+
 TEST(ToggleFlatToolbar, FlatensEveryButtonAndTwiceRestores)
 {
     QToolBar bar;
