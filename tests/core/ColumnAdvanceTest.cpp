@@ -1,6 +1,8 @@
 #include "core/ColumnWidths.h"
+#include "platform/Fonts.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <gtest/gtest.h>
 
@@ -14,28 +16,34 @@ namespace {
 enum class Path { Added, Shaped };
 
 struct Family {
-    const char* name;
+    const char* id;
+    QString name;
     Path path; // the path the family's usual faces take
     bool required; // installed on every machine the tests run on
 };
 
-// The families the lists show or may meet: the IPA faces have no kerning or positioning and only
+// The families the lists show or may meet, and the program's own names for them (substituted by the
+// tests' set-up as by the program's): the IPA faces have no kerning or positioning and only
 // substitutions of other glyphs; the others kern.
 const Family families[] = {
-    {"IPAGothic", Path::Added, true},        {"IPAPGothic", Path::Added, true},
-    {"IPAMincho", Path::Added, true},        {"IPAPMincho", Path::Added, true},
-    {"Liberation Sans", Path::Shaped, true}, {"Liberation Serif", Path::Shaped, true},
-    {"Liberation Mono", Path::Shaped, true}, {"DejaVu Sans", Path::Shaped, false},
-    {"DejaVu Sans Mono", Path::Shaped, false},
+    {"IPAGothic", "IPAGothic", Path::Added, true},
+    {"IPAPGothic", "IPAPGothic", Path::Added, true},
+    {"IPAMincho", "IPAMincho", Path::Added, true},
+    {"IPAPMincho", "IPAPMincho", Path::Added, true},
+    {"WindowFont", WindowFontName, Path::Added, true},
+    {"FixedFont", FixedFontName, Path::Added, true},
+    {"SerifFont", SerifFontName, Path::Added, true},
+    {"LiberationSans", "Liberation Sans", Path::Shaped, true},
+    {"LiberationSerif", "Liberation Serif", Path::Shaped, true},
+    {"LiberationMono", "Liberation Mono", Path::Shaped, true},
+    {"LatinSerifFont", LatinSerifFontName, Path::Shaped, true},
+    {"DejaVuSans", "DejaVu Sans", Path::Shaped, false},
+    {"DejaVuSansMono", "DejaVu Sans Mono", Path::Shaped, false},
 };
 
 std::string testName(const testing::TestParamInfo<Family>& info)
 {
-    std::string name;
-    for (const char* c = info.param.name; *c; ++c)
-        if (*c != ' ')
-            name += *c;
-    return name + (info.param.path == Path::Added ? "_Added" : "_Shaped");
+    return std::string(info.param.id) + (info.param.path == Path::Added ? "_Added" : "_Shaped");
 }
 
 QStringList texts()
@@ -67,10 +75,11 @@ class AsciiAdvancesOf : public testing::TestWithParam<Family> {};
 TEST_P(AsciiAdvancesOf, AddedAdvancesAreTheShapedOnesAndOnlyFontsThatCannotShapeAsciiAddThem)
 {
     const Family& family = GetParam();
-    if (!QFontDatabase::hasFamily(family.name)) {
+    // The program's names are those of the faces they are substituted by.
+    if (!QFontDatabase::hasFamily(QFont::substitute(family.name))) {
         if (family.required)
-            FAIL() << family.name << " is not installed";
-        GTEST_SKIP() << family.name << " is not installed";
+            FAIL() << family.id << " is not installed";
+        GTEST_SKIP() << family.id << " is not installed";
     }
     const QStringList all = texts();
     struct Size {
@@ -119,7 +128,7 @@ TEST_P(AsciiAdvancesOf, AddedAdvancesAreTheShapedOnesAndOnlyFontsThatCannotShape
     if (family.path == Path::Added) {
         EXPECT_GT(added, 0);
     }
-    std::cout << family.name << ": " << added << " of " << std::size(sizes) * 12
+    std::cout << family.id << " (" << QFontInfo(QFont(family.name)).family().toStdString() << "): " << added << " of " << std::size(sizes) * 12
               << " faces, sizes and spacings added up their advances\n";
 }
 
