@@ -13,12 +13,14 @@
 // Runs in network and UTS namespaces of its own (root needed), so the addresses exist only there.
 #include "BenchSupport.h"
 
+#include "core/SharedIconsStyle.h"
 #include "core/TalveskB.h"
 #include "mainwindow/UserListModel.h"
 #include "mainwindow/frmServer.h"
 #include "messaging/SendCommand.h"
 #include "messaging/UserCommands.h"
 #include "messaging/UserDirectory.h"
+#include "platform/Fonts.h"
 #include "platform/PaintPacing.h"
 #include "platform/UdpSocket.h"
 
@@ -330,7 +332,10 @@ int main(int argc, char** argv)
             name == QLatin1String("QT_QPA_PLATFORM"))
             qputenv(name.toLatin1().constData(), env.value(name).toLocal8Bit());
     QApplication app(argc, argv);
-    PacePainting(true); // as the program does
+    // The program's fonts, style and painting.
+    InstallFontSubstitutions();
+    SharedIconsStyle::Install();
+    PacePainting(true);
 
     Login = SendMode = ModemCheck = Log = SendCheck = DohoNoCheck = Common = QStringLiteral("0");
     Setup setup;

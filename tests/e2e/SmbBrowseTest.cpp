@@ -122,7 +122,8 @@ TEST_F(SmbBrowse, SharesOfTheServer)
         30000));
 }
 
-// The browse list appears once nmbd has won the election for the workgroup (about 20 s).
+// The browse list appears once nmbd has won the election for the workgroup (about 20 s, over a minute
+// on a loaded machine).
 TEST_F(SmbBrowse, WorkgroupAndServerThenThePicker)
 {
     NetworkBrowser::Names servers, workgroups;
@@ -134,8 +135,8 @@ TEST_F(SmbBrowse, WorkgroupAndServerThenThePicker)
             servers = NetworkBrowser::Servers(Workgroup);
             return servers && servers->contains(Server);
         },
-        60000);
-    ASSERT_TRUE(listed) << "no browse list within 60 s: workgroups "
+        120000);
+    ASSERT_TRUE(listed) << "no browse list within 120 s: workgroups "
                         << (workgroups ? workgroups->join(u',').toStdString() : std::string("failed"))
                         << ", servers "
                         << (servers ? servers->join(u',').toStdString() : std::string("failed"));
@@ -178,8 +179,8 @@ TEST_F(SmbBrowse, DropFolderPickerBrowsesToAShare)
             const NetworkBrowser::Names servers = NetworkBrowser::Servers(Workgroup);
             return servers && servers->contains(Server);
         },
-        60000))
-        << "no browse list within 60 s";
+        120000))
+        << "no browse list within 120 s";
     QString shown;
     QTimer::singleShot(0, [&] {
         auto* dialog = qobject_cast<NetworkBrowseDialog*>(QApplication::activeModalWidget());
