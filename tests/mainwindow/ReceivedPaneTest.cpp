@@ -38,6 +38,31 @@ namespace {
 
 const QString Secret = QStringLiteral("secret");
 
+// Runs events for `ms` milliseconds.
+void spin(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// A plain widget like the pane, given the pane's whole text at once and shown: what the pane's scroll bars
+// must come to once it has painted.
+struct WholeTextPane {
+    QPlainTextEdit widget;
+    explicit WholeTextPane(const QPlainTextEdit* pane)
+    {
+        widget.setFont(pane->font());
+        widget.setLineWrapMode(QPlainTextEdit::NoWrap);
+        widget.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        widget.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        widget.resize(pane->size());
+        widget.setPlainText(pane->toPlainText());
+        widget.show();
+        spin(200);
+    }
+};
+
 class ReceivedPaneTest : public MainWindowTest {
 protected:
     void SetUp() override
@@ -146,18 +171,8 @@ TEST_F(ReceivedPaneTest, AppendedTextIsThereAtOnceAndLaidOutByThePaint)
     }
     EXPECT_EQ(ReceivedText(w), all);
 
-    QPlainTextEdit same;
-    same.setFont(pane->font());
-    same.setLineWrapMode(QPlainTextEdit::NoWrap);
-    same.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    same.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    same.resize(pane->size());
-    same.setPlainText(pane->toPlainText());
-    same.show();
-    QElapsedTimer spell;
-    spell.start();
-    while (spell.elapsed() < 200)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    WholeTextPane whole(pane);
+    const QPlainTextEdit& same = whole.widget;
     ASSERT_GT(same.verticalScrollBar()->maximum(), 0);
     EXPECT_EQ(pane->verticalScrollBar()->maximum(), same.verticalScrollBar()->maximum());
     EXPECT_EQ(pane->horizontalScrollBar()->maximum(), same.horizontalScrollBar()->maximum());
@@ -170,11 +185,6 @@ TEST_F(ReceivedPaneTest, AppendedTextIsThereAtOnceAndLaidOutByThePaint)
 TEST_F(ReceivedPaneTest, PageShownAfterMessagesWhileHiddenIsLaidOutByThePaint)
 {
     PasswordUsed = QStringLiteral("0");
-    const auto spin = [](int ms) {
-        QEventLoop loop;
-        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-        loop.exec();
-    };
     struct Case {
         bool idleFirst;
         int messages;
@@ -195,15 +205,8 @@ TEST_F(ReceivedPaneTest, PageShownAfterMessagesWhileHiddenIsLaidOutByThePaint)
         EXPECT_TRUE(pane->isVisible());
         spin(200);
 
-        QPlainTextEdit same;
-        same.setFont(pane->font());
-        same.setLineWrapMode(QPlainTextEdit::NoWrap);
-        same.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        same.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        same.resize(pane->size());
-        same.setPlainText(pane->toPlainText());
-        same.show();
-        spin(200);
+        WholeTextPane whole(pane);
+        const QPlainTextEdit& same = whole.widget;
         if (c.messages > 1) {
             ASSERT_GT(same.verticalScrollBar()->maximum(), 0);
         }
