@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QLayout>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
 namespace TalveskB {
@@ -62,32 +61,18 @@ public:
     {
         if (m_stopped || m_armed || m_window)
             return;
-        QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
-        if (!dispatcher)
+        if (!QAbstractEventDispatcher::instance())
             return;
         m_armed = true;
-        m_idle = connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &ReadyWindow::idle);
+        RunWhenIdle(this, m_wanted, [this] { build(); });
     }
 
 private:
-    void idle()
-    {
-        if (m_wanted && !m_wanted())
-            return; // asked again at the next idle moment
-        disconnect(m_idle);
-        // Not in the dispatcher's own call: the build runs as the loop's next event.
-        QTimer::singleShot(0, this, &ReadyWindow::build);
-    }
-
     void build()
     {
         m_armed = false;
         if (m_stopped)
             return;
-        if (Yielding()) {
-            arm();
-            return;
-        }
         if (m_window || !ownMaker().create)
             return;
         m_window = ownMaker().create();
@@ -106,7 +91,6 @@ private:
 
     std::function<bool()> m_wanted;
     QPointer<QWidget> m_window;
-    QMetaObject::Connection m_idle;
     bool m_armed = false;
     bool m_stopped = false; // the application quits
 };
@@ -119,11 +103,9 @@ QPointer<ReadyWindow>& ready()
 
 QWidget* createWindow()
 {
-    if (ReadyWindow* r = ready().data()) {
+    if (ReadyWindow* r = ready().data())
         if (QWidget* w = r->take())
             return w; // take() arms the next build
-        return ownMaker().create ? ownMaker().create() : nullptr;
-    }
     return ownMaker().create ? ownMaker().create() : nullptr;
 }
 

@@ -20,7 +20,6 @@
 #include "platform/Timer.h"
 #include "platform/Yield.h"
 
-#include <QAbstractEventDispatcher>
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QEvent>
@@ -32,7 +31,6 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
-#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 
@@ -218,47 +216,23 @@ private:
 // pane font's file mapped by FreeType: the auto-hinter reads the glyphs of the face's metrics at its first
 // glyph, and every read maps the 64 KB around it. Any first line in that font costs the same, whatever
 // its text.
-class PaneWarmUp : public QObject {
-public:
-    explicit PaneWarmUp(QPlainTextEdit* pane) : QObject(pane), m_pane(pane) { arm(); }
-
-private:
-    void arm()
-    {
-        if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
-            m_idle = connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
-                disconnect(m_idle);
-                // Not in the dispatcher's own call: as the loop's next event.
-                QTimer::singleShot(0, this, &PaneWarmUp::run);
-            });
-    }
-
-    void run()
-    {
-        if (Yielding()) {
-            arm();
-            return;
-        }
-        // Its time line as the display text writes it, so that the time's format is known by then too.
-        const QString sample = QStringLiteral("送信者　：taro(TARO)\n受信時刻：") +
-                               LongTimeText(Clock::now().time()) +
-                               QStringLiteral("\n受信者　：hanako(HANAKO),\n添付　　： \n\n"
-                                              "お疲れさまです。ABC xyz 0123456789\n__");
-        // A document of the pane's own kind and font, laid out as the pane lays its lines out.
-        QTextDocument document;
-        document.setDefaultFont(m_pane->document()->defaultFont());
-        document.setDefaultTextOption(m_pane->document()->defaultTextOption());
-        auto* layout = new QPlainTextDocumentLayout(&document);
-        document.setDocumentLayout(layout);
-        document.setPlainText(sample);
-        for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
-            layout->blockBoundingRect(block);
-        deleteLater();
-    }
-
-    QPlainTextEdit* m_pane;
-    QMetaObject::Connection m_idle;
-};
+void WarmUpPane(QPlainTextEdit* pane)
+{
+    // Its time line as the display text writes it, so that the time's format is known by then too.
+    const QString sample = QStringLiteral("送信者　：taro(TARO)\n受信時刻：") +
+                           LongTimeText(Clock::now().time()) +
+                           QStringLiteral("\n受信者　：hanako(HANAKO),\n添付　　： \n\n"
+                                          "お疲れさまです。ABC xyz 0123456789\n__");
+    // A document of the pane's own kind and font, laid out as the pane lays its lines out.
+    QTextDocument document;
+    document.setDefaultFont(pane->document()->defaultFont());
+    document.setDefaultTextOption(pane->document()->defaultTextOption());
+    auto* layout = new QPlainTextDocumentLayout(&document);
+    document.setDocumentLayout(layout);
+    document.setPlainText(sample);
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        layout->blockBoundingRect(block);
+}
 
 } // namespace
 
@@ -452,7 +426,7 @@ ReceivedPane::ReceivedPane(PageHost* host, QFrame* page) : QObject(page), m_host
     design(cmdRecv, 120, 240, 1095, 375);
     design(txtOutPut, 120, 655, 5160, 3545);
     PaneStore::of(txtOutPut); // from before its first show, which it tells from the later ones
-    new PaneWarmUp(txtOutPut);
+    RunWhenIdle(txtOutPut, {}, [pane = txtOutPut] { WarmUpPane(pane); });
 }
 
 QString ReceivedPane::Text() const { return PaneTextOf(txtOutPut); }

@@ -41,7 +41,6 @@
 #include "platform/UdpSocket.h"
 #include "platform/Yield.h"
 
-#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -57,7 +56,6 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTextEdit>
-#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 
@@ -72,42 +70,16 @@ namespace {
 // again at once, with its updates off, so that its first real show does not also build it: the native
 // state, the style's polish, the geometry, the layouts and the text box's first show. Nothing is painted
 // in between and the page stays hidden; where and when it is shown stays as it was.
-class PagePreparation : public QObject {
-public:
-    explicit PagePreparation(QWidget* page) : QObject(page), m_page(page) { arm(); }
-
-private:
-    void arm()
-    {
-        if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
-            m_idle = connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
-                if (!m_page->window()->isVisible())
-                    return; // asked again at the next idle moment
-                disconnect(m_idle);
-                // Not in the dispatcher's own call: as the loop's next event.
-                QTimer::singleShot(0, this, &PagePreparation::run);
-            });
-    }
-
-    void run()
-    {
-        if (Yielding() || !m_page->window()->isVisible()) {
-            arm();
-            return;
-        }
-        if (m_page->isHidden()) {
-            const bool updates = m_page->updatesEnabled();
-            m_page->setUpdatesEnabled(false);
-            m_page->show();
-            m_page->hide();
-            m_page->setUpdatesEnabled(updates);
-        }
-        deleteLater();
-    }
-
-    QWidget* m_page;
-    QMetaObject::Connection m_idle;
-};
+void PreparePage(QWidget* page)
+{
+    if (!page->isHidden())
+        return;
+    const bool updates = page->updatesEnabled();
+    page->setUpdatesEnabled(false);
+    page->show();
+    page->hide();
+    page->setUpdatesEnabled(updates);
+}
 
 } // namespace
 
@@ -297,7 +269,8 @@ void frmServer::buildControls()
     tabStrip->Select(1);
     BringFrameToFront(0);
     // A message with ReceiveDialog "0" brings the receive page to the front before it is acknowledged.
-    new PagePreparation(fraFrame[1]);
+    RunWhenIdle(fraFrame[1], [page = fraFrame[1]] { return page->window()->isVisible(); },
+                [page = fraFrame[1]] { PreparePage(page); });
 }
 
 // ---------------------------------------------------------------- load and activation
