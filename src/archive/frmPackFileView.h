@@ -60,7 +60,6 @@ public:
     // ---- Events and commands ----
     // Placement from the settings, flat toolbar.
     void Form_Load();
-    // The layout: the 4000-twip minimum, the select button along the left edge, the list beside it.
     // RefreshReceivedFiles: the list made anew from one listing of the folder.
     void RefreshList();
     // Opens the first selected row: a folder in the file manager, an archive in the archive window,

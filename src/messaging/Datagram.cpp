@@ -124,30 +124,33 @@ namespace {
 // The start or stop notice of the own entry, encoded once: the parts before and after the recipient field.
 // Remade when the own entry changes while events run.
 struct OwnNotice {
+    explicit OwnNotice(bool booLogin) : login(booLogin) {}
+
+    const bool login;
     QString computer, user, ip, folder;
-    bool login = false;
     bool made = false;
     QString ownKey;
     QByteArray head, tail;
 
-    void refresh(bool booLogin)
+    void refresh()
     {
         const UserEntry& own = ownEntry();
-        if (made && login == booLogin && computer == own.ComputerName && user == own.UserName &&
-            ip == own.IPAddress && folder == own.AddFolderName)
+        if (made && computer == own.ComputerName && user == own.UserName && ip == own.IPAddress &&
+            folder == own.AddFolderName)
             return;
         made = true;
-        login = booLogin;
         computer = own.ComputerName;
         user = own.UserName;
         ip = own.IPAddress;
         folder = own.AddFolderName;
         ownKey = UCase(Trim(computer));
-        const QString body = booLogin ? LoginNoticeBody() : MarkerLogout;
-        // The text is encoded character by character, so the parts joined at a "\r" give the same bytes.
-        head = AnsiCodec::encode(withoutLineBreaks(SenderUserField()) + u'\r' +
-                                 withoutLineBreaks(SenderComputerField()) + u'\r');
-        tail = AnsiCodec::encode(QStringLiteral("\r \r") + body);
+        // The datagram without its recipient, cut where the recipient goes: the text is encoded character
+        // by character, so the parts joined at a "\r" give the same bytes.
+        const QString text = DatagramText(SenderUserField(), SenderComputerField(), QString(),
+                                          QStringLiteral(" "), login ? LoginNoticeBody() : MarkerLogout);
+        const qsizetype cut = text.indexOf(u'\r', text.indexOf(u'\r') + 1) + 1;
+        head = AnsiCodec::encode(text.left(cut));
+        tail = AnsiCodec::encode(text.mid(cut));
     }
 
     QByteArray datagram(const QString& recipient) const
@@ -161,11 +164,11 @@ void BroadcastLoginRows(UserRows* lst, UdpSocket& socket, bool booLogin)
 {
     const QPointer<UserRows> list(lst);
     const QPointer<UdpSocket> sock(&socket);
-    OwnNotice notice;
+    OwnNotice notice(booLogin);
     // The list may change while events run, so each row is fetched afresh by its position.
     for (int i = 0; list && sock && i < list->Count(); ++i) {
         const UserRow row = list->At(i);
-        notice.refresh(booLogin);
+        notice.refresh();
         if (UCase(Trim(row.ComputerName)) != notice.ownKey && !row.IPAddress.isEmpty())
             SendToRow(*sock, row, notice.datagram(Trim(row.ComputerName)));
         Yield();
