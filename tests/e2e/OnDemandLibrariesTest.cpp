@@ -1,9 +1,8 @@
 // A started copy that has browsed no network, opened no file and played no sound holds neither the SMB
 // client, GIO nor the sound library: they are opened at their first use. Qt Network is not used at all.
 #include "support/RunningCopy.h"
+#include "support/TestEnv.h"
 #include "support/TestNetwork.h"
-
-#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -15,9 +14,7 @@ TEST(OnDemandLibraries, AnIdleCopyHoldsNoLibraryOpenedAtFirstUse)
     ASSERT_TRUE(net.error().isEmpty()) << net.error().toStdString();
     RunningCopy copy(net, 0, QStringLiteral("taro"));
     ASSERT_TRUE(copy.start("[Option]\r\nSplashLogo=1\r\nLogin=0\r\n"));
-    QFile maps(QStringLiteral("/proc/%1/maps").arg(copy.process()->processId()));
-    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
-    const QByteArray mapped = maps.readAll();
+    const QByteArray mapped = readFileBytes(QStringLiteral("/proc/%1/maps").arg(copy.process()->processId()));
     ASSERT_TRUE(mapped.contains("libQt6Core.so")) << "not the copy's maps";
     for (const char* library : {"libsmbclient.so", "libgio-2.0.so", "libcanberra.so", "libQt6Network.so"})
         EXPECT_FALSE(mapped.contains(library)) << library;

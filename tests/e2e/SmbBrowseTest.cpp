@@ -36,18 +36,6 @@ namespace {
 const QString Workgroup = QStringLiteral("TALVGRP");
 const QString Server = QStringLiteral("TALVSRV");
 
-bool waitFor(const std::function<bool()>& condition, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < timeoutMs) {
-        if (condition())
-            return true;
-        QThread::msleep(200);
-    }
-    return condition();
-}
-
 } // namespace
 
 // smbd and nmbd with a guest share on host 0, the browser in host 1 (the calling thread moves there).

@@ -48,18 +48,6 @@ const QString Server = QStringLiteral("TALVSRV");
 const QString SambaUser = QStringLiteral("daemon");
 const QString UserPassword = QStringLiteral("Kx7-talvesk");
 
-bool waitFor(const std::function<bool()>& condition, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < timeoutMs) {
-        if (condition())
-            return true;
-        QThread::msleep(200);
-    }
-    return condition();
-}
-
 // What standard error received while the object lived.
 class CapturedErrors {
 public:

@@ -250,9 +250,11 @@ TEST_F(ReadyWindowTest, ReadiedWindowsEndAsWindowsBuiltOnDemand)
         c.settings();
         keepReady();
         idle();
-        ASSERT_TRUE(ReadyReceiveWindow());
+        const QPointer<QWidget> first = ReadyReceiveWindow();
+        ASSERT_TRUE(first);
         c.meanwhile();
         arrive(B(FROM_PEER "x\r \rone"));
+        ASSERT_EQ(ReceiveForms.value(0).data(), first.data()) << "the window readied before the change";
         idle();
         const QPointer<QWidget> second = ReadyReceiveWindow();
         ASSERT_TRUE(second);

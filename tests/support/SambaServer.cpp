@@ -13,6 +13,18 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+bool waitFor(const std::function<bool()>& condition, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        if (condition())
+            return true;
+        QThread::msleep(200);
+    }
+    return condition();
+}
+
 bool tcpOpen(const QString& address, quint16 port)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -52,3 +53,6 @@ private:
 
 // True when a TCP connection to address:port opens.
 bool tcpOpen(const QString& address, quint16 port);
+
+// True once `condition` holds, asked every 200 ms for up to timeoutMs (no events are run in between).
+bool waitFor(const std::function<bool()>& condition, int timeoutMs);
