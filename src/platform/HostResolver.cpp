@@ -54,13 +54,25 @@ QString resolveNow(const std::string& name)
 }
 } // namespace
 
+bool ParseDottedIPv4(const QString& text, in_addr* addr)
+{
+    // No copy of the text: an address in dotted form is short and ASCII.
+    char latin[INET_ADDRSTRLEN] = {};
+    if (text.size() >= qsizetype(sizeof latin))
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == 0 || c > 0x7F)
+            return false;
+        latin[i] = char(c);
+    }
+    return ::inet_pton(AF_INET, latin, addr) == 1;
+}
+
 bool IsDottedIPv4(const QString& text)
 {
-    for (QChar c : text)
-        if (c.unicode() == 0 || c.unicode() > 0x7F)
-            return false;
     in_addr addr{};
-    return ::inet_pton(AF_INET, text.toLatin1().constData(), &addr) == 1;
+    return ParseDottedIPv4(text, &addr);
 }
 
 QString LookupIPv4(const QString& name, int timeoutMs)

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+struct in_addr;
+
 namespace HostResolver {
 
 constexpr int DefaultTimeoutMs = 3000;
@@ -15,6 +17,8 @@ QString LookupIPv4(const QString& name, int timeoutMs = DefaultTimeoutMs);
 
 // True when the text is a dotted IPv4 address (four decimal parts).
 bool IsDottedIPv4(const QString& text);
+// The same test, the address written into *addr when it passes.
+bool ParseDottedIPv4(const QString& text, in_addr* addr);
 
 // Tests: replaces the system resolver (getaddrinfo). It runs on the look-up thread under the same
 // bounded wait and returns the dotted address or "". An empty function restores the system resolver.

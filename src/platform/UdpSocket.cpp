@@ -27,21 +27,6 @@ constexpr int SendWaitMs = 1000;
 
 QString errnoText(int error) { return qt_error_string(error); }
 
-// A dotted IPv4 address (HostResolver::IsDottedIPv4) into `addr`, without a copy of the text.
-bool parseDotted(const QString& text, in_addr* addr)
-{
-    char latin[INET_ADDRSTRLEN] = {};
-    if (text.size() >= qsizetype(sizeof latin))
-        return false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c == 0 || c > 0x7F)
-            return false;
-        latin[i] = char(c);
-    }
-    return ::inet_pton(AF_INET, latin, addr) == 1;
-}
-
 QString addressText(const in_addr& addr)
 {
     char text[INET_ADDRSTRLEN] = {};
@@ -169,7 +154,7 @@ bool UdpSocket::SendData(const QByteArray& data, const QString& remoteHost, quin
     sockaddr_in remote{};
     remote.sin_family = AF_INET;
     remote.sin_port = htons(remotePort);
-    if (!parseDotted(remoteHost, &remote.sin_addr)) {
+    if (!HostResolver::ParseDottedIPv4(remoteHost, &remote.sin_addr)) {
         const QString ip = HostResolver::LookupIPv4(remoteHost);
         if (ip.isEmpty()) {
             m_errorNumber = EHOSTUNREACH;
