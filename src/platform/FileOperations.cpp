@@ -924,13 +924,17 @@ Result runOperation(int operation, const std::vector<std::string>& sources, cons
     job->flags = flags;
     job->sources = sources;
 
-    if (operation == FO_COPY && NetworkPath::IsNetworkFolder(destination) &&
-        !NetworkPath::MappedHostPath(destination)) {
-        job->smbFolder = destination;
-        return runJob(job, owner, titleOf(operation, flags));
+    // A share that is mounted is copied into through its host path; one that is not, over SMB.
+    std::optional<QString> mapped;
+    if (operation == FO_COPY && NetworkPath::IsNetworkFolder(destination)) {
+        mapped = NetworkPath::MappedHostPath(destination);
+        if (!mapped) {
+            job->smbFolder = destination;
+            return runJob(job, owner, titleOf(operation, flags));
+        }
     }
     if (operation == FO_COPY || operation == FO_MOVE) {
-        const QString dest = NetworkPath::ToHostPath(destination);
+        const QString dest = mapped ? *mapped : NetworkPath::ToHostPath(destination);
         if (dest.isEmpty() || hasDotDot(dest))
             return {ErrDestination, false};
         const FolderProbe::Probe probe = FolderProbe::ProbePath(dest);
