@@ -21,6 +21,7 @@
 #include "platform/Yield.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QAccessible>
 #include <QAction>
 #include <QEvent>
 #include <QFrame>
@@ -33,6 +34,8 @@
 #include <QTextEdit>
 #include <QToolBar>
 #include <QTreeWidget>
+
+#include <utility>
 
 namespace TalveskB {
 
@@ -49,6 +52,8 @@ QString ownDropFolder() { return UserEntries.isEmpty() ? QString() : UserEntries
 
 // The pane's program text beside its widget. The widget's document holds the characters; a change that
 // other code makes there (setPlainText, clear) makes the widget's text the pane's text from then on.
+// Appended lines are the pane's text at once and go into the document before anything reads it: the
+// pane's own readers, the widget's next event (a paint, a key, the mouse) or the window's next paint.
 class PaneStore : public QObject {
 public:
     static PaneStore* of(QPlainTextEdit* edit)
@@ -63,6 +68,7 @@ public:
     QString text()
     {
         follow();
+        write();
         return m_text.FromRaw(m_edit->document()->toRawText());
     }
 
@@ -71,12 +77,13 @@ public:
         const QString shown = m_text.Set(text);
         const Editing editing(this);
         m_layoutPending = false;
+        m_unwritten.clear();
         m_edit->setPlainText(shown);
     }
 
-    // Adds CR LF and the text at the end (the text alone on a blank pane, which it replaces). The
-    // document holds the text at once; its layout, the scroll bars and the repaint follow when the
-    // window is next painted (layoutNow).
+    // Adds CR LF and the text at the end (the text alone on a blank pane, which it replaces). The pane's
+    // text holds it at once; the document takes it when next read (write), and its layout, the scroll
+    // bars and the repaint follow when the window is next painted (layoutNow).
     void append(const QString& text)
     {
         follow();
@@ -84,13 +91,18 @@ public:
             set(text);
             return;
         }
-        insertAtEnd(m_text.Append(text));
+        m_unwritten += m_text.Append(text);
+        // An assistive tool reads the document without an event first.
+        if (QAccessible::isActive())
+            write();
+        layoutLater();
     }
 
     // What the layout would have told the pane of the lines added since: the document's new size (the
     // scroll bars) and the area to repaint.
     void layoutNow()
     {
+        write();
         if (!m_layoutPending)
             return;
         m_layoutPending = false;
@@ -104,6 +116,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (watched == m_edit || watched == m_edit->viewport())
+            write();
         // A show after the first: what the widget does on it (its scroll bars, which lay out the lines in
         // view) waits for the window's paint like the layout of added lines.
         if (watched == m_edit && event->type() == QEvent::Show && !event->spontaneous()) {
@@ -132,8 +146,12 @@ private:
         m_shownBefore = edit->isVisible();
     }
 
-    void insertAtEnd(const QString& added)
+    // The appended lines into the document, at its end.
+    void write()
     {
+        if (m_unwritten.isEmpty())
+            return;
+        const QString added = std::exchange(m_unwritten, QString());
         const Editing editing(this);
         QTextDocument* document = m_edit->document();
         const bool undo = document->isUndoRedoEnabled();
@@ -148,7 +166,6 @@ private:
             end.endEditBlock();
         }
         document->setUndoRedoEnabled(undo);
-        layoutLater();
     }
 
     void layoutLater()
@@ -183,15 +200,20 @@ private:
         disconnect(m_changed);
         m_document = document;
         m_changed = connect(document, &QTextDocument::contentsChange, this, [this] {
-            if (!m_editing)
-                m_foreign = true;
+            if (m_editing)
+                return;
+            // The widget's text is the pane's from now on, lines not yet written included.
+            m_foreign = true;
+            m_unwritten.clear();
         });
     }
 
     void follow()
     {
-        if (m_document != m_edit->document())
+        if (m_document != m_edit->document()) {
             m_foreign = true;
+            m_unwritten.clear();
+        }
         if (!m_foreign)
             return;
         layoutNow();
@@ -202,6 +224,7 @@ private:
 
     QPlainTextEdit* m_edit;
     PaneText m_text;
+    QString m_unwritten; // appended in the widget's form, not yet in the document
     QPointer<QTextDocument> m_document;
     QMetaObject::Connection m_changed;
     QPointer<QWidget> m_window; // watched for its update requests

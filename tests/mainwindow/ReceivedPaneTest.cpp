@@ -21,6 +21,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPrinter>
@@ -146,8 +147,9 @@ TEST_F(ReceivedPaneTest, PeerTextIsPlainText)
     EXPECT_EQ(Control<QPlainTextEdit>(w, "txtOutPut")->toPlainText(), QStringLiteral("<b>bold</b>"));
 }
 
-// Appended lines are in the widget's text at once and in its scroll bars and paint once the window has
-// painted, as if the whole text had been set.
+// Appended lines are the pane's text at once, in the widget's text by the time the widget handles its next
+// event or the window paints, and in its scroll bars and paint once the window has painted, as if the
+// whole text had been set.
 TEST_F(ReceivedPaneTest, AppendedTextIsThereAtOnceAndLaidOutByThePaint)
 {
     PasswordUsed = QStringLiteral("0");
@@ -161,7 +163,19 @@ TEST_F(ReceivedPaneTest, AppendedTextIsThereAtOnceAndLaidOutByThePaint)
             QStringLiteral("送信者　：%1\r\n").arg(i) + QString(i * 2, u'x') + QStringLiteral("\r\n__");
         AppendReceivedText(w, message);
         all = all.isEmpty() ? message : all + QStringLiteral("\r\n") + message;
-        ASSERT_EQ(pane->toPlainText(), QString(all).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        ASSERT_EQ(ReceivedText(w), all);
+        const QString shown = QString(all).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        if (i % 3 == 0) {
+            // A key the widget handles itself sees every line.
+            QKeyEvent selectAll(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
+            QCoreApplication::sendEvent(pane, &selectAll);
+            ASSERT_EQ(pane->textCursor().selectedText(), QString(shown).replace(u'\n', QChar(0x2029)));
+        } else if (i % 3 == 1) {
+            QCoreApplication::processEvents();
+        }
+        if (i % 3 != 2) {
+            ASSERT_EQ(pane->toPlainText(), shown);
+        }
         if (i % 20 == 0) {
             QElapsedTimer spell;
             spell.start();
