@@ -78,6 +78,7 @@ public:
         const Editing editing(this);
         m_layoutPending = false;
         m_unwritten.clear();
+        m_replace = false;
         m_edit->setPlainText(shown);
     }
 
@@ -88,10 +89,11 @@ public:
     {
         follow();
         if (m_text.Blank()) {
-            set(text);
-            return;
+            m_unwritten = m_text.Set(text);
+            m_replace = true;
+        } else {
+            m_unwritten += m_text.Append(text);
         }
-        m_unwritten += m_text.Append(text);
         // An assistive tool reads the document without an event first.
         if (QAccessible::isActive())
             write();
@@ -116,7 +118,9 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == m_edit || watched == m_edit->viewport())
+        // Whatever the widget handles may read its text, except being shown or hidden and a request to
+        // repaint later: the paint follows those.
+        if ((watched == m_edit || watched == m_edit->viewport()) && !waitsForPaint(event->type()))
             write();
         // A show after the first: what the widget does on it (its scroll bars, which lay out the lines in
         // view) waits for the window's paint like the layout of added lines.
@@ -137,6 +141,12 @@ protected:
     }
 
 private:
+    static bool waitsForPaint(QEvent::Type type)
+    {
+        return type == QEvent::Show || type == QEvent::Hide || type == QEvent::ShowToParent ||
+               type == QEvent::HideToParent || type == QEvent::UpdateLater;
+    }
+
     explicit PaneStore(QPlainTextEdit* edit) : QObject(edit), m_edit(edit)
     {
         setObjectName(QStringLiteral("PaneStore"));
@@ -149,10 +159,14 @@ private:
     // The appended lines into the document, at its end.
     void write()
     {
-        if (m_unwritten.isEmpty())
+        if (m_unwritten.isEmpty() && !m_replace)
             return;
         const QString added = std::exchange(m_unwritten, QString());
         const Editing editing(this);
+        if (std::exchange(m_replace, false)) {
+            m_edit->setPlainText(added);
+            return;
+        }
         QTextDocument* document = m_edit->document();
         const bool undo = document->isUndoRedoEnabled();
         document->setUndoRedoEnabled(false);
@@ -205,6 +219,7 @@ private:
             // The widget's text is the pane's from now on, lines not yet written included.
             m_foreign = true;
             m_unwritten.clear();
+            m_replace = false;
         });
     }
 
@@ -213,6 +228,7 @@ private:
         if (m_document != m_edit->document()) {
             m_foreign = true;
             m_unwritten.clear();
+            m_replace = false;
         }
         if (!m_foreign)
             return;
@@ -225,6 +241,7 @@ private:
     QPlainTextEdit* m_edit;
     PaneText m_text;
     QString m_unwritten; // appended in the widget's form, not yet in the document
+    bool m_replace = false; // m_unwritten replaces the document's text (it was blank)
     QPointer<QTextDocument> m_document;
     QMetaObject::Connection m_changed;
     QPointer<QWidget> m_window; // watched for its update requests
@@ -241,9 +258,10 @@ private:
 // its text.
 void WarmUpPane(QPlainTextEdit* pane)
 {
-    // Its time line as the display text writes it, so that the time's format is known by then too.
+    // Its time line as the display text writes it, so that the zone and the time's format are known by
+    // then too.
     const QString sample = QStringLiteral("送信者　：taro(TARO)\n受信時刻：") +
-                           LongTimeText(Clock::now().time()) +
+                           LongTimeText(Clock::timeOfDay()) +
                            QStringLiteral("\n受信者　：hanako(HANAKO),\n添付　　： \n\n"
                                           "お疲れさまです。ABC xyz 0123456789\n__");
     // A document of the pane's own kind and font, laid out as the pane lays its lines out.
