@@ -20,6 +20,7 @@
 #include "platform/Timer.h"
 #include "platform/Yield.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAbstractTextDocumentLayout>
 #include <QAccessible>
 #include <QAction>
@@ -52,8 +53,10 @@ QString ownDropFolder() { return UserEntries.isEmpty() ? QString() : UserEntries
 
 // The pane's program text beside its widget. The widget's document holds the characters; a change that
 // other code makes there (setPlainText, clear) makes the widget's text the pane's text from then on.
-// Appended lines are the pane's text at once and go into the document before anything reads it: the
-// pane's own readers, the widget's next event (a paint, a key, the mouse) or the window's next paint.
+// Appended lines are the pane's text at once and go into the document before anything reads them: the
+// pane's own readers, the widget's next event (a paint, a key, the mouse) or the window's next paint; and
+// once they add up to WriteWaitingChars, when the program next waits for events, so that no write takes
+// long however many messages come between two paints.
 class PaneStore : public QObject {
 public:
     static PaneStore* of(QPlainTextEdit* edit)
@@ -154,6 +157,11 @@ private:
         edit->viewport()->installEventFilter(this);
         edit->installEventFilter(this);
         m_shownBefore = edit->isVisible();
+        if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+            connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+                if (m_unwritten.size() >= WriteWaitingChars)
+                    write();
+            });
     }
 
     // The appended lines into the document, at its end.
@@ -237,6 +245,8 @@ private:
         m_foreign = false;
         watch();
     }
+
+    static constexpr qsizetype WriteWaitingChars = 8192;
 
     QPlainTextEdit* m_edit;
     PaneText m_text;

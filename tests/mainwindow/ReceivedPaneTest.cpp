@@ -193,6 +193,28 @@ TEST_F(ReceivedPaneTest, AppendedTextIsThereAtOnceAndLaidOutByThePaint)
     EXPECT_EQ(pane->verticalScrollBar()->value(), top) << "the pane does not scroll by itself";
 }
 
+// Lines that pile up unseen (the receive page hidden, nothing painted, nothing read) go into the widget's
+// document once they make a few kilobytes and the program waits for events, so that none of its writes
+// grows with the time the page stays hidden.
+TEST_F(ReceivedPaneTest, ManyLinesUnseenAreWrittenWhenTheProgramWaits)
+{
+    PasswordUsed = QStringLiteral("0");
+    frmServer* w = openPlaced();
+    w->ShowSendPage();
+    auto* pane = Control<QPlainTextEdit>(w, "txtOutPut");
+    spin(50);
+    ASSERT_FALSE(pane->isVisible());
+    QString all;
+    for (int i = 0; i < 400; ++i) {
+        const QString message = QStringLiteral("送信者　：%1\r\n").arg(i) + QString(40, u'x') + QStringLiteral("\r\n__");
+        AppendReceivedText(w, message);
+        all = all.isEmpty() ? message : all + QStringLiteral("\r\n") + message;
+    }
+    spin(20);
+    EXPECT_EQ(pane->toPlainText(), QString(all).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    EXPECT_EQ(ReceivedText(w), all);
+}
+
 // The receive page brought to the front after messages came in while it was hidden: with the program
 // idle before (the page made ready unseen) or not, it stays hidden until then, and once the window has
 // painted its scroll bars are those of a widget given the whole text and shown.
