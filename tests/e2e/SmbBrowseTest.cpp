@@ -35,6 +35,7 @@ namespace {
 
 const QString Workgroup = QStringLiteral("TALVGRP");
 const QString Server = QStringLiteral("TALVSRV");
+constexpr int BrowseListWaitMs = 300000;
 
 } // namespace
 
@@ -110,8 +111,8 @@ TEST_F(SmbBrowse, SharesOfTheServer)
         30000));
 }
 
-// The browse list appears once nmbd has won the election for the workgroup (about 20 s, over a minute
-// on a loaded machine).
+// The browse list appears once nmbd has won the election for the workgroup (about 20 s; on a loaded
+// machine the server may be listed only after its next host announcement, minutes later).
 TEST_F(SmbBrowse, WorkgroupAndServerThenThePicker)
 {
     NetworkBrowser::Names servers, workgroups;
@@ -123,8 +124,8 @@ TEST_F(SmbBrowse, WorkgroupAndServerThenThePicker)
             servers = NetworkBrowser::Servers(Workgroup);
             return servers && servers->contains(Server);
         },
-        120000);
-    ASSERT_TRUE(listed) << "no browse list within 120 s: workgroups "
+        BrowseListWaitMs);
+    ASSERT_TRUE(listed) << "no browse list within " << BrowseListWaitMs / 1000 << " s: workgroups "
                         << (workgroups ? workgroups->join(u',').toStdString() : std::string("failed"))
                         << ", servers "
                         << (servers ? servers->join(u',').toStdString() : std::string("failed"));
@@ -167,8 +168,8 @@ TEST_F(SmbBrowse, DropFolderPickerBrowsesToAShare)
             const NetworkBrowser::Names servers = NetworkBrowser::Servers(Workgroup);
             return servers && servers->contains(Server);
         },
-        120000))
-        << "no browse list within 120 s";
+        BrowseListWaitMs))
+        << "no browse list within " << BrowseListWaitMs / 1000 << " s";
     QString shown;
     QTimer::singleShot(0, [&] {
         auto* dialog = qobject_cast<NetworkBrowseDialog*>(QApplication::activeModalWidget());
