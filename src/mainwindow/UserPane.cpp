@@ -11,11 +11,40 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace TalveskB {
+
+namespace {
+
+// Every row of the user list has its tick and its picture, so changing either leaves the rows' common
+// height as it is; the tree view would measure the first row's cells again each time the first row is
+// among the changed ones (every tick or untick of the whole list).
+class UserListView : public ListView {
+public:
+    using ListView::ListView;
+
+protected:
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles) override
+    {
+        const auto keepsHeight = [](int role) {
+            return role == Qt::CheckStateRole || role == Qt::DecorationRole ||
+                   role == UserListModel::IconKeyRole;
+        };
+        if (uniformRowHeights() && !roles.isEmpty() && std::all_of(roles.begin(), roles.end(), keepsHeight)) {
+            QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+            return;
+        }
+        ListView::dataChanged(topLeft, bottomRight, roles);
+    }
+};
+
+} // namespace
 
 UserPane::UserPane(PageHost* host, QWidget* client, UserRows* rows, const QSize& iconSize) : QObject(client)
 {
-    LstView = new ListView(client);
+    LstView = new UserListView(client);
     LstView->setObjectName(QStringLiteral("LstView"));
     LstView->setRootIsDecorated(false);
     LstView->setUniformRowHeights(true);
