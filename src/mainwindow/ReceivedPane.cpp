@@ -63,9 +63,14 @@ public:
     {
         if (!edit)
             return nullptr;
+        // The pane asked for last, without a search among its children (every message asks).
+        static QPointer<PaneStore> last;
+        if (last && last->m_edit == edit)
+            return last.data();
         auto* found = dynamic_cast<PaneStore*>(
             edit->findChild<QObject*>(QStringLiteral("PaneStore"), Qt::FindDirectChildrenOnly));
-        return found ? found : new PaneStore(edit);
+        last = found ? found : new PaneStore(edit);
+        return last.data();
     }
 
     QString text()
@@ -192,6 +197,8 @@ private:
 
     void layoutLater()
     {
+        // Asked for since the last paint: the viewport is still to be repainted.
+        const bool asked = m_layoutPending;
         m_layoutPending = true;
         QWidget* window = m_edit->window();
         if (window != m_window.data()) {
@@ -199,6 +206,8 @@ private:
                 m_window->removeEventFilter(this);
             m_window = window;
             window->installEventFilter(this);
+        } else if (asked) {
+            return;
         }
         m_edit->viewport()->update();
     }

@@ -28,18 +28,6 @@ const QString CrLf = QStringLiteral("\r\n");
 
 QString ownComputerName() { return UserEntries.isEmpty() ? QString() : UserEntries.first().ComputerName; }
 
-// Cuts the next field from the front of the text: the text before the first CR (empty when the CR comes
-// first or there is none); the CR and what stands before it are removed.
-QString cutField(QString& rest)
-{
-    const qsizetype cr = rest.indexOf(u'\r');
-    if (cr < 0)
-        return QString();
-    const QString field = rest.left(cr);
-    rest.remove(0, cr + 1);
-    return field;
-}
-
 // The absence or busy text back to the sender of an ordinary message, unless that message is itself an
 // automatic reply or the sender had one within the interval.
 void answerAutomatically(Messenger* m, const ArrivedDatagram& d, const QString& text)
@@ -113,12 +101,21 @@ void showOrdinaryMessage(Messenger* m, WindowHost* host, ArrivalView* view, cons
 ArrivedDatagram TakeDatagramApart(const QString& text, const QString& ownComputerName)
 {
     ArrivedDatagram d;
-    QString rest = text;
-    d.senderUserField = cutField(rest);
-    d.senderComputerField = cutField(rest);
-    d.recipientList = cutField(rest);
-    d.attachmentList = cutField(rest);
-    d.body = rest;
+    // Each field is the text before the next CR, which is passed over; without a CR the field is empty
+    // and nothing is passed over. The body is what is left.
+    qsizetype at = 0;
+    const auto cut = [&text, &at](QString& field) {
+        const qsizetype cr = text.indexOf(u'\r', at);
+        if (cr < 0)
+            return;
+        field = text.mid(at, cr - at);
+        at = cr + 1;
+    };
+    cut(d.senderUserField);
+    cut(d.senderComputerField);
+    cut(d.recipientList);
+    cut(d.attachmentList);
+    d.body = text.mid(at);
 
     const QString own = Trim(ownComputerName);
     d.senderUser = IsBlank(d.senderUserField) ? own : d.senderUserField;
@@ -146,10 +143,34 @@ ArrivedDatagram TakeDatagramApart(const QString& text, const QString& ownCompute
 
 QString DisplayText(const ArrivedDatagram& d, const QTime& received)
 {
-    return QStringLiteral("送信者　：") + Trim(d.senderUser) + u'(' + Trim(d.senderComputerField) + u')' +
-           CrLf + QStringLiteral("受信時刻：") + LongTimeText(received) + CrLf +
-           QStringLiteral("受信者　：") + d.recipientList + CrLf + QStringLiteral("添付　　：") +
-           d.attachmentList + CrLf + CrLf + d.body + CrLf + QStringLiteral("__");
+    static const QString From = QStringLiteral("送信者　："), At = QStringLiteral("受信時刻："),
+                         To = QStringLiteral("受信者　："), Attached = QStringLiteral("添付　　：");
+    const QString user = Trim(d.senderUser), computer = Trim(d.senderComputerField),
+                  time = LongTimeText(received);
+    // Made in one piece: a message's text is copied once.
+    QString text;
+    text.reserve(From.size() + user.size() + computer.size() + At.size() + time.size() + To.size() +
+                 d.recipientList.size() + Attached.size() + d.attachmentList.size() + d.body.size() + 16);
+    text += From;
+    text += user;
+    text += u'(';
+    text += computer;
+    text += u')';
+    text += CrLf;
+    text += At;
+    text += time;
+    text += CrLf;
+    text += To;
+    text += d.recipientList;
+    text += CrLf;
+    text += Attached;
+    text += d.attachmentList;
+    text += CrLf;
+    text += CrLf;
+    text += d.body;
+    text += CrLf;
+    text += QLatin1String("__");
+    return text;
 }
 
 void tcpServer_DataArrival(Messenger* m, const QByteArray& datagram, const QString& senderIp,

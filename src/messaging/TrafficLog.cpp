@@ -19,7 +19,19 @@ const QString Hyphens = QString(37, u'-');
 const QString CrLf = QStringLiteral("\r\n");
 } // namespace
 
-bool TrafficLogOn() { return !WholeNumberIsZero(Log); }
+bool TrafficLogOn()
+{
+    // Asked for every message: the setting's text is read as a number again only when it changes.
+    thread_local QString text;
+    thread_local bool on = false;
+    thread_local bool known = false;
+    if (!known || Log != text) {
+        text = Log;
+        on = !WholeNumberIsZero(Log);
+        known = true;
+    }
+    return on;
+}
 
 QString LogParty(const QString& userName, const QString& computerName)
 {

@@ -60,8 +60,9 @@ void SystemTray::add(const QString& key, const QIcon& icon, const QString& tip)
 void SystemTray::modify(const QString& key, const QIcon& icon, const QString& tip)
 {
     if (!m_shown) return;
-    if (!key.isEmpty()) m_icon->setIcon(icon);
-    m_icon->setToolTip(tip);
+    // The same picture or tip again is not handed to the desktop again (each is a message to its tray).
+    if (!key.isEmpty() && icon.cacheKey() != m_icon->icon().cacheKey()) m_icon->setIcon(icon);
+    if (tip != m_icon->toolTip()) m_icon->setToolTip(tip);
 }
 
 void SystemTray::remove()

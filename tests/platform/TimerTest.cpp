@@ -1,9 +1,12 @@
 #include "platform/Timer.h"
 #include "platform/CaretBlink.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <utility>
 
 TEST(Timer, IntervalRulesAndTicks)
 {
@@ -46,4 +49,13 @@ TEST(Timer, CaretBlinkTimeIsHalfTheFlashCycle)
     const int cycle = QApplication::cursorFlashTime();
     EXPECT_EQ(CaretBlinkTime(), cycle > 0 ? cycle / 2 : 530);
     EXPECT_GT(CaretBlinkTime(), 0);
+    // A cycle changed while the program runs is the one used from then on.
+    struct Restore {
+        int cycle;
+        ~Restore() { QApplication::setCursorFlashTime(cycle); }
+    } restore{cycle};
+    for (const auto& [set, half] : {std::pair{800, 400}, std::pair{0, 530}, std::pair{1200, 600}}) {
+        QApplication::setCursorFlashTime(set);
+        EXPECT_EQ(CaretBlinkTime(), half) << "cycle " << set;
+    }
 }
