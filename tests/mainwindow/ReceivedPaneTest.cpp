@@ -163,19 +163,19 @@ TEST_F(ReceivedPaneTest, AppendedTextIsThereAtOnceAndLaidOutByThePaint)
             QStringLiteral("送信者　：%1\r\n").arg(i) + QString(i * 2, u'x') + QStringLiteral("\r\n__");
         AppendReceivedText(w, message);
         all = all.isEmpty() ? message : all + QStringLiteral("\r\n") + message;
-        ASSERT_EQ(ReceivedText(w), all);
         const QString shown = QString(all).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        // Before the pane is read: a key the widget handles itself sees every line, and so does the
+        // widget once events have run.
         if (i % 3 == 0) {
-            // A key the widget handles itself sees every line.
             QKeyEvent selectAll(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
             QCoreApplication::sendEvent(pane, &selectAll);
             ASSERT_EQ(pane->textCursor().selectedText(), QString(shown).replace(u'\n', QChar(0x2029)));
         } else if (i % 3 == 1) {
             QCoreApplication::processEvents();
-        }
-        if (i % 3 != 2) {
             ASSERT_EQ(pane->toPlainText(), shown);
         }
+        ASSERT_EQ(ReceivedText(w), all);
+        ASSERT_EQ(pane->toPlainText(), shown);
         if (i % 20 == 0) {
             QElapsedTimer spell;
             spell.start();
