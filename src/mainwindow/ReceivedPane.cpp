@@ -169,7 +169,8 @@ private:
             });
     }
 
-    // The appended lines into the document, at its end.
+    // The lines not yet written into the document: at its end, or as its whole text when the pane was
+    // blank.
     void write()
     {
         if (m_unwritten.isEmpty() && !m_replace)
