@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLocale>
+#include <QMargins>
 #include <QPixmap>
 #include <QScreen>
 #include <QTest>
@@ -41,21 +42,36 @@ protected:
             WindowCatalogueTest::TearDown();
     }
 
-    // Waits until the window manager has framed the window, then saves the frame and what lies in it.
+    // Waits until the window manager has framed the window and its frame has kept its size for 400 ms,
+    // then saves the frame and what lies in it.
     void shoot(QWidget* w, const QString& name)
     {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w)) << name.toStdString();
+        QWidget* top = w->window();
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < 400)
+        QSize last;
+        for (int still = 0; still < 8 && t.elapsed() < 5000;) {
             QTest::qWait(50);
-        QWidget* top = w->window();
-        const QRect frame = top->frameGeometry().adjusted(-2, -2, 2, 2);
+            const QSize size = top->frameGeometry().size();
+            still = size == last && size.width() > 20 && size.height() > 20 ? still + 1 : 0;
+            last = size;
+        }
+        // The platform now and then keeps a frame of 1 x 1 for a framed window: then its client area with
+        // the frame margins of the last window shot.
+        QRect framed = top->frameGeometry();
+        if (framed.width() < top->width() || framed.height() < top->height())
+            framed = top->geometry().marginsAdded(frameMargins);
+        else
+            frameMargins = QMargins(top->geometry().left() - framed.left(), top->geometry().top() - framed.top(),
+                                    framed.right() - top->geometry().right(),
+                                    framed.bottom() - top->geometry().bottom());
+        const QRect frame = framed.adjusted(-2, -2, 2, 2);
         const QPixmap shot = top->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
         ASSERT_FALSE(shot.isNull());
         ASSERT_TRUE(shot.save(folder + u'/' + name + QStringLiteral(".png")));
         const QRect available = top->screen()->availableGeometry();
-        EXPECT_TRUE(available.contains(top->frameGeometry()))
+        EXPECT_TRUE(available.contains(framed))
             << name.toStdString() << ": the frame lies off the screen";
     }
 
@@ -66,6 +82,7 @@ protected:
 
     QTranslator* translator = nullptr;
     QString folder;
+    QMargins frameMargins;
 };
 
 } // namespace
